@@ -1,0 +1,35 @@
+# The one entry a newcomer needs:
+#   make run    install what is missing, build, start Zettelkram
+#   make test   install what is missing, build, run every test
+PRESET ?= default
+BUILD  := build/$(PRESET)
+BIN    := $(BUILD)/bin
+
+.PHONY: all deps configure build run test bench clean
+
+all: build
+
+deps:
+	@sh tools/install-deps.sh
+
+$(BUILD)/CMakeCache.txt: | deps
+	@cmake --preset $(PRESET) >/dev/null
+
+configure: deps $(BUILD)/CMakeCache.txt
+
+build: configure
+	@cmake --build --preset $(PRESET)
+
+# The program reads its data files by bare name, so it starts from the folder
+# where the build laid it out with them.
+run: build
+	@cd $(BIN) && if [ -x ./zettelkram ]; then ./zettelkram; else ./zettelkram-check JLPTGrammar.dat; fi
+
+test: build
+	@ctest --preset $(PRESET) -j2
+
+bench: build
+	@$(BIN)/core_bench --benchmark_counters_tabular=true
+
+clean:
+	@rm -rf build

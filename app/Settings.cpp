@@ -1,0 +1,59 @@
+#include "Settings.h"
+
+#include <memory>
+
+namespace {
+
+QString g_testFolder;
+
+std::unique_ptr<QSettings> Store()
+{
+    const QString org = QStringLiteral("Local AppWizard-Generated Applications");
+    const QString app = QStringLiteral("Zettelkram");
+    if (!g_testFolder.isEmpty())
+        return std::make_unique<QSettings>(g_testFolder + QStringLiteral("/Zettelkram.ini"),
+                                           QSettings::IniFormat);
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, org, app);
+}
+
+QString Key(const QString& section, const QString& entry)
+{
+    return section + QLatin1Char('/') + entry;
+}
+
+} // namespace
+
+namespace Settings {
+
+int GetInt(const QString& section, const QString& entry, int nDefault)
+{
+    bool ok = false;
+    const int value = Store()->value(Key(section, entry)).toInt(&ok);
+    return ok ? value : nDefault;
+}
+
+void WriteInt(const QString& section, const QString& entry, int nValue)
+{
+    auto store = Store();
+    store->setValue(Key(section, entry), nValue);
+    store->sync();
+}
+
+QString GetString(const QString& section, const QString& entry, const QString& strDefault)
+{
+    return Store()->value(Key(section, entry), strDefault).toString();
+}
+
+void WriteString(const QString& section, const QString& entry, const QString& strValue)
+{
+    auto store = Store();
+    store->setValue(Key(section, entry), strValue);
+    store->sync();
+}
+
+void UseFolderForTests(const QString& folder)
+{
+    g_testFolder = folder;
+}
+
+} // namespace Settings

@@ -1,0 +1,502 @@
+#include "GrammarFile.h"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+constexpr char16_t kCR = u'\r';
+constexpr char16_t kLF = u'\n';
+constexpr char16_t kSemicolon = u';';
+
+bool IsAsciiSpace(char16_t c)
+{
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+
+// Leading ASCII white space, an optional sign, then decimal digits. A value
+// beyond the 32-bit range saturates at its limit. False when no digit follows.
+bool ScanInt(std::u16string_view s, std::int32_t& out)
+{
+    std::size_t i = 0;
+    while (i < s.size() && IsAsciiSpace(s[i]))
+        ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) {
+        negative = s[i] == u'-';
+        ++i;
+    }
+    if (i >= s.size() || s[i] < u'0' || s[i] > u'9')
+        return false;
+    const std::int64_t limit = negative ? -std::int64_t{std::numeric_limits<std::int32_t>::min()}
+                                        : std::int64_t{std::numeric_limits<std::int32_t>::max()};
+    std::int64_t value = 0;
+    for (; i < s.size() && s[i] >= u'0' && s[i] <= u'9'; ++i)
+        value = std::min(value * 10 + (s[i] - u'0'), limit);
+    out = static_cast<std::int32_t>(negative ? -value : value);
+    return true;
+}
+
+// Takes the next field off the front of `rest`: the text before its first
+// ";", which goes together with the ";". Without a ";" the field is empty and
+// the first unit goes instead.
+std::u16string_view TakeField(std::u16string_view& rest)
+{
+    const std::size_t p = rest.find(kSemicolon);
+    if (p == std::u16string_view::npos) {
+        if (!rest.empty())
+            rest.remove_prefix(1);
+        return {};
+    }
+    const std::u16string_view field = rest.substr(0, p);
+    rest.remove_prefix(p + 1);
+    return field;
+}
+
+// Parses one line (which still ends with its "\r") into the working record.
+GrammarLineInfo ParseLine(std::u16string_view line, GrammarRecord& w)
+{
+    GrammarLineInfo info;
+    info.line = line;
+    info.nSemicolons = static_cast<int>(std::count(line.begin(), line.end(), kSemicolon));
+    std::u16string_view rest = line;
+    info.bNumParsed = ScanInt(TakeField(rest), w.nNum);
+    w.strGrammar.assign(TakeField(rest));
+    w.strExample.assign(TakeField(rest));
+    info.bLevelParsed = ScanInt(TakeField(rest), w.nLevel);
+    info.bIncorrectParsed = ScanInt(rest, w.nIncorrect);
+    if (!info.bIncorrectParsed)
+        w.nIncorrect = 0;
+    return info;
+}
+
+GrammarStore ParseUnits(std::u16string_view text, const GrammarLineObserver& observer)
+{
+    GrammarStore store;
+    store.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), kLF)) + 1);
+
+    GrammarRecord w;
+    std::size_t nLine = 0;
+    // `start` is the unit that is never looked at: the mark first, then the
+    // "\n" that ended the line before.
+    std::size_t start = 0;
+    while (true) {
+        std::size_t cr = text.find(kCR, start);
+        while (cr != std::u16string_view::npos && (cr + 1 >= text.size() || text[cr + 1] != kLF))
+            cr = text.find(kCR, cr + 1);
+        if (cr == std::u16string_view::npos)
+            break;
+        // The line runs from the unit after `start` up to and including the "\r".
+        const std::size_t begin = std::min(start + 1, cr + 1);
+        const GrammarLineInfo info = ParseLine(text.substr(begin, cr + 1 - begin), w);
+        store.push_back(w);
+        ++nLine;
+        if (observer)
+            observer(nLine, store.back(), info);
+        start = cr + 1;
+    }
+    store.push_back(w);
+    return store;
+}
+
+std::u16string UnitsFromBytes(std::string_view bytes)
+{
+    std::u16string units(bytes.size() / 2, u'\0');
+    std::memcpy(units.data(), bytes.data(), units.size() * 2);
+    if constexpr (std::endian::native == std::endian::big) {
+        for (char16_t& c : units)
+            c = static_cast<char16_t>((c >> 8) | (c << 8));
+    }
+    return units;
+}
+
+void AppendUnits(std::string& out, std::u16string_view s)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        out.append(reinterpret_cast<const char*>(s.data()), s.size() * 2);
+    } else {
+        for (char16_t c : s) {
+            out.push_back(static_cast<char>(c & 0xFF));
+            out.push_back(static_cast<char>(c >> 8));
+        }
+    }
+}
+
+void AppendNumber(std::string& out, std::int32_t value)
+{
+    char digits[16];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+    for (const char* p = digits; p != end; ++p) {
+        out.push_back(*p);
+        out.push_back('\0');
+    }
+}
+
+} // namespace
+
+std::u16string FileErrorText(FileError error, std::u16string_view path)
+{
+    std::u16string_view format;
+    switch (error) {
+    case FileError::None:
+        return {};
+    case FileError::NotFound:
+        format = u"%1 was not found.";
+        break;
+    case FileError::BadPath:
+        format = u"%1 contains an incorrect path.";
+        break;
+    case FileError::TooManyOpenFiles:
+        format = u"Could not open %1 because there are too many open files.";
+        break;
+    case FileError::AccessDenied:
+        format = u"Access to %1 was denied.";
+        break;
+    case FileError::HardIO:
+        format = u"Encountered a hardware I/O error while accessing %1.";
+        break;
+    case FileError::SharingViolation:
+        format = u"Encountered a sharing violation while accessing %1.";
+        break;
+    case FileError::LockViolation:
+        format = u"Encountered a locking violation while accessing %1.";
+        break;
+    case FileError::Generic:
+        format = u"An unknown error occurred while accessing %1.";
+        break;
+    }
+    std::u16string text(format);
+    const std::size_t at = text.find(u"%1");
+    text.replace(at, 2, path);
+    return text;
+}
+
+GrammarStore ParseGrammarBytes(std::string_view bytes, const GrammarLineObserver& observer)
+{
+    const std::u16string units = UnitsFromBytes(bytes);
+    return ParseUnits(units, observer);
+}
+
+std::string SerializeGrammar(const GrammarStore& store)
+{
+    std::size_t size = 2;
+    for (const GrammarRecord& e : store)
+        size += (e.strGrammar.size() + e.strExample.size() + 40) * 2;
+    std::string out;
+    out.reserve(size);
+    out.append("\xFF\xFE", 2);
+    for (std::size_t i = 0; i < store.size(); ++i) {
+        const GrammarRecord& e = store[i];
+        AppendNumber(out, e.nNum);
+        out.append(";\0", 2);
+        AppendUnits(out, e.strGrammar);
+        out.append(";\0", 2);
+        AppendUnits(out, e.strExample);
+        out.append(";\0", 2);
+        AppendNumber(out, e.nLevel);
+        out.append(";\0", 2);
+        AppendNumber(out, e.nIncorrect);
+        if (i + 1 != store.size())
+            out.append("\r\0", 2);
+        out.append("\n\0", 2);
+    }
+    return out;
+}
+
+#ifdef _WIN32
+
+namespace {
+
+FileError ErrorFromWin32(DWORD code)
+{
+    switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+        return FileError::NotFound;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_INVALID_DRIVE:
+        return FileError::BadPath;
+    case ERROR_ACCESS_DENIED:
+        return FileError::AccessDenied;
+    case ERROR_TOO_MANY_OPEN_FILES:
+        return FileError::TooManyOpenFiles;
+    case ERROR_SHARING_VIOLATION:
+        return FileError::SharingViolation;
+    case ERROR_LOCK_VIOLATION:
+        return FileError::LockViolation;
+    default:
+        return FileError::Generic;
+    }
+}
+
+} // namespace
+
+FileError LoadGrammarFile(const std::filesystem::path& path, GrammarStore& store,
+                          const GrammarLineObserver& observer)
+{
+    // No sharing: another program writing the file meanwhile is refused.
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return ErrorFromWin32(GetLastError());
+    LARGE_INTEGER size{};
+    std::string bytes;
+    bool ok = GetFileSizeEx(file, &size) != 0;
+    if (ok) {
+        bytes.resize(static_cast<std::size_t>(size.QuadPart));
+        DWORD got = 0;
+        ok = ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) != 0
+            && got == bytes.size();
+    }
+    CloseHandle(file);
+    if (!ok)
+        return FileError::HardIO;
+    store = ParseGrammarBytes(bytes, observer);
+    return FileError::None;
+}
+
+bool SaveGrammarFile(const std::filesystem::path& path, const GrammarStore& store,
+                     const SaveHooks& hooks)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (exists && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+        return false;
+    const std::string bytes = SerializeGrammar(store);
+    std::filesystem::path temp = path;
+    temp += L".saving";
+    HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) != 0
+        && written == bytes.size() && FlushFileBuffers(file) != 0;
+    CloseHandle(file);
+    if (ok && hooks.beforeReplace)
+        hooks.beforeReplace();
+    if (ok) {
+        ok = exists ? ReplaceFileW(path.c_str(), temp.c_str(), nullptr, 0, nullptr, nullptr) != 0
+                    : MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+    }
+    if (!ok)
+        DeleteFileW(temp.c_str());
+    return ok;
+}
+
+#else
+
+namespace {
+
+FileError ErrorFromErrno(int code)
+{
+    switch (code) {
+    case ENOENT:
+        return FileError::NotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+    case EINVAL:
+        return FileError::BadPath;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+        return FileError::AccessDenied;
+    case EMFILE:
+    case ENFILE:
+        return FileError::TooManyOpenFiles;
+    case EIO:
+        return FileError::HardIO;
+    case EBUSY:
+    case ETXTBSY:
+        return FileError::SharingViolation;
+    default:
+        return FileError::Generic;
+    }
+}
+
+class FileDescriptor
+{
+public:
+    explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
+    ~FileDescriptor() { Close(); }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    void Reset(int fd)
+    {
+        Close();
+        m_fd = fd;
+    }
+    int Get() const { return m_fd; }
+    bool Close()
+    {
+        const int fd = std::exchange(m_fd, -1);
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+private:
+    int m_fd;
+};
+
+bool WriteAll(int fd, std::string_view bytes)
+{
+    // A full disk or a size limit returns fewer bytes than asked; the next
+    // write then reports the error.
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+mode_t DefaultFileMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+void SyncFolder(const std::filesystem::path& folder)
+{
+    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.Get() >= 0)
+        ::fsync(dir.Get());
+}
+
+// A name beside the target that no file has yet; empty when none was found.
+std::filesystem::path FreeTempName(const std::filesystem::path& target)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::filesystem::path candidate = target.parent_path()
+            / ("." + target.filename().string() + "." + std::to_string(::getpid()) + "."
+               + std::to_string(attempt) + ".saving");
+        struct stat st;
+        if (::lstat(candidate.c_str(), &st) != 0 && errno == ENOENT)
+            return candidate;
+    }
+    return {};
+}
+
+} // namespace
+
+FileError LoadGrammarFile(const std::filesystem::path& path, GrammarStore& store,
+                          const GrammarLineObserver& observer)
+{
+    if (path.empty())
+        return FileError::NotFound;
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.Get() < 0)
+        return ErrorFromErrno(errno);
+    struct stat st;
+    if (::fstat(file.Get(), &st) != 0)
+        return ErrorFromErrno(errno);
+    if (S_ISDIR(st.st_mode))
+        return FileError::AccessDenied;
+
+    // Read straight into the unit buffer; an odd last byte is read and dropped.
+    const std::size_t size = static_cast<std::size_t>(st.st_size);
+    std::u16string units((size + 1) / 2, u'\0');
+    char* data = reinterpret_cast<char*>(units.data());
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(file.Get(), data + got, size - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return FileError::HardIO;
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    units.resize(got / 2);
+    if constexpr (std::endian::native == std::endian::big) {
+        for (char16_t& c : units)
+            c = static_cast<char16_t>((c >> 8) | (c << 8));
+    }
+    store = ParseUnits(units, observer);
+    return FileError::None;
+}
+
+bool SaveGrammarFile(const std::filesystem::path& path, const GrammarStore& store,
+                     const SaveHooks& hooks)
+{
+    if (path.empty())
+        return false;
+    struct stat target;
+    const bool exists = ::stat(path.c_str(), &target) == 0;
+    if (exists) {
+        // A read-only file stays as it is, even for a user who could replace it.
+        if (!S_ISREG(target.st_mode) || (target.st_mode & 0222) == 0
+            || ::access(path.c_str(), W_OK) != 0)
+            return false;
+    }
+    const std::filesystem::path folder =
+        path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    const std::string bytes = SerializeGrammar(store);
+
+    // An unnamed file where the system offers one, so that nothing is left
+    // behind if the program dies before the replace; else a named one.
+    std::filesystem::path tempName;
+    FileDescriptor temp;
+#ifdef O_TMPFILE
+    temp.Reset(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+#endif
+    const bool unnamed = temp.Get() >= 0;
+    if (!unnamed) {
+        tempName = FreeTempName(path);
+        if (tempName.empty())
+            return false;
+        temp.Reset(::open(tempName.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600));
+        if (temp.Get() < 0)
+            return false;
+    }
+    const auto abandon = [&] {
+        temp.Close();
+        if (!tempName.empty())
+            ::unlink(tempName.c_str());
+        return false;
+    };
+
+    const mode_t mode = exists ? (target.st_mode & 07777) : DefaultFileMode();
+    if (::fchmod(temp.Get(), mode) != 0 || !WriteAll(temp.Get(), bytes) || ::fsync(temp.Get()) != 0)
+        return abandon();
+    if (hooks.beforeReplace)
+        hooks.beforeReplace();
+    if (unnamed) {
+        tempName = FreeTempName(path);
+        const std::string self = "/proc/self/fd/" + std::to_string(temp.Get());
+        if (tempName.empty()
+            || ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, tempName.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+            tempName.clear();
+            return abandon();
+        }
+    }
+    if (!temp.Close() || ::rename(tempName.c_str(), path.c_str()) != 0)
+        return abandon();
+    SyncFolder(folder);
+    return true;
+}
+
+#endif

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "GrammarStore.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+// Why a grammar file could not be opened for reading.
+enum class FileError
+{
+    None,
+    Generic,
+    NotFound,
+    BadPath,
+    TooManyOpenFiles,
+    AccessDenied,
+    HardIO,
+    SharingViolation,
+    LockViolation,
+};
+
+// The message for a failed open, with `path` in place of %1, e.g.
+// u"JLPTGrammar.dat was not found.".
+std::u16string FileErrorText(FileError error, std::u16string_view path);
+
+// What one line of the file held, for tools that report malformed lines.
+struct GrammarLineInfo
+{
+    std::u16string_view line;  // the line's units, its final "\r" included
+    int nSemicolons = 0;       // ";" in the line (beyond four are ignored fields)
+    bool bNumParsed = false;   // first field began with a number
+    bool bLevelParsed = false; // fourth field began with a number
+    bool bIncorrectParsed = false;
+};
+
+// Called for every record read, with its 1-based line number in the file.
+using GrammarLineObserver =
+    std::function<void(std::size_t nLine, const GrammarRecord& record, const GrammarLineInfo& info)>;
+
+// Builds the store from the file's bytes: the first unit is never looked at,
+// only lines ending in "\r\n" are read, and a trailer record (a copy of the
+// last record read) is appended. An odd last byte is ignored.
+GrammarStore ParseGrammarBytes(std::string_view bytes, const GrammarLineObserver& observer = {});
+
+// The file's bytes for a store: the mark, every element with "\r\n" but the
+// last, which ends in "\n" alone.
+std::string SerializeGrammar(const GrammarStore& store);
+
+// Reads the file at `path` into `store`. On failure `store` is left untouched
+// and the cause is returned.
+FileError LoadGrammarFile(const std::filesystem::path& path, GrammarStore& store,
+                          const GrammarLineObserver& observer = {});
+
+// Test seams for the save; the program passes none.
+struct SaveHooks
+{
+    // Runs after the new contents are written and synced, before they replace
+    // the target.
+    std::function<void()> beforeReplace;
+};
+
+// Writes the store to `path` without ever leaving a half-written file: the new
+// text goes to a temporary file in the same folder, is synced, and then
+// replaces the target in one step, keeping its permissions. A target that is
+// read-only or cannot be replaced stays as it was. Returns whether the file now
+// holds the store.
+bool SaveGrammarFile(const std::filesystem::path& path, const GrammarStore& store,
+                     const SaveHooks& hooks = {});

@@ -1,0 +1,53 @@
+#include "GrammarStore.h"
+
+std::size_t FindGrammarWord(const GrammarStore& store, std::u16string_view strWord)
+{
+    std::size_t n = 0;
+    for (const GrammarRecord& record : store) {
+        if (record.strGrammar == strWord)
+            break;
+        ++n;
+    }
+    return n;
+}
+
+bool IsListed(const GrammarRecord& record, int nLevelFilter)
+{
+    if (nLevelFilter == kLevelOne)
+        return record.nLevel != 2;
+    if (nLevelFilter == kLevelTwo)
+        return record.nLevel != 1;
+    return true;
+}
+
+bool IsInPool(const GrammarRecord& record, int nLevelFilter)
+{
+    return nLevelFilter == kLevelBoth || record.nLevel == nLevelFilter;
+}
+
+namespace {
+
+template <typename Rule>
+std::vector<unsigned> PositionsWhere(const GrammarStore& store, Rule rule)
+{
+    std::vector<unsigned> positions;
+    const std::size_t n = EntryCount(store);
+    positions.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (rule(store[i]))
+            positions.push_back(static_cast<unsigned>(i));
+    }
+    return positions;
+}
+
+} // namespace
+
+std::vector<unsigned> ListedPositions(const GrammarStore& store, int nLevelFilter)
+{
+    return PositionsWhere(store, [&](const GrammarRecord& r) { return IsListed(r, nLevelFilter); });
+}
+
+std::vector<unsigned> PoolPositions(const GrammarStore& store, int nLevelFilter)
+{
+    return PositionsWhere(store, [&](const GrammarRecord& r) { return IsInPool(r, nLevelFilter); });
+}

@@ -1,0 +1,3 @@
+#include "grammar/GrammarStore.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,224 @@
+// zettelkram-check: reads a grammar file the way the program does and reports
+// lines that would misbehave in it.
+
+#include "grammar/GrammarFile.h"
+#include "grammar/Utf8.h"
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: zettelkram-check FILE\n"
+    "       zettelkram-check --dump FILE\n"
+    "\n"
+    "Reads a Zettelkram grammar file (JLPTGrammar.dat) as the program does, prints the\n"
+    "number of entries and the count per level, then one warning per problem with its\n"
+    "line number.\n"
+    "\n"
+    "  --dump   print every record read (the trailer record included) on standard\n"
+    "           output, one per line, fields separated by TAB, as UTF-8; the report\n"
+    "           goes to standard error\n"
+    "  --help   show this text\n"
+    "\n"
+    "Exit status: 0 clean, 1 warnings, 2 the file could not be opened, 64 usage error.\n";
+
+std::string_view EscapeLone(char16_t c, char (&buffer)[8])
+{
+    std::snprintf(buffer, sizeof buffer, "\\u%04X", static_cast<unsigned>(c));
+    return {buffer, 6};
+}
+
+// Escapes the field separators of the dump and lone surrogates.
+void AppendDumpText(std::string& out, std::u16string_view text)
+{
+    std::size_t from = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        const char* escape = nullptr;
+        if (i < text.size()) {
+            switch (text[i]) {
+            case u'\\': escape = "\\\\"; break;
+            case u'\t': escape = "\\t"; break;
+            case u'\r': escape = "\\r"; break;
+            case u'\n': escape = "\\n"; break;
+            default: continue;
+            }
+        }
+        out += Utf16ToUtf8(text.substr(from, i - from), EscapeLone);
+        if (escape)
+            out += escape;
+        from = i + 1;
+    }
+}
+
+std::string Utf8(std::u16string_view text)
+{
+    return Utf16ToUtf8(text);
+}
+
+bool IsWholeNumber(std::u16string_view field)
+{
+    std::size_t i = 0;
+    const auto space = [](char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
+    while (i < field.size() && space(field[i]))
+        ++i;
+    if (i < field.size() && (field[i] == u'+' || field[i] == u'-'))
+        ++i;
+    const std::size_t digits = i;
+    while (i < field.size() && field[i] >= u'0' && field[i] <= u'9')
+        ++i;
+    if (i == digits)
+        return false;
+    while (i < field.size() && space(field[i]))
+        ++i;
+    return i == field.size();
+}
+
+// The parts of a two-part word ("につけ,につけ") that the game blanks: the
+// first two runs of characters other than the comma.
+std::vector<std::u16string_view> BlankedParts(std::u16string_view word)
+{
+    if (word.find(u',') == std::u16string_view::npos)
+        return {word};
+    std::vector<std::u16string_view> parts;
+    std::size_t i = 0;
+    while (parts.size() < 2 && i < word.size()) {
+        while (i < word.size() && word[i] == u',')
+            ++i;
+        const std::size_t start = i;
+        while (i < word.size() && word[i] != u',')
+            ++i;
+        if (i > start)
+            parts.push_back(word.substr(start, i - start));
+    }
+    return parts;
+}
+
+struct Checker
+{
+    std::vector<std::string> warnings;
+    std::unordered_map<std::u16string, std::size_t> firstLineOfWord;
+
+    void Warn(std::size_t nLine, const std::string& text)
+    {
+        warnings.push_back("line " + std::to_string(nLine) + ": " + text);
+    }
+
+    void Check(std::size_t nLine, const GrammarRecord& r, const GrammarLineInfo& info)
+    {
+        if (info.nSemicolons < 4)
+            Warn(nLine, "fewer than four \";\" (" + std::to_string(info.nSemicolons) + ")");
+
+        std::vector<std::u16string_view> fields;
+        std::u16string_view rest = info.line;
+        if (!rest.empty() && rest.back() == u'\r')
+            rest.remove_suffix(1);
+        for (std::size_t p; (p = rest.find(u';')) != std::u16string_view::npos;) {
+            fields.push_back(rest.substr(0, p));
+            rest.remove_prefix(p + 1);
+        }
+        fields.push_back(rest);
+        static constexpr struct { std::size_t index; const char* name; } kNumbers[] = {
+            {0, "number"}, {3, "level"}, {4, "wrong-answer count"}};
+        for (const auto& number : kNumbers) {
+            if (number.index < fields.size() && !IsWholeNumber(fields[number.index]))
+                Warn(nLine, std::string("the ") + number.name + " field \"" + Utf8(fields[number.index])
+                             + "\" is not a number");
+        }
+
+        if (r.nNum != static_cast<long long>(nLine))
+            Warn(nLine, "number " + std::to_string(r.nNum) + " differs from the line number "
+                         + std::to_string(nLine) + " (the list finds entries by number)");
+        if (r.nLevel != 1 && r.nLevel != 2)
+            Warn(nLine, "level " + std::to_string(r.nLevel) + " is neither 1 nor 2");
+
+        if (r.strGrammar.empty()) {
+            Warn(nLine, "the grammar word is empty");
+        } else {
+            const auto parts = BlankedParts(r.strGrammar);
+            if (parts.empty())
+                Warn(nLine, "the grammar word \"" + Utf8(r.strGrammar) + "\" has no part besides commas");
+            for (std::u16string_view part : parts) {
+                if (r.strExample.find(part) == std::u16string::npos)
+                    Warn(nLine, "\"" + Utf8(part) + "\" does not occur in the example sentence");
+            }
+        }
+
+        const auto [it, inserted] = firstLineOfWord.emplace(r.strGrammar, nLine);
+        if (!inserted)
+            Warn(nLine, "the grammar word \"" + Utf8(r.strGrammar) + "\" is already on line "
+                         + std::to_string(it->second));
+    }
+};
+
+int Run(const std::string& path, bool bDump)
+{
+    Checker checker;
+    GrammarStore store;
+    const FileError error = LoadGrammarFile(
+        path, store, [&](std::size_t nLine, const GrammarRecord& r, const GrammarLineInfo& info) {
+            checker.Check(nLine, r, info);
+        });
+    if (error != FileError::None) {
+        const auto pathUnits = Utf8ToUtf16(path).value_or(std::u16string(path.begin(), path.end()));
+        std::fprintf(stderr, "zettelkram-check: %s\n", Utf8(FileErrorText(error, pathUnits)).c_str());
+        return 2;
+    }
+
+    FILE* report = bDump ? stderr : stdout;
+    if (bDump) {
+        std::string out;
+        for (const GrammarRecord& r : store) {
+            out += std::to_string(r.nNum);
+            out += '\t';
+            AppendDumpText(out, r.strGrammar);
+            out += '\t';
+            AppendDumpText(out, r.strExample);
+            out += '\t';
+            out += std::to_string(r.nLevel);
+            out += '\t';
+            out += std::to_string(r.nIncorrect);
+            out += '\n';
+            if (out.size() > (1u << 16)) {
+                std::fwrite(out.data(), 1, out.size(), stdout);
+                out.clear();
+            }
+        }
+        std::fwrite(out.data(), 1, out.size(), stdout);
+        std::fflush(stdout);
+    }
+
+    std::size_t levels[3] = {0, 0, 0};
+    for (std::size_t i = 0; i < EntryCount(store); ++i)
+        ++levels[store[i].nLevel == 1 ? 0 : store[i].nLevel == 2 ? 1 : 2];
+    std::fprintf(report, "%s: %zu entries (level 1: %zu, level 2: %zu, other: %zu)\n", path.c_str(),
+                 EntryCount(store), levels[0], levels[1], levels[2]);
+    for (const std::string& warning : checker.warnings)
+        std::fprintf(report, "warning: %s\n", warning.c_str());
+    if (!checker.warnings.empty())
+        std::fprintf(report, "%zu warning%s\n", checker.warnings.size(),
+                     checker.warnings.size() == 1 ? "" : "s");
+    return checker.warnings.empty() ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (args.size() == 1 && !args[0].starts_with("-"))
+        return Run(std::string(args[0]), false);
+    if (args.size() == 2 && args[0] == "--dump")
+        return Run(std::string(args[1]), true);
+    std::fputs("zettelkram-check: expected a grammar file name\n\n", stderr);
+    std::fputs(kUsage, stderr);
+    return 64;
+}
