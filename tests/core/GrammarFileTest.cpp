@@ -1,0 +1,163 @@
+#include "grammar/GrammarFile.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The file's bytes for a text of UTF-16 units (no mark added).
+std::string Bytes(std::u16string_view text)
+{
+    std::string bytes;
+    for (char16_t c : text) {
+        bytes.push_back(static_cast<char>(c & 0xFF));
+        bytes.push_back(static_cast<char>(c >> 8));
+    }
+    return bytes;
+}
+
+std::string WithMark(std::u16string_view text)
+{
+    return Bytes(std::u16string(1, u'\xFEFF') + std::u16string(text));
+}
+
+GrammarRecord R(int nNum, std::u16string word, std::u16string example, int nLevel, int nIncorrect)
+{
+    return GrammarRecord{nNum, std::move(word), std::move(example), nLevel, nIncorrect};
+}
+
+TEST(GrammarFile, ReadsCompleteLinesAndAppendsTheTrailer)
+{
+    const GrammarStore store = ParseGrammarBytes(
+        WithMark(u"1;につけ;雨につけ風につけ;1;0\r\n2;ものの;買ったものの;2;12\r\n2;ものの;買ったものの;2;12\n"));
+    const GrammarStore expected{R(1, u"につけ", u"雨につけ風につけ", 1, 0),
+                                R(2, u"ものの", u"買ったものの", 2, 12),
+                                R(2, u"ものの", u"買ったものの", 2, 12)};
+    EXPECT_EQ(store, expected);
+}
+
+TEST(GrammarFile, LineCases)
+{
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        GrammarStore expected;
+    };
+    const GrammarRecord empty{};
+    const Case cases[] = {
+        {"empty file", "", {empty}},
+        {"mark only", WithMark(u""), {empty}},
+        {"last line without a line end is not read", WithMark(u"1;a;b;1;0\r\n2;c;d;2;0"),
+         {R(1, u"a", u"b", 1, 0), R(1, u"a", u"b", 1, 0)}},
+        {"a last entry ending in CR LF is an entry", WithMark(u"1;a;b;1;0\r\n2;c;d;2;3\r\n"),
+         {R(1, u"a", u"b", 1, 0), R(2, u"c", u"d", 2, 3), R(2, u"c", u"d", 2, 3)}},
+        {"no mark loses the first unit", Bytes(u"12;a;b;1;0\r\n"),
+         {R(2, u"a", u"b", 1, 0), R(2, u"a", u"b", 1, 0)}},
+        {"odd length drops the last byte", WithMark(u"1;a;b;1;0\r\n") + "\x41",
+         {R(1, u"a", u"b", 1, 0), R(1, u"a", u"b", 1, 0)}},
+        {"empty fields stay empty", WithMark(u"1;;;1;0\r\n"), {R(1, u"", u"", 1, 0), R(1, u"", u"", 1, 0)}},
+        {"a lone CR or LF does not end a line", WithMark(u"1;a\rb;c\nd;1;0\r\n"),
+         {R(1, u"a\rb", u"c\nd", 1, 0), R(1, u"a\rb", u"c\nd", 1, 0)}},
+        {"numbers skip blanks and take a sign", WithMark(u" +7;a;b;\t-1;  42x\r\n"),
+         {R(7, u"a", u"b", -1, 42), R(7, u"a", u"b", -1, 42)}},
+        {"a field that is no number keeps the value of the line before",
+         WithMark(u"5;a;b;2;9\r\nx;c;d;y;z\r\n"),
+         {R(5, u"a", u"b", 2, 9), R(5, u"c", u"d", 2, 0), R(5, u"c", u"d", 2, 0)}},
+        {"the first line starts from zero", WithMark(u"x;a;b;y;z\r\n"),
+         {R(0, u"a", u"b", 0, 0), R(0, u"a", u"b", 0, 0)}},
+        {"further fields are ignored", WithMark(u"1;a;b;1;3;more;fields\r\n"),
+         {R(1, u"a", u"b", 1, 3), R(1, u"a", u"b", 1, 3)}},
+        {"a line without any semicolon", WithMark(u"3;a;b;1;4\r\nabc\r\n"),
+         {R(3, u"a", u"b", 1, 4), R(3, u"", u"", 1, 0), R(3, u"", u"", 1, 0)}},
+        {"values beyond 32 bits saturate",
+         WithMark(u"99999999999999999999;a;b;-99999999999999999999;2147483648\r\n"),
+         {R(INT_MAX, u"a", u"b", INT_MIN, INT_MAX), R(INT_MAX, u"a", u"b", INT_MIN, INT_MAX)}},
+        {"a file starting with CR LF reads an empty first line", Bytes(u"\r\n1;a;b;1;0\r\n"),
+         {R(0, u"", u"", 0, 0), R(1, u"a", u"b", 1, 0), R(1, u"a", u"b", 1, 0)}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseGrammarBytes(c.bytes), c.expected) << c.what;
+}
+
+TEST(GrammarFile, WritesTheProgramsOwnFormat)
+{
+    const GrammarStore store{R(1, u"a", u"x", 1, 0), R(2, u"b", u"y", 2, 12), R(2, u"b", u"y", 2, 12)};
+    EXPECT_EQ(SerializeGrammar(store), WithMark(u"1;a;x;1;0\r\n2;b;y;2;12\r\n2;b;y;2;12\n"));
+    EXPECT_EQ(SerializeGrammar({}), WithMark(u""));
+}
+
+TEST(GrammarFile, SaveAndLoadCyclesKeepTheStore)
+{
+    GrammarStore store{R(1, u"につけ,につけ", u"雨につけ風につけ", 1, 0), R(2, u"", u"😀 \\", 2, 12),
+                       R(3, u"ものの", u"高かったものの", 2, 2147483647)};
+    store.push_back(store.back());
+    store.back().nIncorrect = 99; // the file's trailer line is never read back
+    GrammarStore expected = store;
+    expected.back() = expected[2];
+    GrammarStore current = store;
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        current = ParseGrammarBytes(SerializeGrammar(current));
+        EXPECT_EQ(current, expected) << "cycle " << cycle;
+    }
+}
+
+class GrammarFileOnDisk : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path()
+            / ("zk-file-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-"
+               + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    fs::path m_dir;
+};
+
+TEST_F(GrammarFileOnDisk, LoadReportsWhyTheFileDidNotOpen)
+{
+    GrammarStore store{R(7, u"keep", u"me", 1, 0)};
+    const GrammarStore before = store;
+    EXPECT_EQ(LoadGrammarFile(m_dir / "JLPTGrammar.dat", store), FileError::NotFound);
+    std::ofstream(m_dir / "file");
+    EXPECT_EQ(LoadGrammarFile(m_dir / "file" / "JLPTGrammar.dat", store), FileError::BadPath);
+    EXPECT_EQ(LoadGrammarFile(m_dir, store), FileError::AccessDenied);
+    EXPECT_EQ(store, before);
+}
+
+TEST(GrammarFileText, MessagesNameThePath)
+{
+    const std::pair<FileError, std::u16string> cases[] = {
+        {FileError::NotFound, u"JLPTGrammar.dat was not found."},
+        {FileError::BadPath, u"JLPTGrammar.dat contains an incorrect path."},
+        {FileError::AccessDenied, u"Access to JLPTGrammar.dat was denied."},
+        {FileError::SharingViolation, u"Encountered a sharing violation while accessing JLPTGrammar.dat."},
+        {FileError::Generic, u"An unknown error occurred while accessing JLPTGrammar.dat."},
+    };
+    for (const auto& [error, text] : cases)
+        EXPECT_EQ(FileErrorText(error, u"JLPTGrammar.dat"), text);
+}
+
+TEST_F(GrammarFileOnDisk, SaveThenLoadGivesTheSameStore)
+{
+    GrammarStore store{R(1, u"につけ", u"雨につけ", 1, 3)};
+    store.push_back(store.back());
+    const fs::path path = m_dir / "JLPTGrammar.dat";
+    ASSERT_TRUE(SaveGrammarFile(path, store));
+    GrammarStore loaded;
+    ASSERT_EQ(LoadGrammarFile(path, loaded), FileError::None);
+    EXPECT_EQ(loaded, store);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
+}
+
+} // namespace
