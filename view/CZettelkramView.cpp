@@ -1,21 +1,166 @@
 #include "CZettelkramView.h"
 
+#include "CGrammarListModel.h"
+#include "app/CMainFrame.h"
 #include "app/CZettelkramDoc.h"
+#include "app/MessageBoxes.h"
+#include "grammar/GrammarFile.h"
+#include "panel/CMenuDlg.h"
+
+#include <QHeaderView>
+
+#include <filesystem>
+
+namespace {
+
+std::filesystem::path FilePath(const QString& strPath)
+{
+    return std::filesystem::path(strPath.toStdU16String());
+}
+
+QString Text(const std::u16string& s)
+{
+    return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+} // namespace
 
 CZettelkramView::CZettelkramView(CZettelkramDoc* pDoc, QWidget* parent)
     : QTableView(parent)
     , m_pDoc(pDoc)
+    , m_pModel(new CGrammarListModel(&pDoc->m_vecGrammar, this))
 {
+    setObjectName(QStringLiteral("GrammarList"));
+    setModel(m_pModel);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setShowGrid(true);
+    setWordWrap(false);
+    setSortingEnabled(false);
+    setTabKeyNavigation(false);
+
+    // The columns are set up once; fixed widths and row heights keep a refill
+    // of any length cheap (never size to contents here).
+    QHeaderView* pHeader = horizontalHeader();
+    pHeader->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    pHeader->setStretchLastSection(false);
+    pHeader->setSectionResizeMode(QHeaderView::Interactive);
+    pHeader->setHighlightSections(false);
+    for (int nColumn = 0; nColumn < CGrammarListModel::kColumnCount; ++nColumn)
+        setColumnWidth(nColumn, CGrammarListModel::ColumnWidth(nColumn));
+
+    QHeaderView* pRows = verticalHeader();
+    pRows->hide();
+    pRows->setSectionResizeMode(QHeaderView::Fixed);
+    pRows->setDefaultSectionSize(fontMetrics().height() + 4);
+
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid())
+                    OnLvnItemchanged(current.row());
+            });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& selected) { OnSelectionChanged(selected); });
 }
 
-void CZettelkramView::OnInitialUpdate() {}
-void CZettelkramView::OnShowMenu() {}
-void CZettelkramView::FillGrammarList() {}
-void CZettelkramView::LoadGrammarFile() {}
-void CZettelkramView::SaveGrammarFile() {}
-bool CZettelkramView::SelectEntry(std::size_t) { return false; }
+void CZettelkramView::OnInitialUpdate()
+{
+    OnShowMenu();
+    LoadGrammarFile();
+}
+
+void CZettelkramView::OnShowMenu()
+{
+    if (!m_pMenuDlg) {
+        // The main window owns the panel, as a dialog made without a parent is
+        // owned by the application's main window.
+        QWidget* pOwner = window() != this ? window() : nullptr;
+        m_pMenuDlg = new CMenuDlg(pOwner);
+        m_pMenuDlg->m_pView = this;
+        m_pMenuDlg->OnInitDialog();
+    }
+    m_pMenuDlg->show();
+    m_pMenuDlg->raise();
+    m_pMenuDlg->activateWindow();
+    m_pMenuDlg->setFocus();
+}
+
+void CZettelkramView::FillGrammarList()
+{
+    const int nLevelFilter = m_pMenuDlg ? m_pMenuDlg->m_nLevelFilter : 0;
+    m_pModel->Refill(ListedPositions(m_pDoc->m_vecGrammar, nLevelFilter));
+}
+
+void CZettelkramView::LoadGrammarFile()
+{
+    const FileError error = ::LoadGrammarFile(FilePath(m_strGrammarFile), m_pDoc->m_vecGrammar);
+    if (error != FileError::None) {
+        // The store and the list stay as they were.
+        MessageBoxes().AppMessage(nullptr,
+                                  Text(FileErrorText(error, m_strGrammarFile.toStdU16String())));
+        return;
+    }
+    FillGrammarList();
+}
+
+void CZettelkramView::SaveGrammarFile()
+{
+    // A failed save leaves the old file whole and is not reported.
+    ::SaveGrammarFile(FilePath(m_strGrammarFile), m_pDoc->m_vecGrammar);
+}
 
 std::size_t CZettelkramView::FindGrammarWord(std::u16string strWord) const
 {
     return ::FindGrammarWord(m_pDoc->m_vecGrammar, strWord);
+}
+
+bool CZettelkramView::SelectEntry(std::size_t nPos)
+{
+    const int nRow = m_pModel->RowOfPosition(nPos);
+    if (nRow < 0)
+        return false;
+    const QModelIndex index = m_pModel->index(nRow, 0);
+    selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(index, QAbstractItemView::EnsureVisible);
+    setFocus();
+    return true;
+}
+
+void CZettelkramView::OnSelectionChanged(const QItemSelection& selected)
+{
+    // The focused row is shown by currentRowChanged; of the rows newly
+    // selected otherwise (Ctrl+A, Shift+click) the last one ends up shown.
+    const int nCurrent = currentIndex().row();
+    int nLast = -1;
+    for (const QItemSelectionRange& range : selected) {
+        if (nCurrent >= range.top() && nCurrent <= range.bottom())
+            return;
+        nLast = std::max(nLast, range.bottom());
+    }
+    if (nLast >= 0)
+        OnLvnItemchanged(nLast);
+}
+
+void CZettelkramView::OnLvnItemchanged(int nRow)
+{
+    const GrammarRecord* pRecord = m_pModel->RecordOfRow(nRow);
+    if (!pRecord)
+        return;
+    if (m_pMenuDlg) {
+        // The entry is found by the number the row shows. A number 0 or one
+        // beyond the last entry names no entry, and shows nothing.
+        const std::int64_t nIndex = std::int64_t{pRecord->nNum} - 1;
+        const bool bEntry = nIndex >= 0
+            && static_cast<std::size_t>(nIndex) < EntryCount(m_pDoc->m_vecGrammar);
+        m_pMenuDlg->ShowGrammar(bEntry ? static_cast<int>(nIndex) : -1);
+    }
+    if (auto* pFrame = qobject_cast<CMainFrame*>(window())) {
+        // One pass of arg(): a word holding "%3" stays as it is.
+        pFrame->SetPaneText(0, QStringLiteral("[Num:%1] %2  (%3級文法)")
+                                   .arg(QString::number(pRecord->nNum), Text(pRecord->strGrammar),
+                                        QString::number(pRecord->nLevel)));
+        pFrame->SetPaneText(1, Text(pRecord->strExample));
+    }
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 
+class CGrammarListModel;
 class CMenuDlg;
 class CZettelkramDoc;
 
@@ -18,6 +19,8 @@ public:
 
     CZettelkramDoc* GetDocument() const { return m_pDoc; }
 
+    // Runs at start-up and at every renewal of the document: shows the panel,
+    // then reloads the grammar file.
     void OnInitialUpdate();
     void OnShowMenu();
     void FillGrammarList();
@@ -30,9 +33,18 @@ public:
     // into view. False when no row shows it.
     bool SelectEntry(std::size_t nPos);
 
+    // A row became selected or focused: the panel shows the entry its number
+    // names, the status bar the row's own texts.
+    void OnLvnItemchanged(int nRow);
+
+    CGrammarListModel* Model() const { return m_pModel; }
+
     CMenuDlg* m_pMenuDlg = nullptr;
     QString m_strGrammarFile = QStringLiteral("JLPTGrammar.dat");
 
 private:
+    void OnSelectionChanged(const QItemSelection& selected);
+
     CZettelkramDoc* m_pDoc;
+    CGrammarListModel* m_pModel;
 };

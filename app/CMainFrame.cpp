@@ -1,0 +1,296 @@
+#include "CMainFrame.h"
+
+#include "CKeyLockState.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTimer>
+
+namespace {
+
+const QString kReady = QStringLiteral("Ready");
+
+// Each pane keeps the width of its first text; pane 1 is made wide by its blanks.
+QString InitialPaneText(int nPane)
+{
+    switch (nPane) {
+    case CMainFrame::kPaneNumber:
+        return QStringLiteral("Selectting a grammar number         .");
+    case CMainFrame::kPaneExample:
+        return QStringLiteral("Selectting a explem about grammar words") + QString(72, QLatin1Char(' '))
+            + QLatin1Char('.');
+    case CMainFrame::kPaneCaps:
+        return QStringLiteral("CAP");
+    case CMainFrame::kPaneNum:
+        return QStringLiteral("NUM");
+    case CMainFrame::kPaneScroll:
+        return QStringLiteral("SCRL");
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(QWidget* parent)
+    : QMainWindow(parent)
+{
+    // The document's name is never added to the caption.
+    setWindowTitle(FrameTitle());
+    setAcceptDrops(true);
+    CreateMenus();
+    CreateStatusBar();
+}
+
+CMainFrame::~CMainFrame() = default;
+
+QString CMainFrame::FrameTitle()
+{
+    return QStringLiteral("This program for Odabel ^^/, Update[2009-11-09], Ver2.0");
+}
+
+QAction* CMainFrame::AddCommand(QMenu* pMenu, int nId, const QString& strText,
+                                const QString& strPrompt, const QList<QKeySequence>& shortcuts)
+{
+    auto* pAction = new QAction(strText, this);
+    pAction->setData(nId);
+    pAction->setStatusTip(strPrompt);
+    pAction->setShortcuts(shortcuts);
+    if (pMenu)
+        pMenu->addAction(pAction);
+    else
+        addAction(pAction);
+    m_mapCommands[nId] = pAction;
+    return pAction;
+}
+
+void CMainFrame::CreateMenus()
+{
+    const auto keys = [](std::initializer_list<QKeySequence> list) { return QList<QKeySequence>(list); };
+
+    QMenu* pFile = m_menus[0] = menuBar()->addMenu(QStringLiteral("&File"));
+    AddCommand(pFile, ID_FILE_NEW, QStringLiteral("&New"), QStringLiteral("Create a new document"),
+               keys({QKeySequence(Qt::CTRL | Qt::Key_N)}));
+    AddCommand(pFile, ID_FILE_OPEN, QStringLiteral("&Open..."),
+               QStringLiteral("Open an existing document"), keys({QKeySequence(Qt::CTRL | Qt::Key_O)}));
+    AddCommand(pFile, ID_FILE_SAVE, QStringLiteral("&Save"), QStringLiteral("Save the active document"),
+               keys({QKeySequence(Qt::CTRL | Qt::Key_S)}));
+    AddCommand(pFile, ID_FILE_SAVE_AS, QStringLiteral("Save &As..."),
+               QStringLiteral("Save the active document with a new name"));
+    pFile->addSeparator();
+    m_pRecentPlaceholder = AddCommand(pFile, ID_FILE_MRU_FILE1, QStringLiteral("Recent File"),
+                                      QStringLiteral("Open this document"));
+    for (int i = 0; i < kRecentFileCount; ++i) {
+        auto* pAction = new QAction(this);
+        pAction->setStatusTip(QStringLiteral("Open this document"));
+        pAction->setData(ID_FILE_MRU_FILE1 + i);
+        pAction->setVisible(false);
+        connect(pAction, &QAction::triggered, this, [this, i] { emit RecentFileChosen(i); });
+        pFile->addAction(pAction);
+        m_recentActions[static_cast<std::size_t>(i)] = pAction;
+    }
+    pFile->addSeparator();
+    QAction* pExit = AddCommand(pFile, ID_APP_EXIT, QStringLiteral("E&xit"),
+                                QStringLiteral("Quit the application; prompts to save documents"));
+    pExit->setMenuRole(QAction::QuitRole);
+    connect(pExit, &QAction::triggered, this, &QWidget::close);
+
+    // The Edit commands have no handler in this program: always disabled.
+    QMenu* pEdit = m_menus[1] = menuBar()->addMenu(QStringLiteral("&Edit"));
+    AddCommand(pEdit, ID_EDIT_UNDO, QStringLiteral("&Undo"), QStringLiteral("Undo the last action"),
+               keys({QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)}));
+    pEdit->addSeparator();
+    AddCommand(pEdit, ID_EDIT_CUT, QStringLiteral("Cu&t"),
+               QStringLiteral("Cut the selection and put it on the Clipboard"),
+               keys({QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)}));
+    AddCommand(pEdit, ID_EDIT_COPY, QStringLiteral("&Copy"),
+               QStringLiteral("Copy the selection and put it on the Clipboard"),
+               keys({QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)}));
+    AddCommand(pEdit, ID_EDIT_PASTE, QStringLiteral("&Paste"), QStringLiteral("Insert Clipboard contents"),
+               keys({QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}));
+    for (int nId : {ID_EDIT_UNDO, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE})
+        m_mapCommands[nId]->setEnabled(false);
+
+    QMenu* pView = m_menus[2] = menuBar()->addMenu(QStringLiteral("&View"));
+    QAction* pStatusBar = AddCommand(pView, ID_VIEW_STATUS_BAR, QStringLiteral("&Status Bar"),
+                                     QStringLiteral("Show or hide the status bar"));
+    pStatusBar->setCheckable(true);
+    pStatusBar->setChecked(true);
+    connect(pStatusBar, &QAction::toggled, this, [this](bool bOn) { statusBar()->setVisible(bOn); });
+    AddCommand(pView, ID_SHOW_MENU, QStringLiteral("Show Menu"), QString());
+
+    QMenu* pHelp = m_menus[3] = menuBar()->addMenu(QStringLiteral("&Help"));
+    AddCommand(pHelp, ID_APP_ABOUT, QStringLiteral("&About Zettelkram..."),
+               QStringLiteral("Display program information, version number and copyright"))
+        ->setMenuRole(QAction::AboutRole);
+
+    // Next and previous pane: the keys are taken and nothing happens.
+    AddCommand(nullptr, ID_NEXT_PANE, QString(), QString(), keys({QKeySequence(Qt::Key_F6)}));
+    AddCommand(nullptr, ID_PREV_PANE, QString(), QString(),
+               keys({QKeySequence(Qt::SHIFT | Qt::Key_F6)}));
+
+    // Back to "Ready" once a menu has closed.
+    for (QMenu* pMenu : m_menus)
+        connect(pMenu, &QMenu::aboutToHide, this,
+                [this] { QTimer::singleShot(0, this, [this] { ShowMessageText(kReady); }); });
+
+    SetRecentFiles({});
+}
+
+void CMainFrame::CreateStatusBar()
+{
+    QStatusBar* pBar = statusBar();
+    pBar->setSizeGripEnabled(true);
+    const QFontMetrics metrics(pBar->font());
+    const QScreen* pScreen = screen() ? screen() : QGuiApplication::primaryScreen();
+    const int nScreenWidth = pScreen ? pScreen->geometry().width() : 1024;
+    for (int nPane = 0; nPane < kPaneCount; ++nPane) {
+        auto* pLabel = new QLabel(pBar);
+        pLabel->setObjectName(QStringLiteral("Pane%1").arg(nPane));
+        pLabel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        pLabel->setContentsMargins(2, 0, 2, 0);
+        pLabel->setTextFormat(Qt::PlainText);
+        pLabel->setWordWrap(false);
+        const QString strInitial = InitialPaneText(nPane);
+        m_paneInitialTexts[static_cast<std::size_t>(nPane)] = strInitial;
+        const int nFrame = 2 * pLabel->frameWidth() + 4;
+        const int nWidth = nPane == kPaneMessage ? nScreenWidth / 4
+                                                 : metrics.horizontalAdvance(strInitial) + nFrame;
+        pLabel->setFixedWidth(nWidth);
+        pLabel->setText(strInitial);
+        pBar->addWidget(pLabel, 0);
+        m_panes[static_cast<std::size_t>(nPane)] = pLabel;
+    }
+    ShowMessageText(kReady);
+
+    // The lock panes show their text only while the lock is on.
+    m_pLockTimer = new QTimer(this);
+    m_pLockTimer->setInterval(250);
+    connect(m_pLockTimer, &QTimer::timeout, this, &CMainFrame::UpdateLockPanes);
+    UpdateLockPanes();
+    if (CKeyLockState::Read())
+        m_pLockTimer->start();
+}
+
+QAction* CMainFrame::Action(int nId) const
+{
+    const auto it = m_mapCommands.find(nId);
+    return it == m_mapCommands.end() ? nullptr : it->second;
+}
+
+QMenu* CMainFrame::Menu(int nIndex) const
+{
+    return nIndex >= 0 && nIndex < static_cast<int>(m_menus.size())
+        ? m_menus[static_cast<std::size_t>(nIndex)]
+        : nullptr;
+}
+
+void CMainFrame::SetPaneText(int nPane, const QString& strText)
+{
+    if (QLabel* pLabel = PaneLabel(nPane))
+        pLabel->setText(strText);
+}
+
+QString CMainFrame::PaneText(int nPane) const
+{
+    const QLabel* pLabel = PaneLabel(nPane);
+    return pLabel ? pLabel->text() : QString();
+}
+
+QLabel* CMainFrame::PaneLabel(int nPane) const
+{
+    return nPane >= 0 && nPane < kPaneCount ? m_panes[static_cast<std::size_t>(nPane)] : nullptr;
+}
+
+void CMainFrame::SetRecentFiles(const QStringList& files)
+{
+    const int nCount = static_cast<int>(std::min<qsizetype>(files.size(), kRecentFileCount));
+    for (int i = 0; i < kRecentFileCount; ++i) {
+        QAction* pAction = m_recentActions[static_cast<std::size_t>(i)];
+        if (i < nCount) {
+            // "&&" keeps an ampersand of the path from becoming a mnemonic.
+            QString strName = QDir::toNativeSeparators(files[i]);
+            strName.replace(QLatin1Char('&'), QStringLiteral("&&"));
+            pAction->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(strName));
+        }
+        pAction->setVisible(i < nCount);
+    }
+    m_pRecentPlaceholder->setVisible(nCount == 0);
+    m_pRecentPlaceholder->setEnabled(false);
+}
+
+QAction* CMainFrame::RecentFileAction(int nIndex) const
+{
+    return nIndex >= 0 && nIndex < kRecentFileCount ? m_recentActions[static_cast<std::size_t>(nIndex)]
+                                                    : nullptr;
+}
+
+void CMainFrame::UpdateLockPanes()
+{
+    const std::optional<CKeyLockState> state = CKeyLockState::Read();
+    const bool bCaps = state && state->bCaps;
+    const bool bNum = state && state->bNum;
+    const bool bScroll = state && state->bScroll;
+    SetPaneText(kPaneCaps, bCaps ? m_paneInitialTexts[kPaneCaps] : QString());
+    SetPaneText(kPaneNum, bNum ? m_paneInitialTexts[kPaneNum] : QString());
+    SetPaneText(kPaneScroll, bScroll ? m_paneInitialTexts[kPaneScroll] : QString());
+}
+
+void CMainFrame::ShowMessageText(const QString& strText)
+{
+    SetPaneText(kPaneMessage, strText);
+}
+
+bool CMainFrame::event(QEvent* pEvent)
+{
+    // Menu prompts go to pane 2 only; the base class would cover every pane
+    // with a temporary message.
+    if (pEvent->type() == QEvent::StatusTip) {
+        const QString strTip = static_cast<QStatusTipEvent*>(pEvent)->tip();
+        // An item without a prompt, a separator or a menu title shows nothing
+        // while a menu is open; with every menu closed the pane says "Ready".
+        if (!strTip.isEmpty())
+            ShowMessageText(strTip);
+        else
+            ShowMessageText(QApplication::activePopupWidget() ? QString() : kReady);
+        return true;
+    }
+    return QMainWindow::event(pEvent);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* pEvent)
+{
+    // Closing the main window ends the program, panel and game included.
+    pEvent->accept();
+    QCoreApplication::exit(0);
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* pEvent)
+{
+    if (pEvent->mimeData()->hasUrls())
+        pEvent->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* pEvent)
+{
+    // One document at a time: the first local file dropped opens.
+    for (const QUrl& url : pEvent->mimeData()->urls()) {
+        if (url.isLocalFile()) {
+            pEvent->acceptProposedAction();
+            activateWindow();
+            emit FileDropped(url.toLocalFile());
+            return;
+        }
+    }
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <array>
+#include <map>
+
+class QLabel;
+class QMenu;
+class QTimer;
+
+// The main window: the caption, the menu with its accelerators, the status bar
+// and the grammar list as its only view.
+class CMainFrame : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // Command numbers of the menu and the accelerators.
+    enum Command : int
+    {
+        ID_FILE_NEW = 57600,
+        ID_FILE_OPEN = 57601,
+        ID_FILE_SAVE = 57603,
+        ID_FILE_SAVE_AS = 57604,
+        ID_FILE_MRU_FILE1 = 57616,
+        ID_APP_EXIT = 57665,
+        ID_EDIT_UNDO = 57643,
+        ID_EDIT_CUT = 57635,
+        ID_EDIT_COPY = 57634,
+        ID_EDIT_PASTE = 57637,
+        ID_VIEW_STATUS_BAR = 59393,
+        ID_SHOW_MENU = 32772,
+        ID_APP_ABOUT = 57664,
+        ID_NEXT_PANE = 57680,
+        ID_PREV_PANE = 57681,
+    };
+
+    // Status bar panes, left to right.
+    enum Pane : int
+    {
+        kPaneNumber,
+        kPaneExample,
+        kPaneMessage,
+        kPaneCaps,
+        kPaneNum,
+        kPaneScroll,
+        kPaneCount
+    };
+
+    static constexpr int kRecentFileCount = 4;
+
+    explicit CMainFrame(QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    static QString FrameTitle();
+
+    // The action of a command number; null for an unknown number.
+    QAction* Action(int nId) const;
+    QMenu* Menu(int nIndex) const;
+
+    void SetPaneText(int nPane, const QString& strText);
+    QString PaneText(int nPane) const;
+    QLabel* PaneLabel(int nPane) const;
+
+    // Shows up to four recent documents in the File menu, "Recent File"
+    // grayed in their place when there are none.
+    void SetRecentFiles(const QStringList& files);
+    QAction* RecentFileAction(int nIndex) const;
+
+    // Reads the lock keys again and shows CAP, NUM and SCRL accordingly.
+    void UpdateLockPanes();
+
+signals:
+    // A recent-file entry was chosen (0 for the first).
+    void RecentFileChosen(int nIndex);
+    // A file was dropped on the window.
+    void FileDropped(const QString& strPath);
+
+protected:
+    bool event(QEvent* pEvent) override;
+    void closeEvent(QCloseEvent* pEvent) override;
+    void dragEnterEvent(QDragEnterEvent* pEvent) override;
+    void dropEvent(QDropEvent* pEvent) override;
+
+private:
+    QAction* AddCommand(QMenu* pMenu, int nId, const QString& strText, const QString& strPrompt,
+                        const QList<QKeySequence>& shortcuts = {});
+    void CreateMenus();
+    void CreateStatusBar();
+    void ShowMessageText(const QString& strText);
+
+    std::map<int, QAction*> m_mapCommands;
+    std::array<QMenu*, 4> m_menus{};
+    QAction* m_pRecentPlaceholder = nullptr;
+    std::array<QAction*, kRecentFileCount> m_recentActions{};
+    std::array<QLabel*, kPaneCount> m_panes{};
+    std::array<QString, kPaneCount> m_paneInitialTexts;
+    QTimer* m_pLockTimer = nullptr;
+};

@@ -1,0 +1,121 @@
+#include "CGrammarListModel.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+struct ColumnInfo
+{
+    const char* title;
+    int nWidth;
+};
+
+// The trailing blank of the example column's title is part of it.
+constexpr std::array<ColumnInfo, CGrammarListModel::kColumnCount> kColumns{{
+    {"Number", 70},
+    {"Japanese grammar word", 150},
+    {"Using a example grammar word ", 500},
+    {"JLPT Level", 70},
+    {"Incorrent Count", 110},
+}};
+
+QString Text(const std::u16string& s)
+{
+    return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+} // namespace
+
+CGrammarListModel::CGrammarListModel(const GrammarStore* pStore, QObject* parent)
+    : QAbstractTableModel(parent)
+    , m_pStore(pStore)
+{
+}
+
+void CGrammarListModel::Refill(std::vector<unsigned> vecRows)
+{
+    beginResetModel();
+    m_vecRows = std::move(vecRows);
+    endResetModel();
+}
+
+int CGrammarListModel::PositionOfRow(int nRow) const
+{
+    if (nRow < 0 || static_cast<std::size_t>(nRow) >= m_vecRows.size())
+        return -1;
+    const unsigned nPos = m_vecRows[static_cast<std::size_t>(nRow)];
+    // The store can be reloaded shorter before the next refill.
+    return nPos < m_pStore->size() ? static_cast<int>(nPos) : -1;
+}
+
+int CGrammarListModel::RowOfPosition(std::size_t nPos) const
+{
+    // Rows keep store order, so the positions are ascending.
+    const auto it = std::lower_bound(m_vecRows.begin(), m_vecRows.end(), nPos);
+    if (it == m_vecRows.end() || *it != nPos)
+        return -1;
+    return static_cast<int>(it - m_vecRows.begin());
+}
+
+const GrammarRecord* CGrammarListModel::RecordOfRow(int nRow) const
+{
+    const int nPos = PositionOfRow(nRow);
+    return nPos < 0 ? nullptr : &(*m_pStore)[static_cast<std::size_t>(nPos)];
+}
+
+QString CGrammarListModel::ColumnTitle(int nColumn)
+{
+    return QString::fromLatin1(kColumns.at(static_cast<std::size_t>(nColumn)).title);
+}
+
+int CGrammarListModel::ColumnWidth(int nColumn)
+{
+    return kColumns.at(static_cast<std::size_t>(nColumn)).nWidth;
+}
+
+int CGrammarListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_vecRows.size());
+}
+
+int CGrammarListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : kColumnCount;
+}
+
+QVariant CGrammarListModel::data(const QModelIndex& index, int role) const
+{
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole)
+        return {};
+    const GrammarRecord* pRecord = RecordOfRow(index.row());
+    if (!pRecord)
+        return {};
+    switch (index.column()) {
+    case kNumber:
+        return QString::number(pRecord->nNum);
+    case kGrammar:
+        return Text(pRecord->strGrammar);
+    case kExample:
+        return Text(pRecord->strExample);
+    case kLevel:
+        return QString::number(pRecord->nLevel);
+    case kIncorrect:
+        return QString::number(pRecord->nIncorrect);
+    default:
+        return {};
+    }
+}
+
+QVariant CGrammarListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= kColumnCount)
+        return {};
+    if (role == Qt::DisplayRole)
+        return ColumnTitle(section);
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    return {};
+}
