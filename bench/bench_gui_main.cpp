@@ -1,16 +1,11 @@
-#include <QApplication>
+#include "RatioReporter.h"
 
-#include <benchmark/benchmark.h>
+#include <QApplication>
 
 // Window benchmarks run headless.
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWithRatios(argc, argv);
 }

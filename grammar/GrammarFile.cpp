@@ -5,7 +5,12 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <utility>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #ifdef _WIN32
 #include <windows.h>
@@ -85,32 +90,118 @@ GrammarLineInfo ParseLine(std::u16string_view line, GrammarRecord& w)
     return info;
 }
 
+// The two scans over every unit of the file, eight units at a time where the
+// processor offers it.
+const char16_t* FindSemicolonOrCR(const char16_t* p, const char16_t* end)
+{
+#ifdef __SSE2__
+    const __m128i semicolons = _mm_set1_epi16(static_cast<short>(kSemicolon));
+    const __m128i crs = _mm_set1_epi16(static_cast<short>(kCR));
+    for (; end - p >= 8; p += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int hits =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, semicolons), _mm_cmpeq_epi16(v, crs)));
+        if (hits)
+            return p + std::countr_zero(static_cast<unsigned>(hits)) / 2;
+    }
+#endif
+    while (p != end && *p != kSemicolon && *p != kCR)
+        ++p;
+    return p;
+}
+
+std::size_t CountLineFeeds(std::u16string_view text)
+{
+    const char16_t* p = text.data();
+    const char16_t* const end = p + text.size();
+    std::size_t n = 0;
+#ifdef __SSE2__
+    const __m128i lfs = _mm_set1_epi16(static_cast<short>(kLF));
+    while (end - p >= 8) {
+        // Each lane counts its matches down from 0; flushed before it can wrap.
+        __m128i counts = _mm_setzero_si128();
+        for (int block = 0; block < 32767 && end - p >= 8; ++block, p += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            counts = _mm_add_epi16(counts, _mm_cmpeq_epi16(v, lfs));
+        }
+        alignas(16) std::int16_t lanes[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), counts);
+        for (std::int16_t lane : lanes)
+            n += static_cast<std::uint16_t>(-lane);
+    }
+#endif
+    for (; p != end; ++p)
+        n += *p == kLF;
+    return n;
+}
+
 GrammarStore ParseUnits(std::u16string_view text, const GrammarLineObserver& observer)
 {
     GrammarStore store;
-    store.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), kLF)) + 1);
+    store.reserve(CountLineFeeds(text) + 1);
 
-    GrammarRecord w;
-    std::size_t nLine = 0;
-    // `start` is the unit that is never looked at: the mark first, then the
+    const char16_t* const begin = text.data();
+    const char16_t* const end = begin + text.size();
+    // `skip` is the unit that is never looked at: the mark first, then the
     // "\n" that ended the line before.
-    std::size_t start = 0;
-    while (true) {
-        std::size_t cr = text.find(kCR, start);
-        while (cr != std::u16string_view::npos && (cr + 1 >= text.size() || text[cr + 1] != kLF))
-            cr = text.find(kCR, cr + 1);
-        if (cr == std::u16string_view::npos)
+    const char16_t* skip = begin;
+    std::size_t nLine = 0;
+    while (skip != end) {
+        const char16_t* const lineBegin = skip + 1;
+        const char16_t* semicolons[4];
+        int nSemicolons = 0;
+        const char16_t* lineEnd = nullptr; // the line's "\r"
+        // A "\r\n" may start on the skipped unit itself (a file without a mark).
+        if (*skip == kCR && lineBegin != end && *lineBegin == kLF) {
+            lineEnd = skip;
+        } else {
+            for (const char16_t* q = lineBegin;; ++q) {
+                q = FindSemicolonOrCR(q, end);
+                if (q == end)
+                    break;
+                if (*q == kCR) {
+                    if (q + 1 != end && q[1] == kLF) {
+                        lineEnd = q;
+                        break;
+                    }
+                } else if (nSemicolons < 4) {
+                    semicolons[nSemicolons++] = q;
+                }
+            }
+        }
+        if (!lineEnd)
             break;
-        // The line runs from the unit after `start` up to and including the "\r".
-        const std::size_t begin = std::min(start + 1, cr + 1);
-        const GrammarLineInfo info = ParseLine(text.substr(begin, cr + 1 - begin), w);
-        store.push_back(w);
+
+        const std::u16string_view line(lineBegin, lineEnd < lineBegin ? 0 : lineEnd + 1 - lineBegin);
+        if (nSemicolons == 4 && !observer) {
+            // The usual line: build the record in place, numbers that do not
+            // parse keep the values of the line before.
+            GrammarRecord& r = store.emplace_back();
+            if (store.size() > 1) {
+                const GrammarRecord& before = store[store.size() - 2];
+                r.nNum = before.nNum;
+                r.nLevel = before.nLevel;
+            }
+            const auto field = [](const char16_t* from, const char16_t* to) {
+                return std::u16string_view(from, static_cast<std::size_t>(to - from));
+            };
+            ScanInt(field(lineBegin, semicolons[0]), r.nNum);
+            r.strGrammar.assign(field(semicolons[0] + 1, semicolons[1]));
+            r.strExample.assign(field(semicolons[1] + 1, semicolons[2]));
+            ScanInt(field(semicolons[2] + 1, semicolons[3]), r.nLevel);
+            if (!ScanInt(field(semicolons[3] + 1, lineEnd + 1), r.nIncorrect))
+                r.nIncorrect = 0;
+        } else {
+            GrammarRecord w = store.empty() ? GrammarRecord{} : store.back();
+            const GrammarLineInfo info = ParseLine(line, w);
+            store.push_back(std::move(w));
+            if (observer)
+                observer(nLine + 1, store.back(), info);
+        }
         ++nLine;
-        if (observer)
-            observer(nLine, store.back(), info);
-        start = cr + 1;
+        skip = lineEnd + 1;
     }
-    store.push_back(w);
+    store.push_back(store.empty() ? GrammarRecord{} : store.back());
     return store;
 }
 
@@ -417,8 +508,8 @@ FileError LoadGrammarFile(const std::filesystem::path& path, GrammarStore& store
 
     // Read straight into the unit buffer; an odd last byte is read and dropped.
     const std::size_t size = static_cast<std::size_t>(st.st_size);
-    std::u16string units((size + 1) / 2, u'\0');
-    char* data = reinterpret_cast<char*>(units.data());
+    const std::unique_ptr<char16_t[]> units(new char16_t[(size + 1) / 2]);
+    char* data = reinterpret_cast<char*>(units.get());
     std::size_t got = 0;
     while (got < size) {
         const ssize_t n = ::read(file.Get(), data + got, size - got);
@@ -430,12 +521,12 @@ FileError LoadGrammarFile(const std::filesystem::path& path, GrammarStore& store
             break;
         got += static_cast<std::size_t>(n);
     }
-    units.resize(got / 2);
+    const std::size_t nUnits = got / 2;
     if constexpr (std::endian::native == std::endian::big) {
-        for (char16_t& c : units)
-            c = static_cast<char16_t>((c >> 8) | (c << 8));
+        for (std::size_t i = 0; i < nUnits; ++i)
+            units[i] = static_cast<char16_t>((units[i] >> 8) | (units[i] << 8));
     }
-    store = ParseUnits(units, observer);
+    store = ParseUnits({units.get(), nUnits}, observer);
     return FileError::None;
 }
 

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "grammar/GrammarStore.h"
+
+#include <cstdint>
+#include <random>
+
+// A large grammar store of realistic lines: words of 2-6 Japanese characters,
+// sentences of 20-50, levels 1 and 2, small wrong-answer counts.
+inline GrammarStore SampleGrammarStore(std::size_t nEntries)
+{
+    static constexpr char16_t kKana[] =
+        u"あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわをん"
+        u"がぎぐげござじずぜぞだでどばびぶべぼ学校先生日本語文法試験勉強時間電車会社仕事友達家族天気";
+    constexpr std::size_t kKanaCount = sizeof kKana / sizeof kKana[0] - 1;
+    std::mt19937 random(20091109);
+    const auto text = [&](int minLength, int maxLength) {
+        std::u16string s(std::uniform_int_distribution<int>(minLength, maxLength)(random), u'\0');
+        for (char16_t& c : s)
+            c = kKana[std::uniform_int_distribution<std::size_t>(0, kKanaCount - 1)(random)];
+        return s;
+    };
+    GrammarStore store;
+    store.reserve(nEntries + 1);
+    for (std::size_t i = 0; i < nEntries; ++i) {
+        store.push_back(GrammarRecord{static_cast<std::int32_t>(i + 1), text(2, 6), text(20, 50),
+                                      static_cast<std::int32_t>(1 + i % 2),
+                                      static_cast<std::int32_t>(random() % 13)});
+    }
+    store.push_back(store.back());
+    return store;
+}
