@@ -1,11 +1,482 @@
 #include "CMenuDlg.h"
 
-CMenuDlg::CMenuDlg(QWidget* owner)
-    : QDialog(owner)
+#include "CUpDownCtrl.h"
+#include "GrammarHeading.h"
+
+#include "app/CZettelkramDoc.h"
+#include "app/MessageBoxes.h"
+#include "app/Settings.h"
+#include "game/CGameDlg.h"
+#include "view/CZettelkramView.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimerEvent>
+
+#include <cstdlib>
+
+namespace {
+
+// Template 130 is laid out in dialog units of its font, 423 x 144.
+constexpr int kDialogWidth = 423;
+constexpr int kDialogHeight = 144;
+
+constexpr int kHeadingTenths = 140;
+constexpr int kExampleTenths = 200;
+
+// A font of the given size in tenths of a point, for the screen's vertical
+// resolution (a point is 1/72 inch).
+QFont PointFont(const QString& family, int nTenths, int nDpiY)
 {
-    setWindowTitle(QStringLiteral("Zettelkram~~"));
+    QFont font(family);
+    font.setPixelSize(qMax(1, (nDpiY * nTenths + 360) / 720));
+    return font;
 }
 
-void CMenuDlg::OnInitDialog() {}
-void CMenuDlg::ShowGrammar(int) {}
-bool CMenuDlg::IsDlgButtonChecked(int) const { return false; }
+bool MayReportOn(QEvent::Type type)
+{
+    // A message box may open only where a modal loop is harmless: on input
+    // and timer events, never inside painting or layout.
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::Timer:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+CMenuDlg::CMenuDlg(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                         | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    , m_fnRand([] { return std::rand(); })
+{
+    setWindowTitle(QStringLiteral("Zettelkram~~"));
+    setModal(false);
+
+    m_fontDialog = QFont(QStringLiteral("MS Shell Dlg"));
+    m_fontDialog.setStyleHint(QFont::SansSerif);
+    m_fontDialog.setPointSize(8);
+    setFont(m_fontDialog);
+
+    CreateControls();
+    const QRect client = MapDialogRect(0, 0, kDialogWidth, kDialogHeight);
+    setFixedSize(client.size());
+}
+
+CMenuDlg::~CMenuDlg()
+{
+    m_timerRotate.stop();
+}
+
+QRect CMenuDlg::MapDialogRect(int x, int y, int cx, int cy) const
+{
+    // The average width is measured over the Latin letters, rounded, as the
+    // dialog manager does.
+    const QFontMetrics fm(m_fontDialog);
+    const int nLetters =
+        fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int nAvgWidth = (nLetters / 26 + 1) / 2;
+    const int nHeight = fm.height();
+    auto mapX = [&](int v) { return v * nAvgWidth / 4; };
+    auto mapY = [&](int v) { return v * nHeight / 8; };
+    return QRect(mapX(x), mapY(y), mapX(x + cx) - mapX(x), mapY(y + cy) - mapY(y));
+}
+
+void CMenuDlg::CreateControls()
+{
+    auto place = [&](QWidget* pControl, int nId, int x, int y, int cx, int cy) {
+        pControl->setGeometry(MapDialogRect(x, y, cx, cy));
+        if (nId > 0)
+            m_mapItems.insert(nId, pControl);
+    };
+    auto button = [&](int nId, const char* caption, int x, int y, int cx, int cy) {
+        auto* pButton = new QPushButton(QString::fromUtf8(caption), this);
+        pButton->setAutoDefault(false);
+        place(pButton, nId, x, y, cx, cy);
+        return pButton;
+    };
+    auto radio = [&](int nId, const char* caption, int x, int y) {
+        auto* pRadio = new QRadioButton(QString::fromUtf8(caption), this);
+        // The group has no tab stop: Tab passes it by, a click or the arrow
+        // keys inside it still move the choice.
+        pRadio->setFocusPolicy(Qt::ClickFocus);
+        place(pRadio, nId, x, y, 44, 10);
+        return pRadio;
+    };
+    auto label = [&](int nId, const QString& caption, Qt::Alignment align, int x, int y, int cx,
+                     int cy) {
+        auto* pLabel = new QLabel(caption, this);
+        pLabel->setAlignment(align | Qt::AlignTop);
+        place(pLabel, nId, x, y, cx, cy);
+        return pLabel;
+    };
+    auto edit = [&](int nId, int x, int y, int cx, int cy) {
+        auto* pEdit = new QLineEdit(this);
+        pEdit->setFocusPolicy(Qt::StrongFocus);
+        place(pEdit, nId, x, y, cx, cy);
+        return pEdit;
+    };
+    auto group = [&](const char* caption, int x, int y, int cx, int cy) {
+        auto* pGroup = new QGroupBox(QString::fromUtf8(caption), this);
+        place(pGroup, 0, x, y, cx, cy);
+        // Only a frame: it lies under the controls it frames.
+        pGroup->lower();
+        pGroup->setAttribute(Qt::WA_TransparentForMouseEvents);
+        return pGroup;
+    };
+
+    // Template order, which is the tab order too.
+    m_radLevel1 = radio(IDC_LEVEL1, "Level 1", 16, 19);
+    m_radLevel2 = radio(IDC_LEVEL2, "Level 2", 68, 19);
+    m_radLevelBoth = radio(IDC_LEVEL_BOTH, "Level 1+2", 114, 19);
+    group("JLPT studying option", 7, 7, 336, 51);
+    label(0, QStringLiteral("Find"), Qt::AlignLeft, 15, 43, 18, 10);
+    m_editFind = edit(IDC_FIND, 31, 41, 94, 12);
+    QPushButton* pSearch = button(IDC_SEARCH, "Search!", 128, 40, 39, 15);
+    group("Example a using grammar", 7, 60, 409, 77);
+    m_btnGrammarBox = button(IDC_GRAMMAR_BOX, "Showing grammar box", 173, 16, 76, 15);
+    QPushButton* pGame = button(IDC_GAME, "Simple Game", 261, 16, 76, 15);
+    QPushButton* pAbout = button(IDC_ABOUT, "About", 261, 38, 76, 15);
+    QPushButton* pExit = button(IDC_EXIT, "Exit", 350, 16, 66, 38);
+    m_stcHeading = label(IDC_HEADING, QString(), Qt::AlignHCenter, 16, 74, 392, 19);
+    m_stcExample = label(IDC_EXAMPLE, QString(), Qt::AlignLeft, 15, 99, 394, 32);
+    m_stcHeading->setWordWrap(true);
+    m_stcExample->setWordWrap(true);
+    m_editTimer = edit(IDC_TIMER, 212, 38, 27, 16);
+    m_spinTimer = new CUpDownCtrl(this);
+    place(m_spinTimer, IDC_TIMER_SPIN, 238, 37, 12, 17);
+    m_spinTimer->SetBuddy(m_editTimer);
+    label(0, QStringLiteral("Timer (s)"), Qt::AlignLeft, 177, 41, 29, 9);
+
+    QWidget::setTabOrder(m_editFind, pSearch);
+    QWidget::setTabOrder(pSearch, m_btnGrammarBox);
+    QWidget::setTabOrder(m_btnGrammarBox, pGame);
+    QWidget::setTabOrder(pGame, pAbout);
+    QWidget::setTabOrder(pAbout, pExit);
+    QWidget::setTabOrder(pExit, m_editTimer);
+
+    connect(m_radLevel1, &QRadioButton::clicked, this, &CMenuDlg::OnBnClickedLevel1);
+    connect(m_radLevel2, &QRadioButton::clicked, this, &CMenuDlg::OnBnClickedLevel2);
+    connect(m_radLevelBoth, &QRadioButton::clicked, this, &CMenuDlg::OnBnClickedLevelBoth);
+    connect(m_btnGrammarBox, &QPushButton::clicked, this, &CMenuDlg::OnBnClickedGrammarBox);
+    connect(pGame, &QPushButton::clicked, this, &CMenuDlg::OnBnClickedGame);
+    connect(pAbout, &QPushButton::clicked, this, &CMenuDlg::OnBnClickedAbout);
+    connect(pExit, &QPushButton::clicked, this, &CMenuDlg::OnBnClickedExit);
+    connect(pSearch, &QPushButton::clicked, this, &CMenuDlg::OnBnClickedSearch);
+    connect(m_spinTimer, &CUpDownCtrl::stepped, this, [this] { WatchPeriod(false); });
+}
+
+QWidget* CMenuDlg::GetDlgItem(int nId) const
+{
+    return m_mapItems.value(nId, nullptr);
+}
+
+void CMenuDlg::OnInitDialog()
+{
+    m_editFind->setText(QString::fromStdU16String(m_strFind));
+    m_editTimer->setText(QString::number(m_nTimer));
+
+    m_pMainFrame = m_pView ? m_pView->window() : nullptr;
+    if (m_pMainFrame && m_pMainFrame != this)
+        m_pMainFrame->showMinimized();
+
+    m_bGrammarBoxHidden = true;
+
+    // Neither value can be written out of range by the program; a store
+    // edited by hand starts from the defaults.
+    m_nLevelFilter = Settings::GetInt(QString::fromLatin1(Settings::kSection),
+                                      QStringLiteral("Level"), kLevelBoth);
+    if (m_nLevelFilter < kLevelBoth || m_nLevelFilter > kLevelTwo)
+        m_nLevelFilter = kLevelBoth;
+    m_radLevelBoth->setChecked(m_nLevelFilter == kLevelBoth);
+    m_radLevel1->setChecked(m_nLevelFilter == kLevelOne);
+    m_radLevel2->setChecked(m_nLevelFilter == kLevelTwo);
+
+    m_nTimer = PeriodField::FromSetting(Settings::GetInt(
+        QString::fromLatin1(Settings::kSection), QStringLiteral("Timer"), PeriodField::kDefault));
+    m_editTimer->setText(QString::number(m_nTimer));
+
+    m_spinTimer->SetRange(PeriodField::kMin, PeriodField::kMax);
+    m_spinTimer->SetPos(m_nTimer);
+
+    m_timerStart.start(kPanelStartMs, this);
+    RestartRotation();
+
+    // From here on every event of the panel and its controls passes the
+    // period watch first.
+    m_watch = PeriodWatch(m_nTimer);
+    installEventFilter(this);
+    for (QWidget* pChild : findChildren<QWidget*>())
+        pChild->installEventFilter(this);
+    m_bWatching = true;
+
+    m_editFind->setFocus();
+}
+
+void CMenuDlg::RestartRotation()
+{
+    m_nRotateMs = m_nTimer * 1000;
+    m_timerRotate.start(m_nRotateMs, this);
+}
+
+const GrammarStore* CMenuDlg::Store() const
+{
+    // Before the start-up tick m_pDoc is not set yet; the view's document is
+    // the same one.
+    if (m_pDoc)
+        return &m_pDoc->m_vecGrammar;
+    if (m_pView && m_pView->GetDocument())
+        return &m_pView->GetDocument()->m_vecGrammar;
+    return nullptr;
+}
+
+void CMenuDlg::ShowGrammar(int nIndex)
+{
+    if (!m_fontHeading) {
+        const int nDpiY = logicalDpiY();
+        m_fontHeading = PointFont(QStringLiteral("azuki_font"), kHeadingTenths, nDpiY);
+        m_fontExample = PointFont(QStringLiteral("azuki_font"), kExampleTenths, nDpiY);
+    }
+    const GrammarStore* pStore = Store();
+    if (nIndex < 0 || !pStore || static_cast<std::size_t>(nIndex) >= pStore->size())
+        return;
+    const GrammarRecord& record = (*pStore)[static_cast<std::size_t>(nIndex)];
+    m_stcHeading->setFont(*m_fontHeading);
+    m_stcHeading->setText(QString::fromStdU16String(FormatGrammarHeading(record)));
+    m_stcExample->setFont(*m_fontExample);
+    m_stcExample->setText(QString::fromStdU16String(record.strExample));
+}
+
+void CMenuDlg::ShowNextGrammar()
+{
+    // The rotation starts with the start-up tick, which sets m_pDoc.
+    if (!m_pDoc)
+        return;
+    ShowGrammar(m_rotation.Next(m_pDoc->m_vecGrammar, m_nLevelFilter, m_fnRand));
+}
+
+bool CMenuDlg::IsDlgButtonChecked(int nId) const
+{
+    switch (nId) {
+    case IDC_LEVEL1:
+        return m_radLevel1->isChecked();
+    case IDC_LEVEL2:
+        return m_radLevel2->isChecked();
+    case IDC_LEVEL_BOTH:
+        return m_radLevelBoth->isChecked();
+    default:
+        return false;
+    }
+}
+
+void CMenuDlg::OnTimer(int nIDEvent)
+{
+    if (nIDEvent == IDT_PANEL_START) {
+        m_pDoc = m_pView ? m_pView->GetDocument() : nullptr;
+        if (m_pDoc)
+            m_rotation.Build(m_pDoc->m_vecGrammar, m_fnRand);
+        ShowGrammar(m_rotation.First());
+        m_timerStart.stop();
+    } else if (nIDEvent == IDT_PANEL_ROTATE) {
+        ShowNextGrammar();
+    }
+}
+
+bool CMenuDlg::IsTimerRunning(int nIDEvent) const
+{
+    if (nIDEvent == IDT_PANEL_START)
+        return m_timerStart.isActive();
+    if (nIDEvent == IDT_PANEL_ROTATE)
+        return m_timerRotate.isActive();
+    return false;
+}
+
+void CMenuDlg::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == m_timerStart.timerId())
+        OnTimer(IDT_PANEL_START);
+    else if (event->timerId() == m_timerRotate.timerId())
+        OnTimer(IDT_PANEL_ROTATE);
+    else
+        QDialog::timerEvent(event);
+}
+
+void CMenuDlg::WatchPeriod(bool bMayReport)
+{
+    if (!m_bWatching || m_bInWatch)
+        return;
+    m_bInWatch = true;
+    const PeriodWatch::Result result =
+        m_watch.Check(m_editTimer->text().toStdU16String(), bMayReport);
+    if (result.action == PeriodWatch::Action::NewPeriod) {
+        m_nTimer = result.nPeriod;
+        m_spinTimer->SetPos(m_nTimer);
+        RestartRotation();
+        ShowNextGrammar();
+        Settings::WriteInt(QString::fromLatin1(Settings::kSection), QStringLiteral("Timer"),
+                           m_nTimer);
+    } else if (result.action == PeriodWatch::Action::Refuse) {
+        RefusePeriod(result.error);
+    }
+    m_bInWatch = false;
+}
+
+bool CMenuDlg::RefusePeriod(PeriodField::Error error)
+{
+    MessageBoxes().AppMessage(this, QString::fromStdU16String(PeriodField::ErrorText(error)));
+    m_editTimer->setFocus();
+    m_editTimer->selectAll();
+    return false;
+}
+
+bool CMenuDlg::UpdateData()
+{
+    m_strFind = m_editFind->text().toStdU16String();
+    WatchPeriod(true);
+    return PeriodField::Read(m_editTimer->text().toStdU16String()).error
+        == PeriodField::Error::None;
+}
+
+bool CMenuDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!m_bWatching || event->type() == QEvent::Paint)
+        return QDialog::eventFilter(watched, event);
+
+    // While the user types in the period field a half-typed number is not
+    // refused; leaving the field (or a search, or Exit) reports it.
+    WatchPeriod(MayReportOn(event->type()) && focusWidget() != m_editTimer);
+
+    if (event->type() == QEvent::KeyPress) {
+        const int nKey = static_cast<QKeyEvent*>(event)->key();
+        if (nKey == Qt::Key_Escape)
+            return true;
+        if (nKey == Qt::Key_Return || nKey == Qt::Key_Enter) {
+            OnBnClickedSearch();
+            return true;
+        }
+        if (watched == m_editTimer && (nKey == Qt::Key_Up || nKey == Qt::Key_Down)) {
+            m_spinTimer->Step(nKey == Qt::Key_Up ? +1 : -1);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CMenuDlg::closeEvent(QCloseEvent* event)
+{
+    // The close box only hides the panel; its timers go on.
+    hide();
+    event->ignore();
+}
+
+void CMenuDlg::reject()
+{
+    hide();
+}
+
+void CMenuDlg::OnLevelChange(int nLevelFilter)
+{
+    m_nLevelFilter = nLevelFilter;
+    if (m_pView)
+        m_pView->FillGrammarList();
+    RestartRotation();
+    ShowNextGrammar();
+}
+
+void CMenuDlg::OnBnClickedLevel1()
+{
+    OnLevelChange(kLevelOne);
+}
+
+void CMenuDlg::OnBnClickedLevel2()
+{
+    OnLevelChange(kLevelTwo);
+}
+
+void CMenuDlg::OnBnClickedLevelBoth()
+{
+    OnLevelChange(kLevelBoth);
+}
+
+void CMenuDlg::OnBnClickedGrammarBox()
+{
+    if (m_bGrammarBoxHidden) {
+        if (m_pMainFrame) {
+            m_pMainFrame->showNormal();
+            m_pMainFrame->raise();
+            m_pMainFrame->activateWindow();
+        }
+        m_btnGrammarBox->setText(QStringLiteral("Hiding gammar box"));
+    } else {
+        if (m_pMainFrame)
+            m_pMainFrame->hide();
+        m_btnGrammarBox->setText(QStringLiteral("Showing gammar box"));
+    }
+    m_bGrammarBoxHidden = !m_bGrammarBoxHidden;
+    if (m_pView)
+        m_pView->setFocus();
+}
+
+void CMenuDlg::OnBnClickedGame()
+{
+    if (!m_pGameDlg)
+        new CGameDlg(this);
+    if (!m_pGameDlg)
+        return;
+    m_pGameDlg->show();
+    m_pGameDlg->raise();
+    m_pGameDlg->activateWindow();
+    m_pGameDlg->setFocus();
+}
+
+void CMenuDlg::OnBnClickedAbout()
+{
+    // TODO: CZettelkramApp::OnAppAbout() once the application object lands.
+}
+
+void CMenuDlg::OnBnClickedExit()
+{
+    if (UpdateData())
+        hide();
+    QCoreApplication::exit(0);
+}
+
+void CMenuDlg::OnBnClickedSearch()
+{
+    UpdateData();
+    if (m_pView)
+        m_pView->setFocus();
+
+    const GrammarStore* pStore = Store();
+    const std::size_t nEntries = pStore ? EntryCount(*pStore) : 0;
+    // The trailer record is not an entry: after a load of an empty file it
+    // holds an empty word that an empty find text would otherwise match.
+    const std::size_t k = m_pView && pStore ? m_pView->FindGrammarWord(m_strFind) : nEntries;
+    if (k >= nEntries) {
+        MessageBoxes().AppMessage(this, QStringLiteral("No have a your finding word"));
+        return;
+    }
+    if (!IsInPool((*pStore)[k], m_nLevelFilter)) {
+        MessageBoxes().AppMessage(this, QStringLiteral("You'r word is other level section!"));
+        return;
+    }
+    if (m_bGrammarBoxHidden)
+        OnBnClickedGrammarBox();
+    m_pView->SelectEntry(k);
+    ShowGrammar(static_cast<int>(k));
+}

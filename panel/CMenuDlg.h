@@ -1,10 +1,48 @@
 #pragma once
 
+#include "panel/ExampleRotation.h"
+#include "panel/PeriodWatch.h"
+
+#include <QBasicTimer>
 #include <QDialog>
+#include <QFont>
+#include <QHash>
+
+#include <optional>
+#include <string>
 
 class CGameDlg;
+class CUpDownCtrl;
 class CZettelkramDoc;
 class CZettelkramView;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+// Control ids of the panel's template.
+enum : int
+{
+    IDC_LEVEL1 = 1000,
+    IDC_LEVEL2 = 1001,
+    IDC_LEVEL_BOTH = 1002,
+    IDC_FIND = 1004,
+    IDC_GRAMMAR_BOX = 1005,
+    IDC_GAME = 1006,
+    IDC_ABOUT = 1007,
+    IDC_EXIT = 1008,
+    IDC_SEARCH = 1009,
+    IDC_HEADING = 1010,
+    IDC_EXAMPLE = 1011,
+    IDC_TIMER = 1015,
+    IDC_TIMER_SPIN = 1016,
+};
+
+// The panel's two timers: the start-up tick (once, 100 ms after the panel
+// opens) and the rotation of timed examples (every m_nTimer seconds).
+inline constexpr int IDT_PANEL_START = 100;
+inline constexpr int IDT_PANEL_ROTATE = 110;
+inline constexpr int kPanelStartMs = 100;
 
 // The study panel: level choice, period, timed examples, grammar box, search.
 class CMenuDlg : public QDialog
@@ -12,20 +50,98 @@ class CMenuDlg : public QDialog
     Q_OBJECT
 public:
     explicit CMenuDlg(QWidget* owner = nullptr);
+    ~CMenuDlg() override;
 
     // Builds the controls' state and starts the timers (the dialog's
     // initialisation); the view calls it once, right after setting m_pView.
     void OnInitDialog();
 
-    // Shows store position nIndex in the example box; -1 shows nothing.
+    // Shows store position nIndex in the example box; -1, or any position
+    // outside the store, shows nothing and leaves the box as it is.
     void ShowGrammar(int nIndex);
 
-    // Checked state of radio button 1000 ("Level 1") or 1001 ("Level 2").
+    // One step of the timed rotation.
+    void ShowNextGrammar();
+
+    // Checked state of radio button 1000 ("Level 1"), 1001 ("Level 2") or
+    // 1002 ("Level 1+2").
     bool IsDlgButtonChecked(int nId) const;
+
+    // The control with template id nId, null for an unknown id.
+    QWidget* GetDlgItem(int nId) const;
+
+    // A rectangle of the template in dialog units, in pixels of the panel's
+    // dialog font.
+    QRect MapDialogRect(int x, int y, int cx, int cy) const;
+
+    // Timer handler: IDT_PANEL_START is the start-up tick, IDT_PANEL_ROTATE
+    // one rotation step, anything else nothing.
+    void OnTimer(int nIDEvent);
+    bool IsTimerRunning(int nIDEvent) const;
+    int RotationIntervalMs() const { return m_nRotateMs; }
+
+    void OnBnClickedLevel1();
+    void OnBnClickedLevel2();
+    void OnBnClickedLevelBoth();
+    void OnBnClickedGrammarBox();
+    void OnBnClickedGame();
+    void OnBnClickedAbout();
+    void OnBnClickedExit();
+    void OnBnClickedSearch();
+
+    // Reads the fields back: m_strFind takes the find text, m_nTimer the
+    // period when the field holds a valid one. False when the period was
+    // refused (reported once per refused text).
+    bool UpdateData();
+
+    // The period watch that runs before each event of the panel and its
+    // controls; bMayReport false keeps a refusal for later.
+    void WatchPeriod(bool bMayReport);
 
     CZettelkramDoc* m_pDoc = nullptr;
     QWidget* m_pMainFrame = nullptr;
     CZettelkramView* m_pView = nullptr;
     CGameDlg* m_pGameDlg = nullptr;
     int m_nLevelFilter = 0;
+
+    ExampleRotation m_rotation;
+    bool m_bGrammarBoxHidden = false;
+    std::u16string m_strFind;
+    QPushButton* m_btnGrammarBox = nullptr;
+    QLabel* m_stcHeading = nullptr;
+    QLabel* m_stcExample = nullptr;
+    int m_nTimer = PeriodField::kDefault;
+    CUpDownCtrl* m_spinTimer = nullptr;
+    QLineEdit* m_editFind = nullptr;
+    QLineEdit* m_editTimer = nullptr;
+
+    // The rotation's random source; tests script it.
+    ExampleRotation::Rand m_fnRand;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    void CreateControls();
+    void OnLevelChange(int nLevelFilter);
+    void RestartRotation();
+    const GrammarStore* Store() const;
+    bool RefusePeriod(PeriodField::Error error);
+
+    QHash<int, QWidget*> m_mapItems;
+    QRadioButton* m_radLevel1 = nullptr;
+    QRadioButton* m_radLevel2 = nullptr;
+    QRadioButton* m_radLevelBoth = nullptr;
+    QBasicTimer m_timerStart;
+    QBasicTimer m_timerRotate;
+    int m_nRotateMs = 0;
+    PeriodWatch m_watch;
+    bool m_bWatching = false;
+    bool m_bInWatch = false;
+    std::optional<QFont> m_fontHeading;
+    std::optional<QFont> m_fontExample;
+    QFont m_fontDialog;
 };

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The panel's period field: seconds between two timed examples.
+namespace PeriodField {
+
+inline constexpr int kMin = 10;
+inline constexpr int kMax = 180;
+inline constexpr int kDefault = 30;
+
+enum class Error
+{
+    None,
+    NotInteger, // "Enter an integer."
+    OutOfRange, // "Enter an integer between 10 and 180."
+};
+
+struct Value
+{
+    Error error = Error::None;
+    int nValue = 0; // the period when error is None
+};
+
+// Parses the field's text as a dialog's integer field does: blanks and tabs
+// around a decimal number with an optional sign, nothing else; a number too
+// large for an int counts as out of range.
+Value Read(std::u16string_view text);
+
+// The message for a refused text; empty for Error::None.
+std::u16string ErrorText(Error error);
+
+// One step of the field's arrow control (nDelta +1 or -1): starts from the
+// number in the field, or from nLastPos when the field holds none, and stops
+// at either end of the range nMin..nMax.
+int Step(std::u16string_view text, int nLastPos, int nDelta, int nMin = kMin, int nMax = kMax);
+
+// A stored period outside the range starts the panel with the default.
+int FromSetting(int nStored);
+
+} // namespace PeriodField
