@@ -63,7 +63,7 @@ def kanji(c, ch, x, y, size, col, thick):
 
 def blossom_cluster(c, rng, cx, cy, r, inside=None):
     petals = ["#FFC7DA", "#FFB0CA", "#FFE3EC", "#F58FB0", "#FFFFFF"]
-    for _ in range(int(r * r * 1.2)):
+    for _ in range(int(r * r * 2.2)):
         a = rng.random() * 2 * math.pi
         d = r * math.sqrt(rng.random())
         x = int(round(cx + math.cos(a) * d))
@@ -187,9 +187,9 @@ def about_colour():
         for x in range(W):
             if twigs.px[y][x] != KEY and in_window(x, y):
                 c.set(x, y, twigs.px[y][x])
-    for x, y, r in ((236, 42, 9), (210, 52, 10), (190, 62, 8), (160, 46, 9),
-                    (150, 72, 9), (140, 98, 8), (120, 84, 8), (108, 94, 6),
-                    (214, 82, 8), (178, 52, 6)):
+    for x, y, r in ((236, 42, 10), (222, 50, 9), (210, 52, 11), (190, 62, 9), (160, 46, 10),
+                    (150, 72, 10), (140, 98, 9), (120, 84, 9), (108, 94, 7),
+                    (214, 82, 9), (178, 52, 7), (168, 70, 7), (128, 74, 6)):
         blossom_cluster(c, rng, x, y, r, in_window)
     # the window's wooden ring
     for y in range(int(WY - WR) - 8, int(WY + WR) + 9):

@@ -209,31 +209,24 @@ def draw_flag():
     # teacher puts beside a right answer
     c = Canvas(64, 16)
     for f in range(4):
-        ox = f * 16
         frame = Canvas(16, 16)
         ph = f * math.pi / 2
-        tops = []
         for i in range(1, 15):
             # the wave grows towards the free end
-            amp = 0.3 + 1.3 * (i / 14)
-            dy = amp * math.sin(i * 0.55 - ph)
-            top = 2 + int(round(dy))
-            tops.append(top)
-            shade = math.cos(i * 0.55 - ph)
-            cloth = "#FFFFFF" if shade > 0.2 else ("#E9E6F0" if shade > -0.5 else "#CFCBD9")
-            for y in range(top, top + 10):
-                frame.set(i, y, cloth)
-            # the red circle follows the cloth
-            for y in range(top, top + 10):
-                d = math.hypot((i - 7.0) * 1.0, (y - top - 4.5) * 1.05)
-                if 1.6 <= d <= 3.5:
-                    frame.set(i, y, RED if shade > -0.5 else RED_DK)
+            amp = 0.4 + 1.2 * (i / 14)
+            top = 2 + int(round(amp * math.sin(i * 0.5 - ph)))
+            shade = math.cos(i * 0.5 - ph)
+            cloth = "#FFFFFF" if shade > 0.0 else ("#E6E3EE" if shade > -0.6 else "#CCC8D8")
+            red = RED if shade > -0.6 else RED_DK
+            for k in range(10):
+                d = math.hypot(i - 7.5, k - 4.5)
+                frame.set(i, top + k, red if 2.0 <= d <= 4.1 else cloth)
         frame.outline(INK)
         # the fixing on the pole side
         frame.vline(0, 2, 11, WOOD_DK)
         frame.set(0, 2, INK)
         frame.set(0, 11, INK)
-        c.blit(frame, ox, 0)
+        c.blit(frame, f * 16, 0)
     return c
 
 
@@ -267,8 +260,13 @@ def draw_waterfall():
         c.set(x + 1, y + 1, col)
         c.set(x, y + 2, col)
         c.set(x, y + 1, "#F2A33A")
-    # moat wall of stone
+    # moat wall of stone, in the grass's shadow at the top, with moss hanging down
     stone_wall(c, 0, BANK_TOP + 1, W, WATER_TOP - BANK_TOP - 1, 23, course=6)
+    for x in range(W):
+        c.set(x, BANK_TOP + 1, mix(c.get(x, BANK_TOP + 1), INK, 0.35))
+        if rng.random() < 0.3:
+            for k in range(rng.randint(1, 4)):
+                c.set(x, BANK_TOP + 1 + k, GRASS_DK if k else GRASS)
     # moat water with soft ripples
     for y in range(WATER_TOP, H):
         t = (y - WATER_TOP) / (H - WATER_TOP)
@@ -294,17 +292,18 @@ def draw_waterfall():
                 # streaks moving down the fall
                 if (y + 3 * (x - x0)) % 11 < 2:
                     col = FOAM
+                if y < GRASS_TOP + 2:           # the brink, where it curls over
+                    col = FOAM if (x - x0) % 4 else WATER_LT
                 c.set(x, y, col)
-            c.set(x0 - 1, y, INK)
-            c.set(x0 + w, y, INK)
-        # foam and splashes where it meets the moat
-        for i in range(w + 10):
-            x = x0 - 5 + i
-            h = 3 + int(2 * math.sin(i * 1.3)) + rng.randint(0, 1)
-            c.vline(x, WATER_TOP - h + 2, WATER_TOP + 3, FOAM)
-            c.set(x, WATER_TOP + 4, WATER_LT)
-        for _ in range(14):
-            c.set(x0 + rng.randint(-8, w + 8), WATER_TOP - rng.randint(3, 8), FOAM)
+            c.set(x0 - 1, y, WATER_DK)
+            c.set(x0 + w, y, WATER_DK)
+        # billows of foam and spray where it meets the moat
+        for i in range(0, w + 12, 3):
+            c.disc(x0 - 6 + i, WATER_TOP + 3 + rng.randint(0, 1), 2.5 + rng.random(), WATER_LT)
+        for i in range(0, w + 8, 3):
+            c.disc(x0 - 4 + i, WATER_TOP + rng.randint(-1, 1), 2 + rng.random() * 1.5, FOAM)
+        for _ in range(w // 2 + 6):
+            c.set(x0 + rng.randint(-8, w + 8), WATER_TOP - rng.randint(3, 9), FOAM)
         # rings spreading on the water
         c.hline(x0 - 12, x0 - 7, WATER_TOP + 7, WATER_LT)
         c.hline(x0 + w + 6, x0 + w + 11, WATER_TOP + 7, WATER_LT)
@@ -319,33 +318,37 @@ def draw_waterfall():
 
 def draw_pipe():
     # Drawn scaled into a square of its own height at (x - 16, y - 130) over a
-    # sprite at (x - 15, y - 130 + step), step 9..99: the mouth sits 64 rows down
-    # so the sprite is seen dropping in, and the shaft reaches 136 rows so the
-    # sunk sprite (32 or 38 rows) stays hidden. Everything right of the well is
-    # the key colour.
+    # sprite at (x - 15, y - 130 + step), step 9..99: the well's mouth sits some
+    # 60 rows down so the sprite is seen dropping in, and the shaft reaches 136
+    # rows so the sunk sprite (32 or 38 rows) stays hidden. Everything right of
+    # the well is the key colour.
     S = 136
-    c = Canvas(S, S)
     MOUTH = 64
-    left, right = 1, 40
-    # shaft of stones
-    stone_wall(c, left, MOUTH + 7, right - left + 1, S - MOUTH - 7, 31, course=5)
-    for y in range(MOUTH + 7, S):
-        c.set(right, y, STONE[2])
-        c.set(right - 1, y, STONE[1] if c.get(right - 1, y) != MORTAR else MORTAR)
-    # wooden rim with its dark opening
-    c.rect(0, MOUTH, 42, 7, WOOD)
-    c.hline(0, 41, MOUTH, WOOD_LT)
-    c.hline(0, 41, MOUTH + 6, WOOD_DK)
-    for x in (9, 20, 31):
-        c.vline(x, MOUTH + 1, MOUTH + 5, WOOD_DK)
-    c.rect(2, MOUTH - 3, 38, 3, WOOD_DK)         # far rim
-    c.rect(4, MOUTH - 2, 34, 2, "#1C1820")       # the dark water far below
-    c.hline(2, 39, MOUTH - 3, WOOD)
-    # rope and bucket hanging on the rim
-    c.vline(34, MOUTH + 7, MOUTH + 13, "#E8D9A8")
-    c.rect(31, MOUTH + 14, 7, 6, WOOD)
-    c.hline(31, 37, MOUTH + 14, WOOD_LT)
-    c.hline(31, 37, MOUTH + 17, WOOD_DK)
+    c = Canvas(S, S)
+    shaft = Canvas(S, S)
+    stone_wall(shaft, 2, MOUTH + 3, 38, S - MOUTH - 3, 31, course=5)
+    # round shaft: darker towards both sides, a sheen left of the middle
+    for y in range(MOUTH + 3, S):
+        for x in range(2, 40):
+            col = shaft.get(x, y)
+            edge = min(x - 2, 39 - x)
+            if edge < 4:
+                col = mix(col, "#4E4840", 0.12 * (4 - edge))
+            elif 8 <= x <= 12 and col != MORTAR:
+                col = mix(col, "#FFFFFF", 0.25)
+            c.set(x, y, col)
+    # the rim: a ring of cap stones seen from a little above
+    c.ellipse(20.5, MOUTH, 20.5, 5.5, STONE_LT)
+    c.ellipse(20.5, MOUTH - 0.5, 16.5, 3.2, "#5A5260")   # inner wall, far side
+    c.ellipse(20.5, MOUTH + 0.5, 15.5, 2.4, "#1C1820")   # darkness below
+    c.rect(0, MOUTH + 1, 42, 5, STONE[1])
+    c.ellipse(20.5, MOUTH + 1, 15.5, 2.0, "#1C1820")
+    c.ellipse(20.5, MOUTH + 5.5, 20.5, 1.5, STONE[2])
+    for x in (6, 14, 21, 28, 35):
+        c.vline(x, MOUTH + 3, MOUTH + 6, MORTAR)
+    c.hline(1, 40, MOUTH + 7, MORTAR)
+    # a sheen on the front caps
+    c.hline(3, 12, MOUTH + 3, STONE_LT)
     c.outline(INK)
     return c
 
@@ -353,12 +356,13 @@ def draw_pipe():
 # --- buttons -----------------------------------------------------------------
 
 def draw_button(selected):
-    # 140 x 40; the caption is drawn at (+5, +5), so the frame stays within 4 px
-    W, H = 140, 40
+    # 140 x 35: the caption is drawn at (+5, +5), so the frame stays within 4 px;
+    # 35 rows keep "Exit" at y 530 inside the side panel, which ends at 565
+    W, H = 140, 35
     c = Canvas(W, H)
     if selected:
         outer, frame, frame_lt, frame_dk, face, face_lt = (
-            "#C0541E", "#F6B93B", "#FFE9A3", "#D98B1E", "#FFFBEA", "#FFFFFF")
+            "#C0541E", "#F6B93B", "#FFE9A3", "#D98B1E", "#FFF2BF", "#FFFBE6")
     else:
         outer, frame, frame_lt, frame_dk, face, face_lt = (
             INK, WOOD, WOOD_LT, WOOD_DK, PAPER, "#FFFDF2")
