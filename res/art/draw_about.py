@@ -282,7 +282,7 @@ def about_colour():
     for k, x in enumerate((206, 214)):
         for y in range(desk_top - 38, desk_top - 23):
             c.set(x + int(round(2 * math.sin(y * 0.4 + k))), y, "#FFFFFF")
-    # a few rice crackers... no: a small cherry petal on the page
+    # a petal that landed on the page
     c.set(180, book_y + 30, "#F58FB0")
     c.set(181, book_y + 30, "#FFC7DA")
     # a soft frame round the picture
@@ -321,7 +321,6 @@ def about_mono():
                 # lit from the upper left: fewer black dots there
                 light = 0.55 + 0.35 * (dx + dy * 0.6)
                 c.set(x, y, B if dither(x, y, max(0.15, min(0.95, light))) else Wt)
-    c.ring(cx, body_cy, 0, 0, B)
     # outline
     for y in range(H):
         for x in range(W):
@@ -372,7 +371,7 @@ def about_mono():
         y = fcy + math.sin(a) * 34
         if y < fcy + 28:
             c.set(int(x), int(y), Wt if c.get(int(x), int(y)) == B else B)
-    # caption
+    # a double frame with round corner studs
     border = 4
     c.frame(border, border, W - 2 * border, H - 2 * border, B, 2)
     c.frame(border + 4, border + 4, W - 2 * border - 8, H - 2 * border - 8, B, 1)

@@ -27,7 +27,6 @@ JACKET = "#F08A24"
 JACKET_SH = "#C0621A"
 JACKET_LT = "#FFBF6E"
 PANTS = "#34407A"
-PANTS_DK = "#232B58"
 SHOE = "#8A4A2A"
 SHOE_DK = "#5E2E1A"
 SOCK = "#FFFFFF"
@@ -99,7 +98,7 @@ def arm(swing, sx, sy, near):
     c = Canvas(20, 32)
     sleeve, skin = (JACKET, SKIN) if near else (JACKET_SH, SKIN_SH)
     ex, ey = limb(c, sx, sy, [(swing, 3)], [sleeve])
-    hx, hy = limb(c, ex, ey, [(swing + 80, 2)], [skin])
+    limb(c, ex, ey, [(swing + 80, 2)], [skin])
     c.outline(INK)
     return c
 
@@ -186,9 +185,10 @@ def monster_frame(i):
         for x in range(36):
             if stripes.get(x, y) != KEY and body.get(x, y) == TIGER:
                 body.set(x, y, TIGER_DK)
-    # stubby arms: a fist shaken up on the side of the lifted foot
+    # stubby arms: a fist shaken up on the side of the foot that lifts or lands
+    stomp_side = {1: -1, 3: 1}.get(i, 0)
     for side in (-1, 1):
-        raised = side == up_side or (stomp and i == 1 and side < 0) or (stomp and i == 3 and side > 0)
+        raised = side in (up_side, stomp_side)
         ax = cx + side * (rx + 0.5)
         ay = cy - 4 if raised else cy + 2
         body.ellipse(ax, ay, 2.8, 2.8, BLUE if side < 0 else BLUE_DK)

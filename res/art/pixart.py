@@ -192,7 +192,6 @@ class Canvas:
             codes = [a + b for a in chars for b in chars][:len(cols)]
         if len(cols) > len(codes):
             raise ValueError("too many colours in %s" % name)
-        # keep the key colour on a recognisable code where there is one
         code = dict(zip(cols, codes))
         lines = ["/* XPM */",
                  "/* Zettelkram pixel art; made by the draw_*.py scripts in this folder. */",
