@@ -1,0 +1,419 @@
+#include "CGameRules.h"
+
+#include "GameScreen.h"
+#include "IGameCanvas.h"
+#include "IGameHost.h"
+
+namespace {
+
+bool HasComma(const std::u16string& str)
+{
+    return str.find(u',') != std::u16string::npos;
+}
+
+// A canvas for frames that step the game without showing anything.
+class CNullCanvas final : public IGameCanvas
+{
+public:
+    void DrawBackground(int, int) override {}
+    void DrawText(const std::u16string&, int, int, GameFont) override {}
+    void DrawButton(const std::u16string&, int, int, GameFont, bool) override {}
+    void DrawMario(int, int) override {}
+    void DrawKupa(int, int) override {}
+    void DrawPipe(int, int) override {}
+};
+
+const std::u16string kNoText;
+
+} // namespace
+
+CGameRules::CGameRules(IGameHost& host, GrammarStore* pStore)
+    : m_pStore(pStore)
+    , m_host(host)
+{
+}
+
+const GrammarRecord* CGameRules::Entry(unsigned nPos) const
+{
+    // The list may outlive a reload of the store, so every position is checked.
+    if (!m_pStore || nPos >= m_pStore->size())
+        return nullptr;
+    return &(*m_pStore)[nPos];
+}
+
+const GrammarRecord* CGameRules::CurrentEntry() const
+{
+    if (m_nCur >= m_vecQuestion.size())
+        return nullptr;
+    return Entry(m_vecQuestion[m_nCur]);
+}
+
+int CGameRules::QuestionsLeft() const
+{
+    return static_cast<int>(m_vecQuestion.size()) - static_cast<int>(m_nCur);
+}
+
+void CGameRules::ResetGame()
+{
+    m_nScore = 0;
+    m_nHighScore = m_host.ReadHighScore();
+    m_nLife = 3;
+    m_nLifeShown = 3;
+    m_nTextY = 30;
+    m_nCur = 0;
+    m_nFlagRise = 0;
+    m_bPlaying = false;
+    m_bPipeAnim = false;
+    m_bWrong = false;
+    m_strLastWrong.clear();
+    m_vecQuestion.clear();
+    m_vecWrong.clear();
+    m_strWrongList = kWrongListHeader;
+    if (m_pStore)
+        m_vecQuestion = PoolPositions(*m_pStore, m_host.LevelFilter());
+    if (!m_vecQuestion.empty())
+        Shuffle(m_vecQuestion, [this] { return m_host.Rand(); });
+    NextQuestion();
+}
+
+unsigned CGameRules::WrongWordFor(unsigned q, bool bNeedComma)
+{
+    const auto qualifies = [&](unsigned c) {
+        if (c == q)
+            return false;
+        const GrammarRecord* pEntry = Entry(c);
+        return !bNeedComma || (pEntry && HasComma(pEntry->strGrammar));
+    };
+    const std::size_t nLength = m_vecQuestion.size();
+    for (int nDraw = 0; nDraw < kMaxWrongWordDraws; ++nDraw) {
+        const unsigned c = m_vecQuestion[static_cast<unsigned>(m_host.Rand()) % nLength];
+        if (qualifies(c))
+            return c;
+    }
+    // Drawing found nothing: take one of the entries that qualify, else any
+    // other entry, else (a list of one) the right word itself.
+    std::vector<unsigned> candidates;
+    for (unsigned c : m_vecQuestion) {
+        if (qualifies(c))
+            candidates.push_back(c);
+    }
+    if (candidates.empty()) {
+        for (unsigned c : m_vecQuestion) {
+            if (c != q)
+                candidates.push_back(c);
+        }
+    }
+    if (candidates.empty())
+        return q;
+    return candidates[static_cast<unsigned>(m_host.Rand()) % candidates.size()];
+}
+
+void CGameRules::NextQuestion()
+{
+    if (m_nCur + 1 >= m_vecQuestion.size())
+        return;
+    m_nCur += 1;
+    const unsigned q = m_vecQuestion[m_nCur];
+    const GrammarRecord* pRight = Entry(q);
+    const bool bNeedComma = pRight && HasComma(pRight->strGrammar);
+
+    m_nAnswerPos = static_cast<int>(static_cast<unsigned>(m_host.Rand()) % 4);
+    for (unsigned& nChoice : m_nChoice)
+        nChoice = WrongWordFor(q, bNeedComma);
+    m_nChoice[m_nAnswerPos] = q;
+
+    const int nAnswered = static_cast<int>(m_nCur) - 2;
+    if (nAnswered <= 0) {
+        m_nFlagRise = 0;
+    } else {
+        const int nWrong = static_cast<int>(m_vecWrong.size());
+        m_nFlagRise = static_cast<int>(static_cast<double>(nAnswered - nWrong) / nAnswered * 128);
+    }
+}
+
+void CGameRules::RecordWrongAnswer()
+{
+    m_nScore -= 10;
+    m_nLife -= 1;
+    if (m_nCur < m_vecQuestion.size()) {
+        const unsigned q = m_vecQuestion[m_nCur];
+        m_vecWrong.push_back(static_cast<int>(q) + 1);
+        if (GrammarRecord* pEntry = m_pStore && q < m_pStore->size() ? &(*m_pStore)[q] : nullptr) {
+            const std::u16string strNum = FormatInt(pEntry->nNum);
+            m_strWrongList += u"\n[" + strNum + u"][" + pEntry->strGrammar + u"]" + pEntry->strExample;
+            pEntry->nIncorrect += 1;
+            m_strLastWrong = u"Gramar number : " + strNum + u"\n[" + pEntry->strGrammar + u"]\n -> "
+                + pEntry->strExample;
+        }
+    }
+    m_bWrong = true;
+}
+
+void CGameRules::StartGame()
+{
+    ResetGame();
+    if (m_vecQuestion.size() < kMinQuestions) {
+        // Positions 0 and 1 are never asked: without a third entry there is no
+        // game. The title screen stays.
+        m_host.ShowAppMessage(kTooFewText);
+        return;
+    }
+    m_bPlaying = true;
+    m_nTextY = 20;
+    NextQuestion();
+    m_nFallSpeed = 0;
+    // The timer runs on behind the box: frames step the game with the
+    // sentence standing still.
+    if (m_host.AskYesNo(kFallingWordsText, kFallingWordsCaption))
+        m_nFallSpeed = 2;
+}
+
+void CGameRules::EndGame(bool bCleared)
+{
+    const std::u16string strMessage = (bCleared ? kClearedText : kLostText) + m_strWrongList;
+    // Reset before the box: frames behind it are title frames.
+    ResetGame();
+    m_host.ShowAppMessage(strMessage);
+    m_host.SaveGrammarFile();
+    m_host.FillGrammarList();
+}
+
+void CGameRules::RightAnswer()
+{
+    m_nTextY = 20;
+    m_nScore += 20;
+    if (m_nLife < 3)
+        m_nLife += 1;
+    NextQuestion();
+    m_bPipeAnim = true;
+}
+
+void CGameRules::WrongAnswer()
+{
+    m_nTextY = 20;
+    RecordWrongAnswer();
+    NextQuestion();
+    m_bPipeAnim = true;
+}
+
+bool CGameRules::HitButton(int x, int y) const
+{
+    return x < m_ptMouse.x && m_ptMouse.x < x + m_szButton.cx && y < m_ptMouse.y
+        && m_ptMouse.y < y + m_szButton.cy;
+}
+
+void CGameRules::OnLButtonDown(GamePoint point)
+{
+    if (HitButton(m_ptExit.x, m_ptExit.y)) {
+        ResetGame();
+        m_host.HideWindow();
+    }
+    if (!m_bPlaying) {
+        if (HitButton(m_ptStart.x, m_ptStart.y))
+            StartGame();
+        if (!m_bPlaying)
+            return;
+    }
+    m_ptClick = point;
+    if (m_bPipeAnim)
+        return;
+    const GamePoint ptRight = m_ptAnswer[m_nAnswerPos];
+    if (HitButton(ptRight.x, ptRight.y)) {
+        if (IsLastQuestion())
+            EndGame(true);
+        else
+            RightAnswer();
+        return;
+    }
+    for (const GamePoint& pt : m_ptAnswer) {
+        if (HitButton(pt.x, pt.y)) {
+            if (IsLastQuestion())
+                EndGame(true);
+            else
+                WrongAnswer();
+            return;
+        }
+    }
+}
+
+void CGameRules::OnBnClickedOk()
+{
+    ResetGame();
+    m_host.HideWindow();
+}
+
+void CGameRules::OnPaint(IGameCanvas& canvas)
+{
+    if (m_bPlaying)
+        DrawPlayScreen(canvas);
+    else
+        DrawTitleScreen(canvas);
+}
+
+void CGameRules::OnPaint()
+{
+    CNullCanvas canvas;
+    OnPaint(canvas);
+}
+
+void CGameRules::DrawTitleScreen(IGameCanvas& canvas)
+{
+    m_nFlagRise = 128;
+    canvas.DrawBackground(m_nLifeShown, m_nFlagRise);
+    if (s_bTitleDown) {
+        s_nTitleY += 5;
+        if (s_nTitleY > 300)
+            s_bTitleDown = false;
+    } else {
+        s_nTitleY -= 5;
+        if (s_nTitleY < 30)
+            s_bTitleDown = true;
+    }
+    DrawQuestion(canvas, s_nTitleY);
+    if (!m_bPlaying)
+        canvas.DrawButton(kStartCaption, m_ptStart.x, m_ptStart.y, GameFont::Large,
+                          HitButton(m_ptStart.x, m_ptStart.y));
+    canvas.DrawButton(kExitCaption, m_ptExit.x, m_ptExit.y, GameFont::Large,
+                      HitButton(m_ptExit.x, m_ptExit.y));
+    DrawHud(canvas);
+}
+
+void CGameRules::DrawPlayScreen(IGameCanvas& canvas)
+{
+    canvas.DrawBackground(m_nLifeShown, m_nFlagRise);
+    if (PipeStep()) {
+        // The sprite is chosen after the end-of-answer step cleared m_bWrong.
+        const int x = m_ptClick.x - 15;
+        const int y = m_ptClick.y - 130 + s_nPipeStep;
+        if (m_bWrong)
+            canvas.DrawKupa(x, y);
+        else
+            canvas.DrawMario(x, y);
+        canvas.DrawPipe(m_ptClick.x, m_ptClick.y);
+    } else {
+        DrawQuestion(canvas, m_nTextY);
+    }
+    DrawAnswers(canvas);
+    StepGame();
+    if (!m_bPlaying)
+        canvas.DrawButton(kStartCaption, m_ptStart.x, m_ptStart.y, GameFont::Small,
+                          HitButton(m_ptStart.x, m_ptStart.y));
+    canvas.DrawButton(kExitCaption, m_ptExit.x, m_ptExit.y, GameFont::Small,
+                      HitButton(m_ptExit.x, m_ptExit.y));
+    DrawHud(canvas);
+}
+
+void CGameRules::DrawQuestion(IGameCanvas& canvas, int y)
+{
+    if (const GrammarRecord* pEntry = CurrentEntry())
+        canvas.DrawText(BlankGrammarWord(pEntry->strGrammar, pEntry->strExample), 25, y, GameFont::Large);
+}
+
+void CGameRules::DrawAnswers(IGameCanvas& canvas)
+{
+    for (std::size_t i = 0; i < m_ptAnswer.size(); ++i) {
+        const GrammarRecord* pEntry = Entry(m_nChoice[i]);
+        const GamePoint pt = m_ptAnswer[i];
+        canvas.DrawButton(AnswerCaption(pEntry ? pEntry->strGrammar : kNoText), pt.x, pt.y,
+                          GameFont::Small, HitButton(pt.x, pt.y));
+    }
+}
+
+void CGameRules::DrawHud(IGameCanvas& canvas)
+{
+    CheckHighScore();
+    const int x = m_ptExit.x;
+    const auto line = [&](int y, const std::u16string& strText) {
+        canvas.DrawText(strText, x, y, GameFont::Small);
+    };
+    line(15, u"Score");
+    line(30, FormatInt(m_nScore));
+    line(55, u"HighScore");
+    line(70, FormatInt(m_nHighScore));
+    line(95, u"JLPT Level");
+    line(110, LevelLine(m_host.LevelChecked()));
+    line(135, u"Grammar number");
+    // The store position counted from 1, not the entry's own number.
+    line(150, m_nCur < m_vecQuestion.size() ? FormatInt(static_cast<int>(m_vecQuestion[m_nCur]) + 1)
+                                            : std::u16string());
+    line(175, u"Life");
+    line(190, FormatInt(m_nLife));
+    line(215, u"Having problems");
+    line(230, FormatInt(QuestionsLeft()));
+}
+
+bool CGameRules::PipeStep()
+{
+    if (!m_bPipeAnim)
+        return false;
+    s_nPipeStep += 9;
+    if (s_nPipeStep >= 100)
+        EndOfAnswerStep();
+    return true;
+}
+
+void CGameRules::EndOfAnswerStep()
+{
+    // Cleared before the box: a frame nested in it does not end the answer again.
+    s_nPipeStep = 0;
+    m_bPipeAnim = false;
+    m_host.StopFrameTimer();
+    if (m_bWrong) {
+        m_host.ShowMessage(m_strLastWrong, kCorrentCaption);
+        m_bWrong = false;
+    }
+    m_host.StartFrameTimer();
+    m_nLifeShown = m_nLife;
+}
+
+void CGameRules::StepGame()
+{
+    m_nTextY += m_nFallSpeed;
+    switch (m_nLife) {
+    case 3:
+        if (m_nTextY > 300)
+            TimeOut();
+        break;
+    case 2:
+        if (m_nTextY > 340)
+            TimeOut();
+        break;
+    case 1:
+        if (m_nTextY > 390)
+            TimeOut();
+        break;
+    case 0:
+        if (m_nTextY > 500)
+            EndGame(false);
+        break;
+    default:
+        break;
+    }
+    if (m_nLifeShown < 0)
+        EndGame(false);
+}
+
+void CGameRules::TimeOut()
+{
+    m_nLife -= 1;
+    m_nLifeShown = m_nLife;
+    m_nTextY = 30;
+    RecordWrongAnswer();
+    m_host.StopFrameTimer();
+    m_host.ShowMessage(m_strLastWrong, kCorrentCaption);
+    m_bWrong = false;
+    m_host.StartFrameTimer();
+    // The list has no question after the last one: the game is played to its end.
+    if (IsLastQuestion())
+        EndGame(true);
+    else
+        NextQuestion();
+}
+
+void CGameRules::CheckHighScore()
+{
+    if (m_nScore > m_nHighScore) {
+        m_nHighScore = m_nScore;
+        m_host.WriteHighScore(m_nHighScore);
+    }
+}

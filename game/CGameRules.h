@@ -1,0 +1,135 @@
+#pragma once
+
+#include "grammar/GrammarStore.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+class IGameCanvas;
+class IGameHost;
+
+struct GamePoint
+{
+    int x = 0;
+    int y = 0;
+    bool operator==(const GamePoint&) const = default;
+};
+
+struct GameSize
+{
+    int cx = 0;
+    int cy = 0;
+};
+
+// The grammar game's state and every rule of it: questions, answers, lives,
+// time-outs, the pipe animation, the high score, and the order in which one
+// frame draws and steps. Plain C++; the window and the tests supply the
+// outside world through IGameHost and the drawing through IGameCanvas.
+class CGameRules
+{
+public:
+    // A game needs three questions: the list positions 0 and 1 are never asked.
+    static constexpr std::size_t kMinQuestions = 3;
+    // Draws per answer button before the wrong-word search gives up drawing.
+    static constexpr int kMaxWrongWordDraws = 1000;
+
+    static constexpr const char16_t* kWrongListHeader = u"Incorrent grammar number\n";
+    static constexpr const char16_t* kFallingWordsText = u"Do you want falling words?";
+    static constexpr const char16_t* kFallingWordsCaption = u"Level select";
+    static constexpr const char16_t* kCorrentCaption = u"Corrent grammar";
+    static constexpr const char16_t* kClearedText = u"Congratulation\nYou should be checking grammar words\r\n";
+    static constexpr const char16_t* kLostText = u"GameOver\nYou should be checking grammar one more time.\r\n";
+    static constexpr const char16_t* kTooFewText =
+        u"There are not enough grammar entries for a game.\n"
+        u"A game needs at least 3 entries of the chosen JLPT level.";
+    static constexpr const char16_t* kStartCaption = u" Game Start";
+    static constexpr const char16_t* kExitCaption = u"    Exit";
+
+    // pStore may be null or empty: the game then has no questions.
+    CGameRules(IGameHost& host, GrammarStore* pStore);
+
+    // Title-screen state with a fresh, shuffled question list.
+    void ResetGame();
+    // Moves to the next question and places its answers and the flag. Does
+    // nothing when the list has no next question.
+    void NextQuestion();
+    // Bookkeeping of a miss on the current question.
+    void RecordWrongAnswer();
+    // Starts a game; refused with a message while the list is too short.
+    void StartGame();
+    void EndGame(bool bCleared);
+    void RightAnswer();
+    void WrongAnswer();
+
+    bool HitButton(int x, int y) const;
+    void OnMouseMove(GamePoint point) { m_ptMouse = point; }
+    void OnLButtonDown(GamePoint point);
+    // IDOK: back to the title screen, window hidden.
+    void OnBnClickedOk();
+
+    // One frame, as the timer asks for it: the play screen while playing,
+    // else the title screen. The game steps run at fixed points of the drawing.
+    void OnPaint(IGameCanvas& canvas);
+    void OnPaint(); // a frame that draws nothing
+    void DrawTitleScreen(IGameCanvas& canvas);
+    void DrawPlayScreen(IGameCanvas& canvas);
+    void DrawQuestion(IGameCanvas& canvas, int y);
+    void DrawAnswers(IGameCanvas& canvas);
+    void DrawHud(IGameCanvas& canvas);
+
+    // The play frame's pipe step, right after the background; true when the
+    // sprite and pipe are drawn this frame instead of the sentence.
+    bool PipeStep();
+    void EndOfAnswerStep();
+    void StepGame();
+    void TimeOut();
+    void CheckHighScore();
+
+    // The store entry at a store position; null when there is none.
+    const GrammarRecord* Entry(unsigned nPos) const;
+    // The current question's entry; null when the list has no current question.
+    const GrammarRecord* CurrentEntry() const;
+    // Questions left, the current one included.
+    int QuestionsLeft() const;
+
+    GrammarStore* m_pStore;
+    // Size of the normal button picture: the hit box of every button.
+    GameSize m_szButton;
+
+    // Outside every button until the pointer first moves over the window.
+    GamePoint m_ptMouse{-1, -1};
+    GamePoint m_ptClick;
+    std::array<GamePoint, 4> m_ptAnswer{GamePoint{15, 520}, GamePoint{165, 520}, GamePoint{315, 520},
+                                        GamePoint{465, 520}};
+    GamePoint m_ptExit{623, 530};
+    GamePoint m_ptStart{623, 450};
+    int m_nHighScore = 0;
+    int m_nScore = 0;
+    bool m_bPlaying = false;
+    bool m_bPipeAnim = false;
+    bool m_bWrong = false;
+    int m_nLife = 3;
+    int m_nLifeShown = 3;
+    int m_nTextY = 30;
+    int m_nFlagRise = 0;
+    int m_nFallSpeed = 0;
+    std::vector<unsigned> m_vecQuestion;
+    std::vector<int> m_vecWrong;
+    std::u16string m_strWrongList;
+    std::u16string m_strLastWrong;
+    std::array<unsigned, 4> m_nChoice{};
+    int m_nAnswerPos = 0;
+    unsigned m_nCur = 0;
+
+    // Live as long as the process, across games and windows.
+    static inline int s_nPipeStep = 0;
+    static inline int s_nTitleY = 30;
+    static inline bool s_bTitleDown = true;
+
+private:
+    unsigned WrongWordFor(unsigned q, bool bNeedComma);
+    bool IsLastQuestion() const { return QuestionsLeft() == 1; }
+
+    IGameHost& m_host;
+};

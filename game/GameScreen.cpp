@@ -1,0 +1,80 @@
+#include "GameScreen.h"
+
+#include <string>
+
+namespace {
+
+void ReplaceAll(std::u16string& str, std::u16string_view strFind, std::u16string_view strWith)
+{
+    if (strFind.empty())
+        return;
+    std::size_t pos = 0;
+    while ((pos = str.find(strFind, pos)) != std::u16string::npos) {
+        str.replace(pos, strFind.size(), strWith);
+        pos += strWith.size();
+    }
+}
+
+} // namespace
+
+std::u16string BlankGrammarWord(std::u16string_view strWord, std::u16string strSentence)
+{
+    if (strWord.find(u',') == std::u16string_view::npos) {
+        ReplaceAll(strSentence, strWord, u"______");
+        return strSentence;
+    }
+    // Tokens are runs without commas; leading and repeated commas are skipped
+    // and a third token is left alone.
+    int nTokens = 0;
+    std::size_t pos = 0;
+    while (nTokens < 2 && pos < strWord.size()) {
+        const std::size_t start = strWord.find_first_not_of(u',', pos);
+        if (start == std::u16string_view::npos)
+            break;
+        std::size_t end = strWord.find(u',', start);
+        if (end == std::u16string_view::npos)
+            end = strWord.size();
+        ReplaceAll(strSentence, strWord.substr(start, end - start), u"___");
+        ++nTokens;
+        pos = end;
+    }
+    return strSentence;
+}
+
+std::u16string AnswerCaption(std::u16string strWord)
+{
+    for (char16_t& c : strWord) {
+        if (c == u',')
+            c = u'~';
+    }
+    return strWord;
+}
+
+std::u16string LevelLine(int nLevelChecked)
+{
+    if (nLevelChecked == 1)
+        return u"Level 1 only";
+    if (nLevelChecked == 2)
+        return u"Level 2 only";
+    return u"Level 1 and 2";
+}
+
+int CastleCut(int nLifeShown, int nCastleHeight)
+{
+    switch (nLifeShown) {
+    case 2:
+        return 32;
+    case 1:
+        return 80;
+    case 0:
+        return nCastleHeight;
+    default:
+        return 0;
+    }
+}
+
+std::u16string FormatInt(int n)
+{
+    const std::string str = std::to_string(n);
+    return std::u16string(str.begin(), str.end());
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// What the two game screens show, computed without any drawing library.
+
+// The sentence with its grammar word blanked out. A word with a comma names
+// two parts: each occurrence of its first two comma-separated tokens becomes
+// "___"; any other word becomes "______" wherever it occurs. Occurrences are
+// found left to right without overlap; an empty word or token blanks nothing.
+std::u16string BlankGrammarWord(std::u16string_view strWord, std::u16string strSentence);
+
+// An answer button's caption: every comma of the word shown as "~".
+std::u16string AnswerCaption(std::u16string strWord);
+
+// The HUD's level line from the panel's checked radio button (1, 2 or 0).
+std::u16string LevelLine(int nLevelChecked);
+
+// Rows cut off the top of the castle picture for the lives the castle shows:
+// 3 -> 0, 2 -> 32, 1 -> 80, 0 -> the whole picture, anything else -> 0.
+int CastleCut(int nLifeShown, int nCastleHeight);
+
+// "%d" of a number.
+std::u16string FormatInt(int n);

@@ -1,0 +1,904 @@
+#include "game/CGameRules.h"
+#include "game/IGameCanvas.h"
+#include "game/IGameHost.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Narrow(const std::u16string& str)
+{
+    std::string out;
+    for (char16_t c : str)
+        out += c < 0x80 ? static_cast<char>(c) : '?';
+    return out;
+}
+
+// Records every call in order; boxes answer at once and may run frames of
+// their own, as the real window does while a box is open.
+class FakeHost : public IGameHost
+{
+public:
+    bool AskYesNo(const std::u16string& strText, const std::u16string& strCaption) override
+    {
+        log.push_back("ask:" + Narrow(strCaption) + ":" + Narrow(strText));
+        InBox();
+        return bYes;
+    }
+    void ShowMessage(const std::u16string& strText, const std::u16string& strCaption) override
+    {
+        log.push_back("box:" + Narrow(strCaption));
+        messages.push_back(strText);
+        InBox();
+    }
+    void ShowAppMessage(const std::u16string& strText) override
+    {
+        log.push_back("app");
+        appMessages.push_back(strText);
+        InBox();
+    }
+    void StopFrameTimer() override { log.push_back("stop"); }
+    void StartFrameTimer() override { log.push_back("start"); }
+    int ReadHighScore() override { return nStoredHighScore; }
+    void WriteHighScore(int n) override
+    {
+        log.push_back("write:" + std::to_string(n));
+        nStoredHighScore = n;
+    }
+    int LevelFilter() override { return nLevelFilter; }
+    int LevelChecked() override { return nLevelChecked; }
+    void SaveGrammarFile() override { log.push_back("save"); }
+    void FillGrammarList() override { log.push_back("fill"); }
+    void HideWindow() override { log.push_back("hide"); }
+    int Rand() override
+    {
+        ++nRandCalls;
+        if (!script.empty()) {
+            const int n = script.front();
+            script.pop_front();
+            return n;
+        }
+        return fnRand ? fnRand() : 0;
+    }
+
+    std::size_t Count(const std::string& prefix) const
+    {
+        return std::count_if(log.begin(), log.end(),
+                             [&](const std::string& s) { return s.rfind(prefix, 0) == 0; });
+    }
+    std::ptrdiff_t IndexOf(const std::string& prefix) const
+    {
+        const auto it = std::find_if(log.begin(), log.end(),
+                                     [&](const std::string& s) { return s.rfind(prefix, 0) == 0; });
+        return it == log.end() ? -1 : it - log.begin();
+    }
+
+    std::vector<std::string> log;
+    std::vector<std::u16string> messages;
+    std::vector<std::u16string> appMessages;
+    std::deque<int> script;
+    std::function<int()> fnRand;
+    std::function<void()> onBox;
+    bool bYes = false;
+    int nStoredHighScore = 0;
+    int nLevelFilter = 0;
+    int nLevelChecked = 0;
+    int nRandCalls = 0;
+
+private:
+    void InBox()
+    {
+        if (onBox && nDepth == 0) {
+            ++nDepth;
+            onBox();
+            --nDepth;
+        }
+    }
+    int nDepth = 0;
+};
+
+struct DrawCall
+{
+    std::string what;
+    std::u16string text;
+    int x = 0;
+    int y = 0;
+    GameFont font = GameFont::Small;
+    bool bSelected = false;
+};
+
+class RecordingCanvas : public IGameCanvas
+{
+public:
+    void DrawBackground(int nLifeShown, int nFlagRise) override
+    {
+        calls.push_back({"background", {}, nLifeShown, nFlagRise});
+    }
+    void DrawText(const std::u16string& strText, int x, int y, GameFont font) override
+    {
+        calls.push_back({"text", strText, x, y, font});
+    }
+    void DrawButton(const std::u16string& strCaption, int x, int y, GameFont font, bool bSelected) override
+    {
+        calls.push_back({"button", strCaption, x, y, font, bSelected});
+    }
+    void DrawMario(int x, int y) override { calls.push_back({"mario", {}, x, y}); }
+    void DrawKupa(int x, int y) override { calls.push_back({"kupa", {}, x, y}); }
+    void DrawPipe(int x, int y) override { calls.push_back({"pipe", {}, x, y}); }
+
+    std::vector<std::string> Kinds() const
+    {
+        std::vector<std::string> kinds;
+        for (const DrawCall& c : calls)
+            kinds.push_back(c.what);
+        return kinds;
+    }
+    const DrawCall* Find(const std::string& what, const std::u16string& text = {}) const
+    {
+        for (const DrawCall& c : calls) {
+            if (c.what == what && (text.empty() || c.text == text))
+                return &c;
+        }
+        return nullptr;
+    }
+
+    std::vector<DrawCall> calls;
+};
+
+// Entry i has the number i + 1, the word "w<i+1>" and the sentence "ex <i+1>",
+// followed by the trailer record.
+GrammarStore MakeStore(int nEntries, int nLevel = 1)
+{
+    GrammarStore store;
+    for (int i = 0; i < nEntries; ++i) {
+        const std::string num = std::to_string(i + 1);
+        const std::u16string u(num.begin(), num.end());
+        store.push_back({i + 1, u"w" + u, u"ex " + u, nLevel, 0});
+    }
+    if (!store.empty())
+        store.push_back(store.back());
+    return store;
+}
+
+// With every draw 0 the shuffle gives [n-1, 0, 1, ..., n-2] and every answer
+// sits on button 0: the first question of a game is store position 1.
+class GameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CGameRules::s_nPipeStep = 0;
+        CGameRules::s_nTitleY = 30;
+        CGameRules::s_bTitleDown = true;
+        Load(MakeStore(10));
+    }
+
+    void Load(GrammarStore newStore)
+    {
+        store = std::move(newStore);
+        rules.m_szButton = {140, 40};
+        rules.ResetGame();
+        host.log.clear();
+    }
+
+    void ClickAt(GamePoint pt)
+    {
+        rules.OnMouseMove(pt);
+        rules.OnLButtonDown(pt);
+    }
+    void ClickButton(GamePoint corner) { ClickAt({corner.x + 10, corner.y + 10}); }
+    void Start(bool bFalling = false)
+    {
+        host.bYes = bFalling;
+        ClickButton(rules.m_ptStart);
+    }
+    void Answer(bool bRight)
+    {
+        const int n = bRight ? rules.m_nAnswerPos : (rules.m_nAnswerPos + 1) % 4;
+        ClickButton(rules.m_ptAnswer[n]);
+    }
+    void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            rules.OnPaint();
+    }
+    const GrammarRecord& Current() { return store[rules.m_vecQuestion[rules.m_nCur]]; }
+
+    FakeHost host;
+    GrammarStore store;
+    CGameRules rules{host, &store};
+};
+
+TEST_F(GameTest, TitleShowsListPositionOneAndStartAsksPositionTwo)
+{
+    EXPECT_FALSE(rules.m_bPlaying);
+    EXPECT_EQ(rules.m_nCur, 1u);
+    Start();
+    EXPECT_TRUE(rules.m_bPlaying);
+    EXPECT_EQ(rules.m_nCur, 2u);
+    EXPECT_EQ(rules.m_nTextY, 20);
+    EXPECT_EQ(rules.QuestionsLeft(), 8);
+    EXPECT_EQ(host.log, (std::vector<std::string>{"ask:Level select:Do you want falling words?"}));
+    EXPECT_EQ(rules.m_nChoice[rules.m_nAnswerPos], rules.m_vecQuestion[2]);
+}
+
+TEST_F(GameTest, QuestionListTakesThePoolOfTheLevelAndNeverTheTrailer)
+{
+    GrammarStore mixed = MakeStore(8);
+    for (int i : {1, 4, 5})
+        mixed[i].nLevel = 2;
+    mixed[7].nLevel = 3;
+    mixed.back() = mixed[7];
+    host.nLevelFilter = 1;
+    Load(mixed);
+    std::vector<unsigned> list = rules.m_vecQuestion;
+    std::sort(list.begin(), list.end());
+    EXPECT_EQ(list, (std::vector<unsigned>{0, 2, 3, 6}));
+
+    host.nLevelFilter = 0;
+    Load(mixed);
+    EXPECT_EQ(rules.m_vecQuestion.size(), 8u);
+}
+
+struct AnswerCase
+{
+    int nLife;
+    bool bRight;
+    int nLifeAfter;
+    int nScore;
+};
+
+TEST_F(GameTest, AnswersChangeScoreAndLivesAndTheCastleCatchesUpAfterTwelveFrames)
+{
+    const AnswerCase cases[] = {{3, true, 3, 20}, {1, true, 2, 20}, {3, false, 2, -10}, {1, false, 0, -10}};
+    for (const AnswerCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "lives " << c.nLife << (c.bRight ? " right" : " wrong"));
+        Load(MakeStore(10));
+        host.nStoredHighScore = 1000;
+        Start();
+        rules.m_nLife = rules.m_nLifeShown = c.nLife;
+        const unsigned nAsked = rules.m_vecQuestion[rules.m_nCur];
+        Answer(c.bRight);
+        host.log.clear();
+        EXPECT_EQ(rules.m_nScore, c.nScore);
+        EXPECT_EQ(rules.m_nLife, c.nLifeAfter);
+        EXPECT_EQ(rules.m_nLifeShown, c.nLife);
+        EXPECT_EQ(store[nAsked].nIncorrect, c.bRight ? 0 : 1);
+        EXPECT_EQ(rules.m_nCur, 3u);
+        EXPECT_TRUE(rules.m_bPipeAnim);
+
+        for (int nFrame = 1; nFrame <= 11; ++nFrame) {
+            rules.OnPaint();
+            EXPECT_EQ(CGameRules::s_nPipeStep, 9 * nFrame);
+        }
+        EXPECT_EQ(host.Count("box:"), 0u);
+        rules.OnPaint();
+        EXPECT_FALSE(rules.m_bPipeAnim);
+        EXPECT_EQ(CGameRules::s_nPipeStep, 0);
+        EXPECT_EQ(rules.m_nLifeShown, c.nLifeAfter);
+        EXPECT_FALSE(rules.m_bWrong);
+        if (c.bRight) {
+            EXPECT_EQ(host.log, (std::vector<std::string>{"stop", "start"}));
+        } else {
+            EXPECT_EQ(host.log, (std::vector<std::string>{"stop", "box:Corrent grammar", "start"}));
+            EXPECT_EQ(host.messages.back(), rules.m_strLastWrong);
+        }
+        host.log.clear();
+    }
+}
+
+TEST_F(GameTest, WrongAnswerAtZeroLivesShowsTheBoxThenLosesInTheSameFrame)
+{
+    Start();
+    rules.m_nLife = rules.m_nLifeShown = 0;
+    Answer(false);
+    EXPECT_EQ(rules.m_nLife, -1);
+    Frames(11);
+    EXPECT_TRUE(rules.m_bPlaying);
+    EXPECT_EQ(rules.m_nLifeShown, 0);
+    host.log.clear();
+    rules.OnPaint();
+    EXPECT_EQ(host.log, (std::vector<std::string>{"stop", "box:Corrent grammar", "start", "app", "save", "fill"}));
+    EXPECT_FALSE(rules.m_bPlaying);
+    EXPECT_EQ(host.appMessages.back(),
+              u"GameOver\nYou should be checking grammar one more time.\r\nIncorrent grammar number\n\n[2][w2]ex 2");
+}
+
+TEST_F(GameTest, ClicksDuringThePipeAnimationOnlyMoveTheClickPoint)
+{
+    Start();
+    Answer(true);
+    Frames(3);
+    const unsigned nCur = rules.m_nCur;
+    ClickAt({300, 200});
+    EXPECT_EQ(rules.m_ptClick, (GamePoint{300, 200}));
+    Answer(false);
+    Answer(true);
+    EXPECT_EQ(rules.m_nCur, nCur);
+    EXPECT_EQ(rules.m_nScore, 20);
+    EXPECT_TRUE(rules.m_bPipeAnim);
+    EXPECT_EQ(CGameRules::s_nPipeStep, 27);
+}
+
+TEST_F(GameTest, FlagShowsTheShareOfRightAnswers)
+{
+    const std::pair<const char*, int> cases[] = {{"", 0}, {"R", 128}, {"RW", 64}, {"RRW", 85}, {"WWW", 0}};
+    for (const auto& [answers, nFlag] : cases) {
+        SCOPED_TRACE(answers);
+        Load(MakeStore(10));
+        Start();
+        for (const char* p = answers; *p; ++p) {
+            Answer(*p == 'R');
+            Frames(12);
+        }
+        EXPECT_EQ(rules.m_nFlagRise, nFlag);
+    }
+}
+
+struct TimeOutCase
+{
+    int nStartY;
+    int nLife;
+    int nFrame;     // the frame that passes the limit
+    int nLifeAfter; // after the time-out; 99: the game is lost instead
+    int nShownAfter;
+};
+
+TEST_F(GameTest, FallingSentenceTimesOutOnTheFrameOfItsLimit)
+{
+    const TimeOutCase cases[] = {
+        {20, 3, 141, 1, 2},  {20, 2, 161, 0, 1},  {20, 1, 186, -1, 0}, {20, 0, 241, 99, 0},
+        {30, 3, 136, 1, 2},  {30, 2, 156, 0, 1},  {30, 1, 181, -1, 0}, {30, 0, 236, 99, 0},
+    };
+    for (const TimeOutCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "y " << c.nStartY << " lives " << c.nLife);
+        Load(MakeStore(10));
+        Start(true);
+        ASSERT_EQ(rules.m_nFallSpeed, 2);
+        rules.m_nLife = rules.m_nLifeShown = c.nLife;
+        rules.m_nTextY = c.nStartY;
+        const unsigned nAsked = rules.m_vecQuestion[rules.m_nCur];
+        host.log.clear();
+        int nFrame = 0;
+        while (host.log.empty() && nFrame < 400) {
+            rules.OnPaint();
+            ++nFrame;
+        }
+        EXPECT_EQ(nFrame, c.nFrame);
+        if (c.nLifeAfter == 99) {
+            EXPECT_EQ(host.log, (std::vector<std::string>{"app", "save", "fill"}));
+            EXPECT_EQ(host.appMessages.back(),
+                      u"GameOver\nYou should be checking grammar one more time.\r\nIncorrent grammar number\n");
+            EXPECT_EQ(store[nAsked].nIncorrect, 0);
+            EXPECT_FALSE(rules.m_bPlaying);
+        } else {
+            EXPECT_EQ(host.log, (std::vector<std::string>{"stop", "box:Corrent grammar", "start"}));
+            EXPECT_EQ(rules.m_nLife, c.nLifeAfter);
+            EXPECT_EQ(rules.m_nLifeShown, c.nShownAfter);
+            EXPECT_EQ(rules.m_nScore, -10);
+            EXPECT_EQ(rules.m_nTextY, 30);
+            EXPECT_EQ(store[nAsked].nIncorrect, 1);
+            EXPECT_EQ(rules.m_nCur, 3u);
+            EXPECT_FALSE(rules.m_bWrong);
+            EXPECT_FALSE(rules.m_bPipeAnim);
+        }
+    }
+}
+
+TEST_F(GameTest, AfterATimeOutARightAnswerShowsMarioAndNoBox)
+{
+    Start(true);
+    rules.m_nTextY = 299;
+    rules.OnPaint();
+    ASSERT_EQ(rules.m_nLife, 1);
+    ASSERT_EQ(rules.m_nLifeShown, 2);
+    Answer(true);
+    RecordingCanvas canvas;
+    for (int i = 0; i < 12; ++i)
+        rules.OnPaint(canvas);
+    EXPECT_EQ(canvas.Find("kupa"), nullptr);
+    EXPECT_NE(canvas.Find("mario"), nullptr);
+    EXPECT_EQ(host.Count("box:"), 1u);
+    EXPECT_EQ(rules.m_nLife, 2);
+    EXPECT_EQ(rules.m_nLifeShown, 2);
+}
+
+TEST_F(GameTest, TheLastAnswerEndsTheGameUnscoredWhateverItNames)
+{
+    for (bool bRight : {true, false}) {
+        SCOPED_TRACE(bRight ? "right" : "wrong");
+        Load(MakeStore(4));
+        Start();
+        Answer(true);
+        Frames(12);
+        ASSERT_EQ(rules.QuestionsLeft(), 1);
+        const unsigned nLast = rules.m_vecQuestion[rules.m_nCur];
+        host.log.clear();
+        Answer(bRight);
+        EXPECT_EQ(host.log, (std::vector<std::string>{"app", "save", "fill"}));
+        EXPECT_EQ(host.appMessages.back(),
+                  u"Congratulation\nYou should be checking grammar words\r\nIncorrent grammar number\n");
+        EXPECT_EQ(store[nLast].nIncorrect, 0);
+        EXPECT_FALSE(rules.m_bPlaying);
+    }
+}
+
+TEST_F(GameTest, ATimeOutOnTheLastQuestionEndsTheGame)
+{
+    Load(MakeStore(3));
+    Start(true);
+    ASSERT_EQ(rules.QuestionsLeft(), 1);
+    const unsigned nLast = rules.m_vecQuestion[rules.m_nCur];
+    host.log.clear();
+    rules.m_nTextY = 299;
+    rules.OnPaint();
+    EXPECT_EQ(host.log, (std::vector<std::string>{"stop", "box:Corrent grammar", "start", "app", "save", "fill"}));
+    EXPECT_EQ(store[nLast].nIncorrect, 1);
+    EXPECT_FALSE(rules.m_bPlaying);
+    EXPECT_LT(rules.m_nCur, rules.m_vecQuestion.size());
+    EXPECT_EQ(host.appMessages.back(), u"Congratulation\nYou should be checking grammar words\r\n"
+                                       u"Incorrent grammar number\n\n[2][w2]ex 2");
+}
+
+TEST_F(GameTest, WrongListAndEndMessageReadByteForByte)
+{
+    Load(MakeStore(40));
+    Start();
+    rules.m_vecQuestion = {0, 1, 11, 33, 5};
+    Answer(false);
+    Frames(12);
+    EXPECT_EQ(host.messages.back(), u"Gramar number : 12\n[w12]\n -> ex 12");
+    Answer(false);
+    EXPECT_EQ(rules.m_strLastWrong, u"Gramar number : 34\n[w34]\n -> ex 34");
+    EXPECT_EQ(rules.m_strWrongList, u"Incorrent grammar number\n\n[12][w12]ex 12\n[34][w34]ex 34");
+    EXPECT_EQ(rules.m_vecWrong, (std::vector<int>{12, 34}));
+    Frames(12);
+    Answer(true);
+    EXPECT_EQ(host.appMessages.back(), u"Congratulation\nYou should be checking grammar words\r\n"
+                                       u"Incorrent grammar number\n\n[12][w12]ex 12\n[34][w34]ex 34");
+}
+
+TEST_F(GameTest, HighScoreIsWrittenInTheFramePassingItAndNeverLowered)
+{
+    host.nStoredHighScore = 30;
+    Start();
+    Answer(true);
+    Frames(12);
+    Answer(true);
+    EXPECT_EQ(host.Count("write:"), 0u);
+    EXPECT_EQ(rules.m_nHighScore, 30);
+    RecordingCanvas canvas;
+    rules.OnPaint(canvas);
+    EXPECT_EQ(host.Count("write:"), 1u);
+    EXPECT_EQ(host.nStoredHighScore, 40);
+    const DrawCall* pLabel = canvas.Find("text", u"HighScore");
+    ASSERT_NE(pLabel, nullptr);
+    EXPECT_EQ((pLabel + 1)->text, u"40");
+
+    // Losing points and ending lower leaves it.
+    Frames(11);
+    Answer(false);
+    Frames(12);
+    rules.OnBnClickedOk();
+    Frames(3);
+    EXPECT_EQ(host.nStoredHighScore, 40);
+    EXPECT_EQ(rules.m_nHighScore, 40);
+
+    // A negative score never becomes the high score.
+    host.nStoredHighScore = 0;
+    host.log.clear();
+    Start();
+    Answer(false);
+    Frames(12);
+    EXPECT_EQ(rules.m_nScore, -10);
+    EXPECT_EQ(host.Count("write:"), 0u);
+}
+
+TEST_F(GameTest, AMissThenExitRaisesTheCountInMemoryWithoutSaving)
+{
+    Start();
+    const unsigned nAsked = rules.m_vecQuestion[rules.m_nCur];
+    Answer(false);
+    Frames(4);
+    ClickButton(rules.m_ptExit);
+    EXPECT_EQ(store[nAsked].nIncorrect, 1);
+    EXPECT_FALSE(rules.m_bPlaying);
+    EXPECT_EQ(host.Count("hide"), 1u);
+    EXPECT_EQ(host.Count("save"), 0u);
+    // The step of the animation carries over into the next game.
+    EXPECT_EQ(CGameRules::s_nPipeStep, 36);
+    Start();
+    Answer(true);
+    Frames(7);
+    EXPECT_TRUE(rules.m_bPipeAnim);
+    Frames(1);
+    EXPECT_FALSE(rules.m_bPipeAnim);
+}
+
+TEST_F(GameTest, EndOfGameResetsShowsTheMessageThenSavesAndRefills)
+{
+    Start();
+    host.log.clear();
+    bool bResetAtBox = false;
+    host.onBox = [&] { bResetAtBox = !rules.m_bPlaying && rules.m_nScore == 0 && rules.m_nCur == 1; };
+    rules.EndGame(false);
+    EXPECT_TRUE(bResetAtBox);
+    EXPECT_EQ(host.log, (std::vector<std::string>{"app", "save", "fill"}));
+}
+
+TEST_F(GameTest, TooShortAQuestionListRefusesGameStartAndStaysOnTitle)
+{
+    struct ShortCase
+    {
+        const char* name;
+        bool bNoStore;
+        GrammarStore store;
+        int nFilter;
+    };
+    GrammarStore mixed = MakeStore(6);
+    mixed[2].nLevel = mixed[4].nLevel = 2;
+    const ShortCase cases[] = {
+        {"no store", true, {}, 0},   {"empty store", false, {}, 0}, {"one entry", false, MakeStore(1), 0},
+        {"two entries", false, MakeStore(2), 0}, {"two of the level", false, mixed, 2},
+    };
+    for (const ShortCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.nLevelFilter = c.nFilter;
+        Load(c.store);
+        if (c.bNoStore)
+            rules.m_pStore = nullptr;
+        Start();
+        EXPECT_FALSE(rules.m_bPlaying);
+        EXPECT_EQ(host.log, (std::vector<std::string>{"app"}));
+        EXPECT_EQ(host.appMessages.back(), CGameRules::kTooFewText);
+        RecordingCanvas canvas;
+        rules.OnPaint(canvas);
+        rules.OnPaint(canvas);
+        EXPECT_FALSE(rules.m_bPlaying);
+        EXPECT_LE(rules.m_nCur + (rules.m_vecQuestion.empty() ? 0 : 1), rules.m_vecQuestion.size());
+        rules.m_pStore = &store;
+    }
+    host.nLevelFilter = 0;
+    Load(MakeStore(3));
+    Start();
+    EXPECT_TRUE(rules.m_bPlaying);
+}
+
+TEST_F(GameTest, WrongWordSearchFallsBackWhenNoDrawQualifies)
+{
+    // Only the asked word has a comma: the other words are offered all the same.
+    GrammarStore comma = MakeStore(5);
+    comma[1].strGrammar = u"であれ,であれ";
+    Load(comma);
+    Start();
+    ASSERT_EQ(rules.m_vecQuestion[rules.m_nCur], 1u);
+    for (int n = 0; n < 4; ++n) {
+        if (n != rules.m_nAnswerPos) {
+            EXPECT_NE(rules.m_nChoice[n], 1u);
+        }
+    }
+
+    // Every draw names the asked entry itself.
+    Load(MakeStore(3));
+    host.fnRand = [] { return 2; };
+    Load(MakeStore(3));
+    Start();
+    ASSERT_EQ(rules.m_vecQuestion, (std::vector<unsigned>{1, 0, 2}));
+    EXPECT_EQ(rules.m_nChoice, (std::array<unsigned, 4>{1, 1, 2, 1}));
+}
+
+TEST_F(GameTest, ACommaWordGetsCommaWrongWords)
+{
+    GrammarStore comma = MakeStore(6);
+    comma[1].strGrammar = u"a,b";
+    comma[3].strGrammar = u"c,d";
+    Load(comma);
+    Start();
+    ASSERT_EQ(rules.m_vecQuestion, (std::vector<unsigned>{5, 0, 1, 2, 3, 4}));
+    // Asking position 1 again: draws of 0 name the word without a comma and
+    // are drawn again for the same button.
+    rules.m_nCur = 1;
+    host.script = {1, 0, 0, 4, 0, 4, 4, 4};
+    rules.NextQuestion();
+    ASSERT_EQ(rules.m_vecQuestion[rules.m_nCur], 1u);
+    EXPECT_TRUE(host.script.empty());
+    EXPECT_EQ(rules.m_nAnswerPos, 1);
+    EXPECT_EQ(rules.m_nChoice, (std::array<unsigned, 4>{3, 1, 3, 3}));
+}
+
+TEST_F(GameTest, HitBoxIsStrictlyInsideTheNormalButtonPicture)
+{
+    const GamePoint corner = rules.m_ptExit; // (623, 530), box 140 x 40
+    const std::pair<GamePoint, bool> cases[] = {
+        {{623, 540}, false}, {{624, 540}, true},  {{763, 540}, false}, {{762, 540}, true},
+        {{700, 530}, false}, {{700, 531}, true},  {{700, 570}, false}, {{700, 569}, true},
+    };
+    for (const auto& [pt, bHit] : cases) {
+        rules.OnMouseMove(pt);
+        EXPECT_EQ(rules.HitButton(corner.x, corner.y), bHit) << pt.x << "," << pt.y;
+    }
+    // Without a button picture nothing can be hit: the game cannot start.
+    rules.m_szButton = {};
+    Start();
+    EXPECT_FALSE(rules.m_bPlaying);
+}
+
+TEST_F(GameTest, ClicksUseTheLastMousePositionNotTheClickPoint)
+{
+    rules.OnMouseMove({rules.m_ptStart.x + 5, rules.m_ptStart.y + 5});
+    rules.OnLButtonDown({0, 0});
+    EXPECT_TRUE(rules.m_bPlaying);
+    EXPECT_EQ(rules.m_ptClick, (GamePoint{0, 0}));
+    EXPECT_EQ(rules.m_nCur, 2u);
+}
+
+TEST_F(GameTest, ExitAndOkResetAndHide)
+{
+    Start();
+    Answer(true);
+    rules.OnBnClickedOk();
+    EXPECT_FALSE(rules.m_bPlaying);
+    EXPECT_EQ(rules.m_nScore, 0);
+    EXPECT_EQ(host.Count("hide"), 1u);
+    Start();
+    ClickButton(rules.m_ptExit);
+    EXPECT_FALSE(rules.m_bPlaying);
+    EXPECT_EQ(host.Count("hide"), 2u);
+}
+
+TEST_F(GameTest, FramesInsideBoxesAreHarmless)
+{
+    int nNested = 0;
+    host.onBox = [&] {
+        for (int i = 0; i < 3; ++i) {
+            rules.OnPaint();
+            ++nNested;
+        }
+    };
+    // Falling-words question: play frames with the sentence standing still.
+    Start(true);
+    EXPECT_EQ(nNested, 3);
+    EXPECT_EQ(rules.m_nTextY, 20);
+    EXPECT_EQ(rules.m_nFallSpeed, 2);
+
+    // End of the answer: the box is shown once.
+    Answer(false);
+    Frames(12);
+    EXPECT_EQ(host.Count("box:"), 1u);
+    EXPECT_EQ(rules.m_nLifeShown, 2);
+
+    // Time-out: one box, one miss.
+    rules.m_nTextY = 339;
+    const unsigned nAsked = rules.m_vecQuestion[rules.m_nCur];
+    rules.OnPaint();
+    EXPECT_EQ(host.Count("box:"), 2u);
+    EXPECT_EQ(store[nAsked].nIncorrect, 1);
+    EXPECT_EQ(rules.m_nLife, 0);
+
+    // End message: title frames behind it.
+    rules.m_nTextY = 499;
+    rules.OnPaint();
+    EXPECT_EQ(host.Count("app"), 1u);
+    EXPECT_FALSE(rules.m_bPlaying);
+    EXPECT_EQ(rules.m_nFlagRise, 128);
+    EXPECT_EQ(host.Count("save"), 1u);
+}
+
+TEST_F(GameTest, TitleFrameDrawsFlagAtTopSentenceButtonsAndHud)
+{
+    host.nLevelChecked = 2;
+    RecordingCanvas canvas;
+    rules.OnPaint(canvas);
+    ASSERT_GE(canvas.calls.size(), 4u);
+    EXPECT_EQ(canvas.calls[0].what, "background");
+    EXPECT_EQ(canvas.calls[0].y, 128);
+    EXPECT_EQ(canvas.calls[1].text, u"ex 1");
+    EXPECT_EQ(canvas.calls[1].y, 35);
+    EXPECT_EQ(canvas.calls[1].font, GameFont::Large);
+    EXPECT_EQ(canvas.calls[2].text, u" Game Start");
+    EXPECT_EQ(canvas.calls[2].font, GameFont::Large);
+    EXPECT_EQ(canvas.calls[3].text, u"    Exit");
+    std::vector<std::pair<int, std::u16string>> hud;
+    for (std::size_t i = 4; i < canvas.calls.size(); ++i) {
+        EXPECT_EQ(canvas.calls[i].x, 623);
+        hud.emplace_back(canvas.calls[i].y, canvas.calls[i].text);
+    }
+    EXPECT_EQ(hud, (std::vector<std::pair<int, std::u16string>>{
+                       {15, u"Score"}, {30, u"0"}, {55, u"HighScore"}, {70, u"0"},
+                       {95, u"JLPT Level"}, {110, u"Level 2 only"}, {135, u"Grammar number"}, {150, u"1"},
+                       {175, u"Life"}, {190, u"3"}, {215, u"Having problems"}, {230, u"9"}}));
+}
+
+TEST_F(GameTest, TitleSentenceSweepsBetween25And305)
+{
+    std::vector<int> ys;
+    for (int i = 0; i < 120; ++i) {
+        rules.OnPaint();
+        ys.push_back(CGameRules::s_nTitleY);
+    }
+    EXPECT_EQ(ys.front(), 35);
+    EXPECT_EQ(*std::max_element(ys.begin(), ys.end()), 305);
+    EXPECT_EQ(*std::min_element(ys.begin(), ys.end()), 25);
+    const auto top = std::find(ys.begin(), ys.end(), 305);
+    EXPECT_EQ(*(top + 1), 300);
+    const auto bottom = std::find(ys.begin(), ys.end(), 25);
+    EXPECT_EQ(*(bottom + 1), 30);
+}
+
+TEST_F(GameTest, PlayFrameHidesTheSentenceDuringTheAnimationAndPicksTheSpriteAfterTheBox)
+{
+    Start();
+    Answer(false);
+    const GamePoint click = rules.m_ptClick;
+    for (int nFrame = 1; nFrame <= 13; ++nFrame) {
+        SCOPED_TRACE(nFrame);
+        RecordingCanvas canvas;
+        rules.OnPaint(canvas);
+        const DrawCall* pSentence = canvas.Find("text", u"ex 3");
+        if (nFrame <= 12) {
+            EXPECT_EQ(pSentence, nullptr);
+            const DrawCall* pSprite = canvas.Find(nFrame < 12 ? "kupa" : "mario");
+            ASSERT_NE(pSprite, nullptr);
+            EXPECT_EQ(pSprite->x, click.x - 15);
+            EXPECT_EQ(pSprite->y, click.y - 130 + (nFrame < 12 ? 9 * nFrame : 0));
+            const std::vector<std::string> kinds = canvas.Kinds();
+            EXPECT_EQ(std::vector<std::string>(kinds.begin(), kinds.begin() + 7),
+                      (std::vector<std::string>{"background", nFrame < 12 ? "kupa" : "mario", "pipe", "button",
+                                                "button", "button", "button"}));
+        } else {
+            ASSERT_NE(pSentence, nullptr);
+            EXPECT_EQ(pSentence->y, 20);
+        }
+        EXPECT_EQ(canvas.Find("button", u" Game Start"), nullptr);
+    }
+}
+
+TEST_F(GameTest, PlayFrameDrawsGameStartOnlyInTheFrameThatEndedTheGame)
+{
+    GrammarStore comma = MakeStore(10);
+    comma[1].strGrammar = u"a,b";
+    Load(comma);
+    Start();
+    rules.m_nLife = rules.m_nLifeShown = -1;
+    RecordingCanvas first;
+    rules.OnPaint(first);
+    const DrawCall* pStart = first.Find("button", u" Game Start");
+    ASSERT_NE(pStart, nullptr);
+    EXPECT_EQ(pStart->font, GameFont::Small);
+    EXPECT_NE(first.Find("button", u"a~b"), nullptr);
+    RecordingCanvas second;
+    rules.OnPaint(second);
+    EXPECT_EQ(second.calls[0].y, 128);
+}
+
+// Many games with random clicks, frames and boxes: the state stays inside its
+// bounds and every recorded miss raises exactly one wrong-answer count.
+TEST(GameRandomTest, ManyRandomGamesKeepTheInvariants)
+{
+    std::mt19937 rng(20240601);
+    std::size_t nGamesEnded = 0;
+    int nMisses = 0;
+    const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    for (int nRun = 0; nRun < 40; ++nRun) {
+        FakeHost host;
+        host.fnRand = [&] { return pick(32768); };
+        const int nEntries = pick(14);
+        GrammarStore store;
+        for (int i = 0; i < nEntries; ++i) {
+            const std::string num = std::to_string(i + 1);
+            std::u16string word = u"w" + std::u16string(num.begin(), num.end());
+            if (pick(3) == 0)
+                word += u",x";
+            store.push_back({i + 1, word, u"s " + word, 1 + pick(2), 0});
+        }
+        if (!store.empty())
+            store.push_back(store.back());
+        const GrammarStore original = store;
+        host.nLevelFilter = pick(3);
+        CGameRules::s_nPipeStep = pick(100);
+        CGameRules rules(host, &store);
+        rules.m_szButton = {140, 40};
+        rules.ResetGame();
+
+        std::map<int, int> misses;
+        const auto countEndMessage = [&](const std::u16string& msg) {
+            for (std::size_t pos = 0; (pos = msg.find(u"\n[", pos)) != std::u16string::npos; ++pos) {
+                const std::size_t end = msg.find(u']', pos);
+                const std::u16string num = msg.substr(pos + 2, end - pos - 2);
+                ++misses[std::stoi(std::string(num.begin(), num.end()))];
+            }
+        };
+        const auto checkInvariants = [&] {
+            ASSERT_GE(rules.m_nFlagRise, 0);
+            ASSERT_LE(rules.m_nFlagRise, 128);
+            if (!rules.m_vecQuestion.empty()) {
+                ASSERT_LT(rules.m_nCur, rules.m_vecQuestion.size());
+            }
+            ASSERT_GE(rules.m_nLife, -2);
+            ASSERT_LE(rules.m_nLife, 3);
+            ASSERT_GE(rules.m_nAnswerPos, 0);
+            ASSERT_LT(rules.m_nAnswerPos, 4);
+            ASSERT_LE(static_cast<int>(rules.m_vecWrong.size()), std::max(0, static_cast<int>(rules.m_nCur) - 1));
+        };
+        host.onBox = [&] {
+            if (!host.appMessages.empty() && host.log.back() == "app") {
+                const std::u16string& msg = host.appMessages.back();
+                if (msg != CGameRules::kTooFewText) {
+                    countEndMessage(msg);
+                    host.appMessages.pop_back();
+                }
+            }
+            host.bYes = pick(2) == 0;
+            for (int i = pick(3); i > 0; --i) {
+                rules.OnPaint();
+                checkInvariants();
+            }
+        };
+
+        const std::vector<GamePoint> targets = {rules.m_ptStart,     rules.m_ptExit,      rules.m_ptAnswer[0],
+                                                rules.m_ptAnswer[1], rules.m_ptAnswer[2], rules.m_ptAnswer[3]};
+        for (int nStep = 0; nStep < 3000; ++nStep) {
+            switch (pick(5)) {
+            case 0:
+            case 1: {
+                GamePoint pt{pick(765), pick(565)};
+                if (pick(4) != 0) {
+                    const GamePoint corner = targets[pick(6)];
+                    pt = {corner.x + 1 + pick(139), corner.y + 1 + pick(39)};
+                }
+                if (pick(3) == 0 && rules.m_bPlaying)
+                    pt = {rules.m_ptAnswer[rules.m_nAnswerPos].x + 2, rules.m_ptAnswer[rules.m_nAnswerPos].y + 2};
+                rules.OnMouseMove(pt);
+                if (rules.HitButton(rules.m_ptExit.x, rules.m_ptExit.y)) {
+                    for (int n : rules.m_vecWrong)
+                        ++misses[n];
+                }
+                rules.OnLButtonDown(pt);
+                break;
+            }
+            case 2:
+            case 3:
+                for (int i = 1 + pick(40); i > 0; --i) {
+                    rules.OnPaint();
+                    checkInvariants();
+                }
+                break;
+            default:
+                if (pick(20) == 0) {
+                    for (int n : rules.m_vecWrong)
+                        ++misses[n];
+                    rules.OnBnClickedOk();
+                } else {
+                    rules.m_nTextY += pick(300); // long stretches of falling
+                }
+                break;
+            }
+            checkInvariants();
+        }
+        for (int n : rules.m_vecWrong)
+            ++misses[n];
+
+        for (int i = 0; i < nEntries; ++i)
+            EXPECT_EQ(store[i].nIncorrect, misses[i + 1]) << "entry " << i + 1 << " in run " << nRun;
+        if (!store.empty()) {
+            EXPECT_EQ(store.back(), original.back());
+        }
+        EXPECT_EQ(host.Count("save"), host.Count("fill"));
+        nGamesEnded += host.Count("save");
+        for (const auto& [n, nCount] : misses)
+            nMisses += nCount;
+    }
+    // The run must have played real games, not stood on the title screen.
+    EXPECT_GT(nGamesEnded, 100u);
+    EXPECT_GT(nMisses, 300);
+}
+
+} // namespace
