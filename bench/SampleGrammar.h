@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <random>
+#include <unordered_set>
 
 // A large grammar store of realistic lines: words of 2-6 Japanese characters,
 // sentences of 20-50, levels 1 and 2, small wrong-answer counts.
@@ -22,8 +23,16 @@ inline GrammarStore SampleGrammarStore(std::size_t nEntries)
     };
     GrammarStore store;
     store.reserve(nEntries + 1);
+    std::unordered_set<std::u16string> words;
     for (std::size_t i = 0; i < nEntries; ++i) {
-        store.push_back(GrammarRecord{static_cast<std::int32_t>(i + 1), text(2, 6), text(20, 50),
+        // Distinct words, each standing in its own sentence, as in a clean file.
+        std::u16string word;
+        do
+            word = text(2, 6);
+        while (!words.insert(word).second);
+        std::u16string example = text(18 - static_cast<int>(word.size()), 48 - static_cast<int>(word.size()));
+        example.insert(std::uniform_int_distribution<std::size_t>(0, example.size())(random), word);
+        store.push_back(GrammarRecord{static_cast<std::int32_t>(i + 1), std::move(word), std::move(example),
                                       static_cast<std::int32_t>(1 + i % 2),
                                       static_cast<std::int32_t>(random() % 13)});
     }

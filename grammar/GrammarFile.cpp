@@ -78,7 +78,7 @@ GrammarLineInfo ParseLine(std::u16string_view line, GrammarRecord& w)
 {
     GrammarLineInfo info;
     info.line = line;
-    info.nSemicolons = static_cast<int>(std::count(line.begin(), line.end(), kSemicolon));
+    info.nSemicolons = static_cast<int>(std::min<std::ptrdiff_t>(std::count(line.begin(), line.end(), kSemicolon), 4));
     std::u16string_view rest = line;
     info.bNumParsed = ScanInt(TakeField(rest), w.nNum);
     w.strGrammar.assign(TakeField(rest));
@@ -173,7 +173,7 @@ GrammarStore ParseUnits(std::u16string_view text, const GrammarLineObserver& obs
             break;
 
         const std::u16string_view line(lineBegin, lineEnd < lineBegin ? 0 : lineEnd + 1 - lineBegin);
-        if (nSemicolons == 4 && !observer) {
+        if (nSemicolons == 4) {
             // The usual line: build the record in place, numbers that do not
             // parse keep the values of the line before.
             GrammarRecord& r = store.emplace_back();
@@ -185,12 +185,18 @@ GrammarStore ParseUnits(std::u16string_view text, const GrammarLineObserver& obs
             const auto field = [](const char16_t* from, const char16_t* to) {
                 return std::u16string_view(from, static_cast<std::size_t>(to - from));
             };
-            ScanInt(field(lineBegin, semicolons[0]), r.nNum);
+            GrammarLineInfo info;
+            info.line = line;
+            info.nSemicolons = 4;
+            info.bNumParsed = ScanInt(field(lineBegin, semicolons[0]), r.nNum);
             r.strGrammar.assign(field(semicolons[0] + 1, semicolons[1]));
             r.strExample.assign(field(semicolons[1] + 1, semicolons[2]));
-            ScanInt(field(semicolons[2] + 1, semicolons[3]), r.nLevel);
-            if (!ScanInt(field(semicolons[3] + 1, lineEnd + 1), r.nIncorrect))
+            info.bLevelParsed = ScanInt(field(semicolons[2] + 1, semicolons[3]), r.nLevel);
+            info.bIncorrectParsed = ScanInt(field(semicolons[3] + 1, lineEnd + 1), r.nIncorrect);
+            if (!info.bIncorrectParsed)
                 r.nIncorrect = 0;
+            if (observer)
+                observer(nLine + 1, r, info);
         } else {
             GrammarRecord w = store.empty() ? GrammarRecord{} : store.back();
             const GrammarLineInfo info = ParseLine(line, w);

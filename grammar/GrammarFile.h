@@ -30,13 +30,14 @@ std::u16string FileErrorText(FileError error, std::u16string_view path);
 struct GrammarLineInfo
 {
     std::u16string_view line;  // the line's units, its final "\r" included
-    int nSemicolons = 0;       // ";" in the line (beyond four are ignored fields)
+    int nSemicolons = 0;       // ";" in the line, counted up to four
     bool bNumParsed = false;   // first field began with a number
     bool bLevelParsed = false; // fourth field began with a number
     bool bIncorrectParsed = false;
 };
 
-// Called for every record read, with its 1-based line number in the file.
+// Called for every record read, with its 1-based line number in the file. The
+// record and the line's units are valid during the call only.
 using GrammarLineObserver =
     std::function<void(std::size_t nLine, const GrammarRecord& record, const GrammarLineInfo& info)>;
 

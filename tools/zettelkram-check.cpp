@@ -5,9 +5,15 @@
 #include "grammar/Utf8.h"
 
 #include <cstdio>
+#include <cstdlib>
+#if __has_include(<malloc.h>)
+#include <malloc.h>
+#endif
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -100,34 +106,30 @@ std::vector<std::u16string_view> BlankedParts(std::u16string_view word)
 
 struct Checker
 {
-    std::vector<std::string> warnings;
-    std::unordered_map<std::u16string, std::size_t> firstLineOfWord;
+    std::vector<std::pair<std::size_t, std::string>> warnings;
 
-    void Warn(std::size_t nLine, const std::string& text)
-    {
-        warnings.push_back("line " + std::to_string(nLine) + ": " + text);
-    }
+    void Warn(std::size_t nLine, std::string text) { warnings.emplace_back(nLine, std::move(text)); }
 
-    void Check(std::size_t nLine, const GrammarRecord& r, const GrammarLineInfo& info)
+    // What one line of the file says, while it is read.
+    void CheckLine(std::size_t nLine, const GrammarRecord& r, const GrammarLineInfo& info)
     {
         if (info.nSemicolons < 4)
             Warn(nLine, "fewer than four \";\" (" + std::to_string(info.nSemicolons) + ")");
 
-        std::vector<std::u16string_view> fields;
+        // Fields 0, 3 and 4 hold numbers; field 4 runs to the next ";" or the line end.
         std::u16string_view rest = info.line;
         if (!rest.empty() && rest.back() == u'\r')
             rest.remove_suffix(1);
-        for (std::size_t p; (p = rest.find(u';')) != std::u16string_view::npos;) {
-            fields.push_back(rest.substr(0, p));
+        static constexpr const char* kNumberNames[5] = {"number", nullptr, nullptr, "level", "wrong-answer count"};
+        for (int i = 0; i < 5; ++i) {
+            const std::size_t p = rest.find(u';');
+            const std::u16string_view field = rest.substr(0, p);
+            if (kNumberNames[i] && (p != std::u16string_view::npos || i > 0 || !rest.empty())
+                && !IsWholeNumber(field))
+                Warn(nLine, std::string("the ") + kNumberNames[i] + " field \"" + Utf8(field) + "\" is not a number");
+            if (p == std::u16string_view::npos)
+                break;
             rest.remove_prefix(p + 1);
-        }
-        fields.push_back(rest);
-        static constexpr struct { std::size_t index; const char* name; } kNumbers[] = {
-            {0, "number"}, {3, "level"}, {4, "wrong-answer count"}};
-        for (const auto& number : kNumbers) {
-            if (number.index < fields.size() && !IsWholeNumber(fields[number.index]))
-                Warn(nLine, std::string("the ") + number.name + " field \"" + Utf8(fields[number.index])
-                             + "\" is not a number");
         }
 
         if (r.nNum != static_cast<long long>(nLine))
@@ -138,30 +140,53 @@ struct Checker
 
         if (r.strGrammar.empty()) {
             Warn(nLine, "the grammar word is empty");
-        } else {
-            const auto parts = BlankedParts(r.strGrammar);
-            if (parts.empty())
-                Warn(nLine, "the grammar word \"" + Utf8(r.strGrammar) + "\" has no part besides commas");
-            for (std::u16string_view part : parts) {
-                if (r.strExample.find(part) == std::u16string::npos)
-                    Warn(nLine, "\"" + Utf8(part) + "\" does not occur in the example sentence");
+            return;
+        }
+        const auto parts = BlankedParts(r.strGrammar);
+        if (parts.empty())
+            Warn(nLine, "the grammar word \"" + Utf8(r.strGrammar) + "\" has no part besides commas");
+        for (std::u16string_view part : parts) {
+            if (r.strExample.find(part) == std::u16string::npos)
+                Warn(nLine, "\"" + Utf8(part) + "\" does not occur in the example sentence");
+        }
+    }
+
+    // Words an earlier entry already has; entry i stands on line i + 1.
+    void CheckDuplicates(const GrammarStore& store)
+    {
+        // Open addressing over entry indices: no allocation per entry.
+        const std::size_t n = EntryCount(store);
+        std::size_t capacity = 16;
+        while (capacity < 2 * n)
+            capacity *= 2;
+        std::vector<std::uint32_t> slots(capacity, 0); // entry index + 1, 0 when free
+        const std::hash<std::u16string_view> hash;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::u16string_view word = store[i].strGrammar;
+            for (std::size_t slot = hash(word) & (capacity - 1);; slot = (slot + 1) & (capacity - 1)) {
+                if (slots[slot] == 0) {
+                    slots[slot] = static_cast<std::uint32_t>(i + 1);
+                    break;
+                }
+                if (store[slots[slot] - 1].strGrammar == word) {
+                    Warn(i + 1, "the grammar word \"" + Utf8(word) + "\" is already on line "
+                                 + std::to_string(slots[slot]));
+                    break;
+                }
             }
         }
-
-        const auto [it, inserted] = firstLineOfWord.emplace(r.strGrammar, nLine);
-        if (!inserted)
-            Warn(nLine, "the grammar word \"" + Utf8(r.strGrammar) + "\" is already on line "
-                         + std::to_string(it->second));
+        std::stable_sort(warnings.begin(), warnings.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
     }
 };
 
 int Run(const std::string& path, bool bDump)
 {
     Checker checker;
-    GrammarStore store;
+    GrammarStore& store = *new GrammarStore; // freed with the process, see Exit()
     const FileError error = LoadGrammarFile(
         path, store, [&](std::size_t nLine, const GrammarRecord& r, const GrammarLineInfo& info) {
-            checker.Check(nLine, r, info);
+            checker.CheckLine(nLine, r, info);
         });
     if (error != FileError::None) {
         const auto pathUnits = Utf8ToUtf16(path).value_or(std::u16string(path.begin(), path.end()));
@@ -169,6 +194,7 @@ int Run(const std::string& path, bool bDump)
         return 2;
     }
 
+    checker.CheckDuplicates(store);
     FILE* report = bDump ? stderr : stdout;
     if (bDump) {
         std::string out;
@@ -197,27 +223,40 @@ int Run(const std::string& path, bool bDump)
         ++levels[store[i].nLevel == 1 ? 0 : store[i].nLevel == 2 ? 1 : 2];
     std::fprintf(report, "%s: %zu entries (level 1: %zu, level 2: %zu, other: %zu)\n", path.c_str(),
                  EntryCount(store), levels[0], levels[1], levels[2]);
-    for (const std::string& warning : checker.warnings)
-        std::fprintf(report, "warning: %s\n", warning.c_str());
+    for (const auto& [nLine, text] : checker.warnings)
+        std::fprintf(report, "warning: line %zu: %s\n", nLine, text.c_str());
     if (!checker.warnings.empty())
         std::fprintf(report, "%zu warning%s\n", checker.warnings.size(),
                      checker.warnings.size() == 1 ? "" : "s");
     return checker.warnings.empty() ? 0 : 1;
 }
 
+[[noreturn]] void Exit(int code)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(code);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+#ifdef M_TOP_PAD
+    // The whole file and its store are in memory at once: grow the heap in
+    // large steps instead of one system call per 128 KiB.
+    mallopt(M_TOP_PAD, 64 << 20);
+#endif
     std::vector<std::string_view> args(argv + 1, argv + argc);
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         std::fputs(kUsage, stdout);
         return 0;
     }
+    // The store is freed by the end of the process, not entry by entry.
     if (args.size() == 1 && !args[0].starts_with("-"))
-        return Run(std::string(args[0]), false);
+        Exit(Run(std::string(args[0]), false));
     if (args.size() == 2 && args[0] == "--dump")
-        return Run(std::string(args[1]), true);
+        Exit(Run(std::string(args[1]), true));
     std::fputs("zettelkram-check: expected a grammar file name\n\n", stderr);
     std::fputs(kUsage, stderr);
     return 64;
