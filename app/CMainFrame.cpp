@@ -17,6 +17,9 @@
 #include <QStatusTipEvent>
 #include <QTimer>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 const QString kReady = QStringLiteral("Ready");
@@ -40,6 +43,52 @@ QString InitialPaneText(int nPane)
         return {};
     }
 }
+
+// Holds the panes side by side at their fixed widths. When the window is
+// narrower than the panes, the ones on the right are cut at its edge instead
+// of being squeezed over each other.
+class PaneStrip : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+    void AddPane(QLabel* pLabel)
+    {
+        pLabel->setParent(this);
+        m_panes.push_back(pLabel);
+        Place();
+    }
+
+    QSize sizeHint() const override
+    {
+        int nWidth = 0;
+        int nHeight = 0;
+        for (const QLabel* pLabel : m_panes) {
+            nWidth += pLabel->width() + kGap;
+            nHeight = std::max(nHeight, pLabel->sizeHint().height());
+        }
+        return {nWidth, nHeight};
+    }
+
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { Place(); }
+
+private:
+    static constexpr int kGap = 2;
+
+    void Place()
+    {
+        int x = 0;
+        for (QLabel* pLabel : m_panes) {
+            pLabel->setGeometry(x, 0, pLabel->width(), height());
+            x += pLabel->width() + kGap;
+        }
+    }
+
+    std::vector<QLabel*> m_panes;
+};
 
 } // namespace
 
@@ -155,6 +204,8 @@ void CMainFrame::CreateStatusBar()
     const QFontMetrics metrics(pBar->font());
     const QScreen* pScreen = screen() ? screen() : QGuiApplication::primaryScreen();
     const int nScreenWidth = pScreen ? pScreen->geometry().width() : 1024;
+    auto* pStrip = new PaneStrip(pBar);
+    pStrip->setObjectName(QStringLiteral("Panes"));
     for (int nPane = 0; nPane < kPaneCount; ++nPane) {
         auto* pLabel = new QLabel(pBar);
         pLabel->setObjectName(QStringLiteral("Pane%1").arg(nPane));
@@ -169,9 +220,10 @@ void CMainFrame::CreateStatusBar()
                                                  : metrics.horizontalAdvance(strInitial) + nFrame;
         pLabel->setFixedWidth(nWidth);
         pLabel->setText(strInitial);
-        pBar->addWidget(pLabel, 0);
+        pStrip->AddPane(pLabel);
         m_panes[static_cast<std::size_t>(nPane)] = pLabel;
     }
+    pBar->addWidget(pStrip, 1);
     ShowMessageText(kReady);
 
     // The lock panes show their text only while the lock is on.

@@ -51,6 +51,13 @@ void WriteString(const QString& section, const QString& entry, const QString& st
     store->sync();
 }
 
+void Remove(const QString& section, const QString& entry)
+{
+    auto store = Store();
+    store->remove(Key(section, entry));
+    store->sync();
+}
+
 void UseFolderForTests(const QString& folder)
 {
     g_testFolder = folder;

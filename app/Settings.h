@@ -20,6 +20,9 @@ void WriteInt(const QString& section, const QString& entry, int nValue);
 QString GetString(const QString& section, const QString& entry, const QString& strDefault);
 void WriteString(const QString& section, const QString& entry, const QString& strValue);
 
+// Deletes an entry at once.
+void Remove(const QString& section, const QString& entry);
+
 // Tests point the store at a folder of their own (never the user's settings);
 // an empty path returns to the user's store.
 void UseFolderForTests(const QString& folder);

@@ -57,7 +57,7 @@ CZettelkramView::CZettelkramView(CZettelkramDoc* pDoc, QWidget* parent)
 
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
-                if (current.isValid())
+                if (current.isValid() && !m_bFocusingIn)
                     OnLvnItemchanged(current.row());
             });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -126,6 +126,15 @@ bool CZettelkramView::SelectEntry(std::size_t nPos)
     scrollTo(index, QAbstractItemView::EnsureVisible);
     setFocus();
     return true;
+}
+
+void CZettelkramView::focusInEvent(QFocusEvent* pEvent)
+{
+    // Taking the focus puts Qt's cursor on the first row; that is no choice
+    // of the user's and shows nothing.
+    m_bFocusingIn = true;
+    QTableView::focusInEvent(pEvent);
+    m_bFocusingIn = false;
 }
 
 void CZettelkramView::OnSelectionChanged(const QItemSelection& selected)

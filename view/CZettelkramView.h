@@ -42,9 +42,13 @@ public:
     CMenuDlg* m_pMenuDlg = nullptr;
     QString m_strGrammarFile = QStringLiteral("JLPTGrammar.dat");
 
+protected:
+    void focusInEvent(QFocusEvent* pEvent) override;
+
 private:
     void OnSelectionChanged(const QItemSelection& selected);
 
     CZettelkramDoc* m_pDoc;
     CGrammarListModel* m_pModel;
+    bool m_bFocusingIn = false;
 };

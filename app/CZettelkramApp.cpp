@@ -1,0 +1,265 @@
+#include "CZettelkramApp.h"
+
+#include "CAboutDlg.h"
+#include "CMainFrame.h"
+#include "CZettelkramDoc.h"
+#include "MessageBoxes.h"
+#include "panel/CMenuDlg.h"
+#include "view/CZettelkramView.h"
+
+#include <QAction>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileDialog>
+#include <QIcon>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+QString g_strFontFolderForTests;
+
+const QString kFileFilter = QStringLiteral("Zettelkram Files (*.Xml)");
+
+QString AskWithDialog(QWidget* pOwner, bool bSave, const QString& strSuggested)
+{
+    QFileDialog dialog(pOwner);
+    dialog.setNameFilters({kFileFilter, QStringLiteral("All Files (*)")});
+    if (bSave) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(QStringLiteral("Xml"));
+        dialog.setWindowTitle(QStringLiteral("Save As"));
+        dialog.selectFile(strSuggested);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setWindowTitle(QStringLiteral("Open"));
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
+} // namespace
+
+CZettelkramApp::CZettelkramApp(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+    // The application title; it also names --version's output.
+    setApplicationName(QStringLiteral("Zettelkram"));
+    setApplicationVersion(QStringLiteral("2.0"));
+    setWindowIcon(QIcon(QStringLiteral(":/art/AppIcon.xpm")));
+}
+
+CZettelkramApp::~CZettelkramApp()
+{
+    ExitInstance();
+}
+
+CZettelkramApp* CZettelkramApp::Instance()
+{
+    return qobject_cast<CZettelkramApp*>(QCoreApplication::instance());
+}
+
+bool CZettelkramApp::InitInstance()
+{
+    return InitInstance(arguments());
+}
+
+bool CZettelkramApp::InitInstance(const QStringList& arguments)
+{
+    // --help, --version and unknown switches end the program here, as in any
+    // Qt program, before anything is installed or shown.
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Zettelkram: JLPT grammar of levels 1 and 2"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("file"),
+                                 QStringLiteral("A document to open (documents hold no data)."),
+                                 QStringLiteral("[file]"));
+    // For the start-up benchmark: end once the windows are up.
+    QCommandLineOption quitWhenShown(QStringLiteral("quit-when-shown"));
+    quitWhenShown.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(quitWhenShown);
+    parser.process(arguments);
+
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    InstallFont();
+    m_recentFiles.Load();
+    CreateMainWindow();
+
+    // A document named on the command line opens as an empty document; one
+    // that cannot be opened is reported and a new document takes its place,
+    // so the program still starts with the grammar list.
+    const QStringList files = parser.positionalArguments();
+    if (files.isEmpty() || !OpenDocumentFile(files.first()))
+        OnFileNew();
+
+    // The panel minimised the main window while it initialised; the start-up
+    // show restores it, so both are on screen when start-up ends.
+    m_pMainFrame->showNormal();
+    m_pMainFrame->raise();
+    m_pMainFrame->activateWindow();
+    m_pMainFrame->setAcceptDrops(true);
+    // The panel is owned by the main window and stays above it, also where
+    // no window manager keeps owned windows on top.
+    if (m_pView->m_pMenuDlg && m_pView->m_pMenuDlg->isVisible())
+        m_pView->m_pMenuDlg->raise();
+
+    RemoveFont();
+
+    if (parser.isSet(quitWhenShown))
+        QTimer::singleShot(0, this, [] { QCoreApplication::exit(0); });
+    return true;
+}
+
+void CZettelkramApp::ExitInstance()
+{
+    m_pView = nullptr;
+    m_pMainFrame.reset();
+    m_pDoc.reset();
+}
+
+void CZettelkramApp::CreateMainWindow()
+{
+    ExitInstance();
+    m_pDoc = std::make_unique<CZettelkramDoc>();
+    m_pMainFrame = std::make_unique<CMainFrame>();
+    m_pView = new CZettelkramView(m_pDoc.get(), m_pMainFrame.get());
+    m_pMainFrame->setCentralWidget(m_pView);
+    m_pMainFrame->resize(1000, 600);
+
+    CMainFrame* pFrame = m_pMainFrame.get();
+    const auto command = [pFrame](int nId) { return pFrame->Action(nId); };
+    connect(command(CMainFrame::ID_FILE_NEW), &QAction::triggered, this, &CZettelkramApp::OnFileNew);
+    connect(command(CMainFrame::ID_FILE_OPEN), &QAction::triggered, this, &CZettelkramApp::OnFileOpen);
+    connect(command(CMainFrame::ID_FILE_SAVE), &QAction::triggered, this, &CZettelkramApp::OnFileSave);
+    connect(command(CMainFrame::ID_FILE_SAVE_AS), &QAction::triggered, this,
+            &CZettelkramApp::OnFileSaveAs);
+    connect(command(CMainFrame::ID_SHOW_MENU), &QAction::triggered, m_pView,
+            &CZettelkramView::OnShowMenu);
+    connect(command(CMainFrame::ID_APP_ABOUT), &QAction::triggered, this, [] { OnAppAbout(); });
+    connect(pFrame, &CMainFrame::RecentFileChosen, this, &CZettelkramApp::OnOpenRecentFile);
+    connect(pFrame, &CMainFrame::FileDropped, this,
+            [this](const QString& strPath) { OpenDocumentFile(strPath); });
+    UpdateRecentFileMenu();
+}
+
+QString CZettelkramApp::FontFolder()
+{
+    if (!g_strFontFolderForTests.isEmpty())
+        return g_strFontFolderForTests;
+    return QStandardPaths::writableLocation(QStandardPaths::FontsLocation);
+}
+
+void CZettelkramApp::SetFontFolderForTests(const QString& strFolder)
+{
+    g_strFontFolderForTests = strFolder;
+}
+
+void CZettelkramApp::InstallFont()
+{
+    const CFontInstaller::Result result =
+        m_font.Install(CFontInstaller::PathIn(QDir::currentPath()), CFontInstaller::PathIn(FontFolder()));
+    if (result != CFontInstaller::Result::Registered)
+        MessageBoxes().AppMessage(nullptr, CFontInstaller::MessageFor(result));
+}
+
+void CZettelkramApp::RemoveFont()
+{
+    m_font.Remove();
+}
+
+void CZettelkramApp::OnAppAbout()
+{
+    CAboutDlg dlg(QApplication::activeWindow());
+    dlg.exec();
+}
+
+void CZettelkramApp::RenewDocument()
+{
+    if (m_pView)
+        m_pView->OnInitialUpdate();
+}
+
+void CZettelkramApp::OnFileNew()
+{
+    if (!m_pDoc || !m_pDoc->OnNewDocument())
+        return;
+    RenewDocument();
+}
+
+void CZettelkramApp::OnFileOpen()
+{
+    const QString strPath = m_fnAskFileName ? m_fnAskFileName(false, QString())
+                                            : AskWithDialog(m_pMainFrame.get(), false, QString());
+    if (!strPath.isEmpty())
+        OpenDocumentFile(strPath);
+}
+
+bool CZettelkramApp::OpenDocumentFile(const QString& strPath)
+{
+    if (!m_pDoc || !m_pDoc->OnOpenDocument(strPath))
+        return false;
+    m_recentFiles.Add(strPath);
+    UpdateRecentFileMenu();
+    RenewDocument();
+    return true;
+}
+
+void CZettelkramApp::OnFileSave()
+{
+    if (!m_pDoc)
+        return;
+    if (m_pDoc->m_strPathName.isEmpty())
+        OnFileSaveAs();
+    else
+        m_pDoc->OnSaveDocument(m_pDoc->m_strPathName);
+}
+
+void CZettelkramApp::OnFileSaveAs()
+{
+    if (!m_pDoc)
+        return;
+    const QString strSuggested =
+        m_pDoc->m_strPathName.isEmpty() ? QStringLiteral("Untitled.Xml") : m_pDoc->m_strPathName;
+    const QString strPath = m_fnAskFileName ? m_fnAskFileName(true, strSuggested)
+                                            : AskWithDialog(m_pMainFrame.get(), true, strSuggested);
+    if (!strPath.isEmpty())
+        SaveDocumentAs(strPath);
+}
+
+bool CZettelkramApp::SaveDocumentAs(const QString& strPath)
+{
+    if (!m_pDoc->OnSaveDocument(strPath))
+        return false;
+    m_recentFiles.Add(strPath);
+    UpdateRecentFileMenu();
+    return true;
+}
+
+void CZettelkramApp::OnOpenRecentFile(int nIndex)
+{
+    if (nIndex < 0 || nIndex >= m_recentFiles.Files().size())
+        return;
+    // An entry that no longer opens leaves the list.
+    if (!OpenDocumentFile(m_recentFiles.Files()[nIndex])) {
+        m_recentFiles.Remove(nIndex);
+        UpdateRecentFileMenu();
+    }
+}
+
+void CZettelkramApp::SetAskFileName(AskFileName fnAsk)
+{
+    m_fnAskFileName = std::move(fnAsk);
+}
+
+void CZettelkramApp::UpdateRecentFileMenu()
+{
+    if (m_pMainFrame)
+        m_pMainFrame->SetRecentFiles(m_recentFiles.Files());
+}

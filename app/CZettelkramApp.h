@@ -1,0 +1,77 @@
+#pragma once
+
+#include "CFontInstaller.h"
+#include "CRecentFileList.h"
+
+#include <QApplication>
+
+#include <functional>
+#include <memory>
+
+class CMainFrame;
+class CZettelkramDoc;
+class CZettelkramView;
+
+// The application object: start-up, the display font, the document commands
+// of the File menu and the About box.
+class CZettelkramApp : public QApplication
+{
+    Q_OBJECT
+public:
+    CZettelkramApp(int& argc, char** argv);
+    ~CZettelkramApp() override;
+
+    // The running application object; null when the QApplication is another.
+    static CZettelkramApp* Instance();
+
+    // Start-up; false ends the program at once. The first form reads the
+    // process's own command line.
+    bool InitInstance();
+    bool InitInstance(const QStringList& arguments);
+
+    // Closes the main window, the panel and the document (tests start again).
+    void ExitInstance();
+
+    void InstallFont();
+    void RemoveFont();
+
+    // The About box, modal, owned by the active window.
+    static void OnAppAbout();
+
+    // Document commands: each renewal runs the view's initial update again.
+    void OnFileNew();
+    void OnFileOpen();
+    bool OpenDocumentFile(const QString& strPath);
+    void OnFileSave();
+    void OnFileSaveAs();
+    void OnOpenRecentFile(int nIndex);
+
+    CMainFrame* MainFrame() const { return m_pMainFrame.get(); }
+    CZettelkramView* View() const { return m_pView; }
+    CZettelkramDoc* Document() const { return m_pDoc.get(); }
+    const CRecentFileList& RecentFiles() const { return m_recentFiles; }
+    const CFontInstaller& Font() const { return m_font; }
+
+    // The font folder; tests point it at a folder of their own.
+    static QString FontFolder();
+    static void SetFontFolderForTests(const QString& strFolder);
+
+    // Asks for a document path (save: for a new name); empty when cancelled.
+    // Tests answer in place of the file dialog.
+    using AskFileName = std::function<QString(bool bSave, const QString& strSuggested)>;
+    void SetAskFileName(AskFileName fnAsk);
+
+private:
+    void CreateMainWindow();
+    void RenewDocument();
+    void UpdateRecentFileMenu();
+    bool SaveDocumentAs(const QString& strPath);
+
+    // Declared before the frame: the windows go first, the store last.
+    std::unique_ptr<CZettelkramDoc> m_pDoc;
+    std::unique_ptr<CMainFrame> m_pMainFrame;
+    CZettelkramView* m_pView = nullptr;
+    CRecentFileList m_recentFiles;
+    CFontInstaller m_font;
+    AskFileName m_fnAskFileName;
+};
