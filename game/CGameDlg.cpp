@@ -1,12 +1,218 @@
 #include "CGameDlg.h"
 
+#include "CGameCanvas.h"
+#include "CMemDC.h"
+
+#include "app/CZettelkramDoc.h"
+#include "app/MessageBoxes.h"
+#include "app/Settings.h"
 #include "panel/CMenuDlg.h"
+#include "view/CZettelkramView.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTimerEvent>
+
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+const QString kHighScore = QStringLiteral("HighScore");
+
+GamePoint ToGamePoint(const QPointF& pt)
+{
+    const QPoint p = pt.toPoint();
+    return {p.x(), p.y()};
+}
+
+CZettelkramDoc* ActiveDocument(CMenuDlg* pMenuDlg)
+{
+    if (!pMenuDlg || !pMenuDlg->m_pView)
+        return nullptr;
+    return pMenuDlg->m_pView->GetDocument();
+}
+
+} // namespace
 
 CGameDlg::CGameDlg(CMenuDlg* pMenuDlg, QWidget* parent)
-    : QDialog(parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_pMenuDlg(pMenuDlg)
+    , m_rules(*this, nullptr)
 {
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
     setWindowTitle(QStringLiteral("超Simple Game"));
+    setFixedSize(kClientWidth, kClientHeight);
+    setMouseTracking(true);
+    // Every frame covers the whole window: nothing is erased in between.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+
     if (m_pMenuDlg)
         m_pMenuDlg->m_pGameDlg = this;
+    m_pDoc = ActiveDocument(m_pMenuDlg);
+    m_rules.m_pStore = m_pDoc ? &m_pDoc->m_vecGrammar : nullptr;
+
+    m_pictures.LoadPictures();
+    const QScreen* pScreen = screen();
+    m_pictures.CreateFonts(pScreen ? qRound(pScreen->logicalDotsPerInchY()) : 96);
+    m_rules.m_szButton = {m_pictures.m_imgButtonN.width(), m_pictures.m_imgButtonN.height()};
+
+    m_rules.ResetGame();
+    StartFrameTimer();
+}
+
+void CGameDlg::OnTimer()
+{
+    CMemDC dc(size(), devicePixelRatioF());
+    CGameCanvas canvas(m_pictures, dc.Painter());
+    m_rules.OnPaint(canvas);
+    // A box opened inside this frame ran frames of its own meanwhile; this one
+    // finished last and is shown now.
+    m_imgFrame = dc.TakeFrame();
+    update();
+}
+
+void CGameDlg::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (m_imgFrame.isNull()) {
+        painter.fillRect(rect(), Qt::white);
+        return;
+    }
+    // Scaled by picking pixels when the screen's ratio changed since the frame.
+    painter.drawImage(rect(), m_imgFrame);
+}
+
+void CGameDlg::mouseMoveEvent(QMouseEvent* event)
+{
+    m_rules.OnMouseMove(ToGamePoint(event->position()));
+    QDialog::mouseMoveEvent(event);
+}
+
+void CGameDlg::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_rules.OnLButtonDown(ToGamePoint(event->position()));
+    QDialog::mousePressEvent(event);
+}
+
+void CGameDlg::keyPressEvent(QKeyEvent* event)
+{
+    // Escape and Enter neither close the window nor press anything.
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+void CGameDlg::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_timerFrame.timerId()) {
+        QDialog::timerEvent(event);
+        return;
+    }
+    // A hidden window draws no frames, so the game does not advance.
+    if (isVisible())
+        OnTimer();
+}
+
+void CGameDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Showing the window paints a frame at once instead of the one from
+    // before it was hidden; hidden windows are always on the title screen.
+    if (!m_rules.m_bPlaying)
+        OnTimer();
+}
+
+void CGameDlg::closeEvent(QCloseEvent* event)
+{
+    // The window has no close box; a close from elsewhere acts as the
+    // dialog's OK and only hides it.
+    event->ignore();
+    m_rules.OnBnClickedOk();
+}
+
+bool CGameDlg::AskYesNo(const std::u16string& strText, const std::u16string& strCaption)
+{
+    return MessageBoxes().AskYesNo(this, QString::fromStdU16String(strText), QString::fromStdU16String(strCaption));
+}
+
+void CGameDlg::ShowMessage(const std::u16string& strText, const std::u16string& strCaption)
+{
+    MessageBoxes().Message(this, QString::fromStdU16String(strText), QString::fromStdU16String(strCaption));
+}
+
+void CGameDlg::ShowAppMessage(const std::u16string& strText)
+{
+    // Owned by the game window and modal: no click behind it reaches the game
+    // before the grammar file is written.
+    MessageBoxes().AppMessage(this, QString::fromStdU16String(strText));
+}
+
+void CGameDlg::StopFrameTimer()
+{
+    m_timerFrame.stop();
+}
+
+void CGameDlg::StartFrameTimer()
+{
+    m_timerFrame.start(kFramePeriodMs, this);
+}
+
+int CGameDlg::ReadHighScore()
+{
+    return Settings::GetInt(QString::fromLatin1(Settings::kSection), kHighScore, 0);
+}
+
+void CGameDlg::WriteHighScore(int nHighScore)
+{
+    Settings::WriteInt(QString::fromLatin1(Settings::kSection), kHighScore, nHighScore);
+}
+
+int CGameDlg::LevelFilter()
+{
+    return m_pMenuDlg ? m_pMenuDlg->m_nLevelFilter : 0;
+}
+
+int CGameDlg::LevelChecked()
+{
+    if (!m_pMenuDlg)
+        return 0;
+    if (m_pMenuDlg->IsDlgButtonChecked(1000))
+        return 1;
+    if (m_pMenuDlg->IsDlgButtonChecked(1001))
+        return 2;
+    return 0;
+}
+
+void CGameDlg::SaveGrammarFile()
+{
+    if (m_pMenuDlg && m_pMenuDlg->m_pView)
+        m_pMenuDlg->m_pView->SaveGrammarFile();
+}
+
+void CGameDlg::FillGrammarList()
+{
+    if (m_pMenuDlg && m_pMenuDlg->m_pView)
+        m_pMenuDlg->m_pView->FillGrammarList();
+}
+
+void CGameDlg::HideWindow()
+{
+    hide();
+}
+
+int CGameDlg::Rand()
+{
+    return std::rand();
 }

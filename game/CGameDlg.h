@@ -1,16 +1,69 @@
 #pragma once
 
+#include "CGamePictures.h"
+#include "CGameRules.h"
+#include "IGameHost.h"
+
+#include <QBasicTimer>
 #include <QDialog>
+#include <QImage>
 
 class CMenuDlg;
+class CZettelkramDoc;
 
-// The game window "超Simple Game": created once by the panel, hidden on Exit.
-class CGameDlg : public QDialog
+// The game window "超Simple Game": created once by the panel, hidden on Exit,
+// shown again on every "Simple Game". It turns events into calls on the game
+// rules and composes each frame on the timer tick, outside paintEvent (a box
+// may open in the middle of a frame); paintEvent only shows the last frame.
+class CGameDlg : public QDialog, private IGameHost
 {
     Q_OBJECT
 public:
-    // Sets pMenuDlg->m_pGameDlg to this window and sets the game up.
+    static constexpr int IDT_GAME_FRAME = 120;
+    static constexpr int kFramePeriodMs = 100;
+    static constexpr int kClientWidth = 765;
+    static constexpr int kClientHeight = 565;
+
+    // Sets pMenuDlg->m_pGameDlg to this window and sets the game up: pictures,
+    // fonts, a reset game on the title screen, the frame timer running.
     explicit CGameDlg(CMenuDlg* pMenuDlg, QWidget* parent = nullptr);
 
+    // One frame: the rules step and draw into a fresh back buffer, which then
+    // becomes the frame on screen. The frame timer calls it on every tick.
+    void OnTimer();
+
+    const QImage& Frame() const { return m_imgFrame; }
+    bool IsFrameTimerRunning() const { return m_timerFrame.isActive(); }
+
     CMenuDlg* m_pMenuDlg = nullptr;
+    CZettelkramDoc* m_pDoc = nullptr;
+    CGamePictures m_pictures;
+    CGameRules m_rules;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool AskYesNo(const std::u16string& strText, const std::u16string& strCaption) override;
+    void ShowMessage(const std::u16string& strText, const std::u16string& strCaption) override;
+    void ShowAppMessage(const std::u16string& strText) override;
+    void StopFrameTimer() override;
+    void StartFrameTimer() override;
+    int ReadHighScore() override;
+    void WriteHighScore(int nHighScore) override;
+    int LevelFilter() override;
+    int LevelChecked() override;
+    void SaveGrammarFile() override;
+    void FillGrammarList() override;
+    void HideWindow() override;
+    int Rand() override;
+
+    QBasicTimer m_timerFrame;
+    QImage m_imgFrame;
 };

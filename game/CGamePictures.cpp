@@ -1,0 +1,61 @@
+#include "CGamePictures.h"
+
+#include <QDir>
+
+namespace {
+
+// Pixel height of a font of nTenths tenths of a point, rounded as the
+// platform's MulDiv rounds: 13 and 19 at 96 dpi.
+int PixelHeight(int nDpiY, int nTenths)
+{
+    return (nDpiY * nTenths + 360) / 720;
+}
+
+QFont GameFont(int nDpiY, int nTenths)
+{
+    QFont font(QStringLiteral("azuki_font"));
+    font.setPixelSize(PixelHeight(nDpiY, nTenths));
+    return font;
+}
+
+} // namespace
+
+QImage CGamePictures::LoadKeyed(const QString& strPath)
+{
+    QImage image(strPath);
+    if (image.isNull())
+        return {};
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* pLine = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb rgb = pLine[x] & 0x00FFFFFFu;
+            pLine[x] = rgb == 0x00FF00FFu ? 0u : (rgb | 0xFF000000u);
+        }
+    }
+    // Premultiplied is what the painter blends fastest.
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+void CGamePictures::LoadPictures(const QString& strFolder)
+{
+    const auto load = [&](const char* pszName) {
+        const QString strName = QString::fromLatin1(pszName);
+        return LoadKeyed(strFolder.isEmpty() ? strName : QDir(strFolder).filePath(strName));
+    };
+    m_imgCastle = load("GameCastle.png");
+    m_imgWaterfall = load("GameWaterfall.png");
+    m_imgButtonN = load("GameButtonN.png");
+    m_imgButtonS = load("GameButtonS.png");
+    m_imgPipe = load("GamePipe.png");
+    m_imgMario = load("GameMario.png");
+    m_imgKupa = load("GameKupa.png");
+    m_imgFlagBar = load("GameFlagBar.png");
+    m_imgFlag = load("GameFlag.png");
+}
+
+void CGamePictures::CreateFonts(int nDpiY)
+{
+    m_fontSmall = GameFont(nDpiY, 100);
+    m_fontLarge = GameFont(nDpiY, 140);
+}

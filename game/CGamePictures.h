@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QString>
+
+// The game's nine pictures and two fonts, prepared once per game window.
+class CGamePictures
+{
+public:
+    // A picture file with the key colour (255, 0, 255) made transparent and
+    // every other pixel opaque, whatever alpha the file holds. A missing or
+    // unreadable file gives an empty picture.
+    static QImage LoadKeyed(const QString& strPath);
+
+    // Loads the nine pictures by bare file name, from the working directory
+    // or, when given, from strFolder.
+    void LoadPictures(const QString& strFolder = QString());
+
+    // "azuki_font" at 10 and 14 points for a screen of nDpiY dots per inch.
+    void CreateFonts(int nDpiY);
+
+    QImage m_imgCastle;
+    QImage m_imgWaterfall;
+    QImage m_imgButtonN;
+    QImage m_imgButtonS;
+    QImage m_imgPipe;
+    QImage m_imgMario;
+    QImage m_imgKupa;
+    QImage m_imgFlagBar;
+    QImage m_imgFlag;
+    QFont m_fontSmall;
+    QFont m_fontLarge;
+};
