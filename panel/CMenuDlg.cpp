@@ -64,6 +64,7 @@ CMenuDlg::CMenuDlg(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
     , m_fnRand([] { return std::rand(); })
+    , m_fnQuit([](int nCode) { QCoreApplication::exit(nCode); })
 {
     setWindowTitle(QStringLiteral("Zettelkram~~"));
     setModal(false);
@@ -361,6 +362,10 @@ bool CMenuDlg::eventFilter(QObject* watched, QEvent* event)
     // refused; leaving the field (or a search, or Exit) reports it.
     WatchPeriod(MayReportOn(event->type()) && focusWidget() != m_editTimer);
 
+    if (event->type() == QEvent::FocusIn && watched != this && watched->isWidgetType()
+        && static_cast<QWidget*>(watched)->window() == this)
+        m_pLastFocus = static_cast<QWidget*>(watched);
+
     if (event->type() == QEvent::KeyPress) {
         const int nKey = static_cast<QKeyEvent*>(event)->key();
         if (nKey == Qt::Key_Escape)
@@ -382,6 +387,16 @@ void CMenuDlg::closeEvent(QCloseEvent* event)
     // The close box only hides the panel; its timers go on.
     hide();
     event->ignore();
+}
+
+void CMenuDlg::focusInEvent(QFocusEvent* event)
+{
+    // Focus given to the panel itself goes back to the control that had it
+    // last, at first the find box.
+    QDialog::focusInEvent(event);
+    QWidget* pControl = m_pLastFocus ? m_pLastFocus : m_editFind;
+    if (pControl->isEnabled())
+        pControl->setFocus(event->reason());
 }
 
 void CMenuDlg::reject()
@@ -453,7 +468,7 @@ void CMenuDlg::OnBnClickedExit()
 {
     if (UpdateData())
         hide();
-    QCoreApplication::exit(0);
+    m_fnQuit(0);
 }
 
 void CMenuDlg::OnBnClickedSearch()

@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QHash>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -117,11 +118,15 @@ public:
 
     // The rotation's random source; tests script it.
     ExampleRotation::Rand m_fnRand;
+    // Ends the program's event loop with a code (QCoreApplication::exit); a
+    // test that ended its loops for real would leave later loops unable to run.
+    std::function<void(int)> m_fnQuit;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void reject() override;
 
 private:
@@ -141,6 +146,7 @@ private:
     PeriodWatch m_watch;
     bool m_bWatching = false;
     bool m_bInWatch = false;
+    QWidget* m_pLastFocus = nullptr;
     std::optional<QFont> m_fontHeading;
     std::optional<QFont> m_fontExample;
     QFont m_fontDialog;
