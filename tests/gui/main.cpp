@@ -1,18 +1,20 @@
+#include "app/CZettelkramApp.h"
 #include "app/Settings.h"
 
-#include <QApplication>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-// Window tests run headless with settings in a throwaway folder, never the
-// user's own.
+// Window tests run headless, with the program's own application object, and
+// with settings and installed fonts in throwaway folders, never the user's own.
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    CZettelkramApp app(argc, argv);
     QTemporaryDir settingsDir;
     Settings::UseFolderForTests(settingsDir.path());
+    QTemporaryDir fontsDir;
+    CZettelkramApp::SetFontFolderForTests(fontsDir.path());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

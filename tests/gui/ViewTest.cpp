@@ -1,0 +1,346 @@
+#include "app/CMainFrame.h"
+#include "app/CZettelkramDoc.h"
+#include "app/MessageBoxes.h"
+#include "grammar/GrammarFile.h"
+#include "panel/CMenuDlg.h"
+#include "view/CGrammarListModel.h"
+#include "view/CZettelkramView.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+class ViewBoxes final : public IMessageBoxes
+{
+public:
+    void AppMessage(QWidget*, const QString& text) override { texts << text; }
+    void Message(QWidget*, const QString& text, const QString&) override { texts << text; }
+    bool AskYesNo(QWidget*, const QString& text, const QString&) override
+    {
+        texts << text;
+        return false;
+    }
+    QStringList texts;
+};
+
+GrammarRecord Entry(int nNum, std::u16string word, int nLevel, int nIncorrect = 0)
+{
+    return GrammarRecord{nNum, word, u"例文 " + word, nLevel, nIncorrect};
+}
+
+// Levels 1, 2, 1, 3, 2 and the trailer record.
+GrammarStore Fixture()
+{
+    GrammarStore store{Entry(1, u"につけ", 1), Entry(2, u"ものの", 2, 12), Entry(3, u"わけだ", 1),
+                       Entry(4, u"とする", 3), Entry(5, u"ばかりに", 2)};
+    store.push_back(store.back());
+    return store;
+}
+
+// The main window with the list as its view and a panel the test owns.
+class ViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetMessageBoxes(&boxes);
+        doc.m_vecGrammar = Fixture();
+        view = new CZettelkramView(&doc, &frame);
+        frame.setCentralWidget(view);
+        frame.resize(900, 400);
+    }
+
+    void TearDown() override
+    {
+        delete panel;
+        SetMessageBoxes(nullptr);
+    }
+
+    void UsePanel(int nLevelFilter)
+    {
+        panel = new CMenuDlg(nullptr);
+        panel->m_pView = view;
+        panel->m_nLevelFilter = nLevelFilter;
+        view->m_pMenuDlg = panel;
+    }
+
+    QStringList Column(int nColumn) const
+    {
+        QStringList texts;
+        const CGrammarListModel* pModel = view->Model();
+        for (int nRow = 0; nRow < pModel->rowCount(); ++nRow)
+            texts << pModel->index(nRow, nColumn).data().toString();
+        return texts;
+    }
+
+    // What the panel shows: its labels' texts.
+    QString PanelText() const
+    {
+        QStringList texts;
+        for (const QLabel* pLabel : panel->findChildren<QLabel*>())
+            texts << pLabel->text();
+        return texts.join(QLatin1Char('|'));
+    }
+
+    QList<int> SelectedRows() const
+    {
+        QList<int> rows;
+        for (const QModelIndex& index : view->selectionModel()->selectedRows())
+            rows << index.row();
+        return rows;
+    }
+
+    ViewBoxes boxes;
+    CZettelkramDoc doc;
+    CMainFrame frame;
+    CZettelkramView* view = nullptr;
+    CMenuDlg* panel = nullptr;
+};
+
+TEST_F(ViewTest, ColumnsHaveTheirTitlesAndFixedWidths)
+{
+    struct Column
+    {
+        const char* title;
+        int nWidth;
+    };
+    const Column columns[] = {{"Number", 70},
+                              {"Japanese grammar word", 150},
+                              {"Using a example grammar word ", 500},
+                              {"JLPT Level", 70},
+                              {"Incorrent Count", 110}};
+    ASSERT_EQ(view->model()->columnCount(), 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(view->model()->headerData(i, Qt::Horizontal).toString(),
+                  QString::fromLatin1(columns[i].title));
+        EXPECT_EQ(view->columnWidth(i), columns[i].nWidth) << i;
+        EXPECT_EQ(view->horizontalHeader()->sectionResizeMode(i), QHeaderView::Interactive);
+    }
+    EXPECT_EQ(view->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+    EXPECT_EQ(view->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_TRUE(view->showGrid());
+
+    // A refill leaves the columns as they are.
+    view->setColumnWidth(2, 321);
+    view->FillGrammarList();
+    EXPECT_EQ(view->columnWidth(2), 321);
+}
+
+TEST_F(ViewTest, FilterHidesTheOtherLevelAndKeepsStoreOrder)
+{
+    struct Case
+    {
+        int nFilter;
+        QStringList numbers;
+    };
+    const Case cases[] = {
+        {0, {"1", "2", "3", "4", "5"}},
+        {1, {"1", "3", "4"}},
+        {2, {"2", "4", "5"}},
+    };
+    for (const Case& c : cases) {
+        delete panel;
+        UsePanel(c.nFilter);
+        view->FillGrammarList();
+        EXPECT_EQ(Column(0), c.numbers) << "filter " << c.nFilter;
+    }
+    // Row texts: word, example, level and wrong answers of the entry.
+    EXPECT_EQ(view->model()->index(0, 1).data().toString(), QStringLiteral("ものの"));
+    EXPECT_EQ(view->model()->index(0, 2).data().toString(), QStringLiteral("例文 ものの"));
+    EXPECT_EQ(view->model()->index(0, 3).data().toString(), QStringLiteral("2"));
+    EXPECT_EQ(view->model()->index(0, 4).data().toString(), QStringLiteral("12"));
+}
+
+TEST_F(ViewTest, WithoutPanelOrEntriesTheListIsFilledSafely)
+{
+    view->FillGrammarList();
+    EXPECT_EQ(view->model()->rowCount(), 5) << "the trailer record is never listed";
+
+    doc.m_vecGrammar.clear();
+    view->FillGrammarList();
+    EXPECT_EQ(view->model()->rowCount(), 0);
+}
+
+TEST_F(ViewTest, SelectingARowShowsItInPanelAndStatusBar)
+{
+    UsePanel(0);
+    view->FillGrammarList();
+    view->selectRow(1);
+
+    EXPECT_EQ(frame.PaneText(0), QStringLiteral("[Num:2] ものの  (2級文法)"));
+    EXPECT_EQ(frame.PaneText(1), QStringLiteral("例文 ものの"));
+    EXPECT_TRUE(PanelText().contains(QStringLiteral("[Num:2] ものの  (2級文法)"))) << PanelText().toStdString();
+
+    // The keyboard moves the selection, and both follow.
+    view->setFocus();
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &down);
+    EXPECT_EQ(view->currentIndex().row(), 2);
+    EXPECT_EQ(frame.PaneText(0), QStringLiteral("[Num:3] わけだ  (1級文法)"));
+    EXPECT_TRUE(PanelText().contains(QStringLiteral("[Num:3] わけだ"))) << PanelText().toStdString();
+}
+
+TEST_F(ViewTest, NumberThatNamesNoEntryShowsNothingInThePanel)
+{
+    // The panel finds the entry by the row's number: 0 and a number past the
+    // last entry name none. The status bar still shows the row's own texts.
+    doc.m_vecGrammar = {Entry(1, u"につけ", 1), Entry(0, u"ゼロ", 1), Entry(99, u"遠く", 2),
+                        Entry(-5, u"負", 1)};
+    doc.m_vecGrammar.push_back(doc.m_vecGrammar.back());
+    UsePanel(0);
+    view->FillGrammarList();
+    view->selectRow(0);
+    const QString strShown = PanelText();
+    ASSERT_TRUE(strShown.contains(QStringLiteral("[Num:1]")));
+
+    for (int nRow : {1, 2, 3}) {
+        view->selectRow(nRow);
+        EXPECT_EQ(PanelText(), strShown) << "row " << nRow;
+    }
+    EXPECT_EQ(frame.PaneText(0), QStringLiteral("[Num:-5] 負  (1級文法)"));
+}
+
+TEST_F(ViewTest, RowOfAnEntryIsFoundUnderTheFilter)
+{
+    UsePanel(2);
+    view->FillGrammarList();
+    view->selectRow(0);
+
+    // Position 4 (level 2) is the third row when level 1 is hidden.
+    ASSERT_TRUE(view->SelectEntry(4));
+    EXPECT_EQ(SelectedRows(), QList<int>{2});
+    EXPECT_EQ(view->currentIndex().row(), 2);
+    EXPECT_EQ(frame.PaneText(0), QStringLiteral("[Num:5] ばかりに  (2級文法)"));
+
+    // Hidden entries, the trailer and positions past the store have no row.
+    for (std::size_t nPos : {std::size_t{0}, std::size_t{5}, std::size_t{99}})
+        EXPECT_FALSE(view->SelectEntry(nPos)) << nPos;
+    EXPECT_EQ(SelectedRows(), QList<int>{2});
+}
+
+TEST_F(ViewTest, SelectedEntryIsScrolledFullyIntoView)
+{
+    GrammarStore& store = doc.m_vecGrammar;
+    store.clear();
+    for (int i = 1; i <= 2000; ++i)
+        store.push_back(Entry(i, u"語" + std::u16string(1, static_cast<char16_t>(u'0' + i % 10)), 1 + i % 2));
+    store.push_back(store.back());
+    view->FillGrammarList();
+    frame.show();
+
+    ASSERT_TRUE(view->SelectEntry(1500));
+    const QRect row = view->visualRect(view->model()->index(1500, 0));
+    EXPECT_TRUE(view->viewport()->rect().contains(row)) << row.y();
+    EXPECT_EQ(SelectedRows(), QList<int>{1500});
+    frame.hide();
+}
+
+TEST_F(ViewTest, RefillClearsTheSelection)
+{
+    view->FillGrammarList();
+    view->selectRow(3);
+    view->FillGrammarList();
+    EXPECT_TRUE(SelectedRows().isEmpty());
+}
+
+TEST_F(ViewTest, TakingFocusSelectsNothing)
+{
+    view->FillGrammarList();
+    frame.show();
+    view->setFocus(Qt::TabFocusReason);
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(view, &focusIn);
+    EXPECT_EQ(frame.PaneText(0), QStringLiteral("Selectting a grammar number         ."));
+    frame.hide();
+}
+
+class GrammarFileTest : public ViewTest
+{
+protected:
+    void SetUp() override
+    {
+        ViewTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        oldDir = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+    }
+
+    void TearDown() override
+    {
+        QDir::setCurrent(oldDir);
+        ViewTest::TearDown();
+    }
+
+    QTemporaryDir dir;
+    QString oldDir;
+};
+
+TEST_F(GrammarFileTest, MissingFileGivesOneMessageAndKeepsStoreAndList)
+{
+    view->FillGrammarList();
+    view->LoadGrammarFile();
+    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("JLPTGrammar.dat was not found.")});
+    EXPECT_EQ(doc.m_vecGrammar, Fixture());
+    EXPECT_EQ(view->model()->rowCount(), 5);
+}
+
+TEST_F(GrammarFileTest, SaveThenLoadGivesTheSameStoreAndRefills)
+{
+    doc.m_vecGrammar[1].nIncorrect = 13;
+    view->SaveGrammarFile();
+    const GrammarStore saved = doc.m_vecGrammar;
+
+    doc.m_vecGrammar.clear();
+    view->FillGrammarList();
+    view->LoadGrammarFile();
+    EXPECT_TRUE(boxes.texts.isEmpty());
+    EXPECT_EQ(doc.m_vecGrammar.size(), saved.size());
+    EXPECT_EQ(doc.m_vecGrammar[1].nIncorrect, 13);
+    EXPECT_EQ(view->model()->rowCount(), 5);
+    EXPECT_EQ(view->FindGrammarWord(u"ばかりに"), 4u);
+}
+
+TEST_F(GrammarFileTest, ShorterReloadWithoutRefillNeverReadsPastTheStore)
+{
+    view->FillGrammarList();
+    {
+        std::ofstream out("JLPTGrammar.dat", std::ios::binary);
+        out << SerializeGrammar({Entry(1, u"一つ", 1), Entry(1, u"一つ", 1)});
+    }
+    ASSERT_EQ(::LoadGrammarFile("JLPTGrammar.dat", doc.m_vecGrammar), FileError::None);
+    // The rows still name positions 0..4 until the next refill.
+    for (int nRow = 0; nRow < view->model()->rowCount(); ++nRow)
+        (void)view->model()->index(nRow, 1).data();
+    view->selectRow(4);
+    EXPECT_EQ(view->Model()->RecordOfRow(4), nullptr);
+}
+
+TEST_F(ViewTest, ShowMenuCreatesThePanelOnceAndShowsIt)
+{
+    frame.show();
+    view->OnShowMenu();
+    CMenuDlg* pFirst = view->m_pMenuDlg;
+    ASSERT_NE(pFirst, nullptr);
+    EXPECT_EQ(pFirst->m_pView, view);
+    EXPECT_EQ(pFirst->parentWidget(), &frame);
+    EXPECT_TRUE(pFirst->isVisible());
+
+    pFirst->hide();
+    view->OnShowMenu();
+    EXPECT_EQ(view->m_pMenuDlg, pFirst);
+    EXPECT_TRUE(pFirst->isVisible());
+    panel = pFirst;
+    frame.hide();
+}
+
+} // namespace
