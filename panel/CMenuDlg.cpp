@@ -3,6 +3,7 @@
 #include "CUpDownCtrl.h"
 #include "GrammarHeading.h"
 
+#include "app/CZettelkramApp.h"
 #include "app/CZettelkramDoc.h"
 #include "app/MessageBoxes.h"
 #include "app/Settings.h"
@@ -461,7 +462,7 @@ void CMenuDlg::OnBnClickedGame()
 
 void CMenuDlg::OnBnClickedAbout()
 {
-    // TODO: CZettelkramApp::OnAppAbout() once the application object lands.
+    CZettelkramApp::OnAppAbout();
 }
 
 void CMenuDlg::OnBnClickedExit()
