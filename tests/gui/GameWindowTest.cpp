@@ -1,0 +1,299 @@
+#include "game/CGameCanvas.h"
+#include "game/CGameDlg.h"
+#include "game/CMemDC.h"
+
+#include "app/MessageBoxes.h"
+#include "panel/CMenuDlg.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace {
+
+const QRgb kPlayField = qRgb(175, 245, 200);
+const QRgb kCastle = qRgb(20, 40, 160);
+const QRgb kButtonN = qRgb(90, 90, 90);
+const QRgb kButtonS = qRgb(240, 220, 0);
+const QRgb kFlagFrames[4] = {qRgb(200, 0, 0), qRgb(0, 150, 0), qRgb(0, 0, 230), qRgb(120, 60, 0)};
+
+class FakeBoxes : public IMessageBoxes
+{
+public:
+    void AppMessage(QWidget*, const QString& text) override { log.push_back(QStringLiteral("app:") + text); }
+    void Message(QWidget*, const QString& text, const QString& caption) override
+    {
+        log.push_back(caption + QStringLiteral(":") + text);
+    }
+    bool AskYesNo(QWidget*, const QString&, const QString& caption) override
+    {
+        log.push_back(caption);
+        return false;
+    }
+    QStringList log;
+};
+
+void SavePicture(const QString& folder, const char* name, int w, int h, QRgb fill,
+                 const std::function<void(QImage&)>& edit = {})
+{
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(fill);
+    if (edit)
+        edit(image);
+    ASSERT_TRUE(image.save(QDir(folder).filePath(QString::fromLatin1(name))));
+}
+
+// Small pictures of plain colours, so that a frame can be probed pixel by pixel.
+void SaveFixturePictures(const QString& folder)
+{
+    SavePicture(folder, "GameCastle.png", 50, 120, kCastle, [](QImage& img) {
+        img.setPixel(0, 119, qRgb(255, 0, 255));
+        img.setPixel(1, 119, qRgb(255, 0, 254));
+        img.setPixel(2, 119, qRgba(10, 20, 30, 0)); // alpha plays no part
+    });
+    SavePicture(folder, "GameWaterfall.png", 40, 60, qRgb(60, 120, 255));
+    SavePicture(folder, "GameButtonN.png", 140, 40, kButtonN);
+    SavePicture(folder, "GameButtonS.png", 140, 40, kButtonS);
+    SavePicture(folder, "GamePipe.png", 40, 60, qRgb(0, 170, 0));
+    SavePicture(folder, "GameMario.png", 120, 32, qRgb(230, 100, 100));
+    SavePicture(folder, "GameKupa.png", 144, 38, qRgb(100, 60, 20));
+    SavePicture(folder, "GameFlagBar.png", 4, 200, qRgb(150, 150, 150));
+    SavePicture(folder, "GameFlag.png", 64, 16, 0, [](QImage& img) {
+        for (int x = 0; x < 64; ++x)
+            for (int y = 0; y < 16; ++y)
+                img.setPixel(x, y, kFlagFrames[x / 16]);
+    });
+}
+
+GrammarStore MakeStore(int nEntries)
+{
+    GrammarStore store;
+    for (int i = 0; i < nEntries; ++i)
+        store.push_back({i + 1, u"にもかかわらず", u"雨にもかかわらず出かけた。", 1, 0});
+    store.push_back(store.back());
+    return store;
+}
+
+// A game window over fixture pictures, with no panel: the tests hand it a store.
+class GameWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetMessageBoxes(&boxes);
+        SaveFixturePictures(pictures.path());
+        oldDir = QDir::currentPath();
+        QDir::setCurrent(pictures.path());
+        pDlg = std::make_unique<CGameDlg>(nullptr);
+        QDir::setCurrent(oldDir);
+        store = MakeStore(6);
+        pDlg->m_rules.m_pStore = &store;
+        pDlg->m_rules.ResetGame();
+        CGameRules::s_nPipeStep = 0;
+    }
+    void TearDown() override { SetMessageBoxes(nullptr); }
+
+    CGameRules& Rules() { return pDlg->m_rules; }
+    QImage Frame()
+    {
+        pDlg->OnTimer();
+        return pDlg->Frame();
+    }
+    void MoveTo(QPoint pt)
+    {
+        QMouseEvent move(QEvent::MouseMove, pt, pDlg->mapToGlobal(pt), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(pDlg.get(), &move);
+    }
+    void ClickAt(QPoint pt)
+    {
+        MoveTo(pt);
+        QMouseEvent press(QEvent::MouseButtonPress, pt, pDlg->mapToGlobal(pt), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(pDlg.get(), &press);
+    }
+    // First row at or below y 300 where column x shows the castle.
+    static std::optional<int> CastleTop(const QImage& frame, int x = 260)
+    {
+        for (int y = 300; y < 470; ++y) {
+            if (frame.pixel(x, y) == kCastle)
+                return y;
+        }
+        return std::nullopt;
+    }
+
+    FakeBoxes boxes;
+    QTemporaryDir pictures;
+    QString oldDir;
+    GrammarStore store;
+    std::unique_ptr<CGameDlg> pDlg;
+};
+
+TEST_F(GameWindowTest, IsAFixedUnclosableWindowWithItsFrameTimerRunning)
+{
+    EXPECT_EQ(pDlg->windowTitle(), QStringLiteral("超Simple Game"));
+    EXPECT_EQ(pDlg->size(), QSize(765, 565));
+    EXPECT_EQ(pDlg->minimumSize(), pDlg->maximumSize());
+    EXPECT_TRUE(pDlg->hasMouseTracking());
+    const Qt::WindowFlags flags = pDlg->windowFlags();
+    EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
+    EXPECT_TRUE(flags & Qt::WindowTitleHint);
+    EXPECT_FALSE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowSystemMenuHint);
+    EXPECT_TRUE(pDlg->IsFrameTimerRunning());
+    EXPECT_EQ(Rules().m_szButton.cx, 140);
+    EXPECT_EQ(Rules().m_szButton.cy, 40);
+}
+
+TEST_F(GameWindowTest, ThePanelGetsTheWindowAndTheWindowThePanelsStore)
+{
+    CMenuDlg panel;
+    CGameDlg dlg(&panel);
+    EXPECT_EQ(panel.m_pGameDlg, &dlg);
+    EXPECT_EQ(dlg.m_pMenuDlg, &panel);
+}
+
+TEST_F(GameWindowTest, CastleLosesItsTopRowsWithTheLivesShown)
+{
+    const std::pair<int, std::optional<int>> cases[] = {{3, 330}, {2, 362}, {1, 410}, {0, std::nullopt}, {-1, 330}};
+    for (const auto& [nLifeShown, top] : cases) {
+        Rules().m_nLifeShown = nLifeShown;
+        const QImage frame = Frame();
+        EXPECT_EQ(CastleTop(frame), top) << "lives shown " << nLifeShown;
+        if (top) {
+            EXPECT_EQ(frame.pixel(260, 449), kCastle); // the foot stays in place
+            EXPECT_EQ(frame.pixel(260, 450), kPlayField);
+        }
+    }
+}
+
+TEST_F(GameWindowTest, OnlyTheExactKeyColourIsTransparent)
+{
+    const QImage frame = Frame();
+    EXPECT_EQ(frame.pixel(240, 449), kPlayField);
+    EXPECT_EQ(frame.pixel(241, 449), qRgb(255, 0, 254));
+    EXPECT_EQ(frame.pixel(242, 449), qRgb(10, 20, 30));
+}
+
+TEST_F(GameWindowTest, FlagStandsAtTheTopOnTitleAndAtTheFootAtRiseZero)
+{
+    const auto flagTop = [](const QImage& frame) {
+        for (int y = 300; y < 500; ++y) {
+            for (QRgb c : kFlagFrames) {
+                if (frame.pixel(467, y) == c)
+                    return y;
+            }
+        }
+        return -1;
+    };
+    EXPECT_EQ(flagTop(Frame()), 343);
+    Rules().StartGame();
+    ASSERT_TRUE(Rules().m_bPlaying);
+    ASSERT_EQ(Rules().m_nFlagRise, 0);
+    EXPECT_EQ(flagTop(Frame()), 471);
+}
+
+TEST_F(GameWindowTest, SheetsShowTheirNextFrameOnEveryDrawing)
+{
+    for (int i = 0; i < 6; ++i) {
+        const int nExpected = CGameCanvas::s_nFlagFrame;
+        const QImage frame = Frame();
+        EXPECT_EQ(frame.pixel(460, 344), kFlagFrames[nExpected]);
+        EXPECT_EQ(frame.pixel(474, 358), kFlagFrames[nExpected]); // drawn at 16 x 16 from x 459
+        EXPECT_EQ(CGameCanvas::s_nFlagFrame, (nExpected + 1) % 4);
+    }
+}
+
+TEST_F(GameWindowTest, AButtonLooksSelectedOnlyStrictlyInsideItsBox)
+{
+    const std::pair<QPoint, bool> cases[] = {
+        {{623, 540}, false}, {{624, 540}, true}, {{763, 540}, false}, {{762, 540}, true},
+        {{700, 530}, false}, {{700, 531}, true}, {{700, 570}, false}, {{700, 569}, true},
+    };
+    for (const auto& [pt, bSelected] : cases) {
+        MoveTo(pt);
+        EXPECT_EQ(Frame().pixel(623 + 135, 530 + 30), bSelected ? kButtonS : kButtonN) << pt.x() << "," << pt.y();
+    }
+}
+
+TEST_F(GameWindowTest, TheSentenceIsHiddenWhileThePipeAnimationRuns)
+{
+    const auto darkInBand = [](const QImage& frame, int y) {
+        int n = 0;
+        for (int yy = y; yy < y + 24; ++yy)
+            for (int x = 25; x < 600; ++x)
+                n += qGray(frame.pixel(x, yy)) < 80;
+        return n;
+    };
+    ClickAt(QPoint(623 + 20, 450 + 20)); // Game Start, no falling words
+    ASSERT_TRUE(Rules().m_bPlaying);
+    EXPECT_GT(darkInBand(Frame(), 20), 20);
+    const QPoint right(Rules().m_ptAnswer[Rules().m_nAnswerPos].x + 20, 530);
+    ClickAt(right);
+    ASSERT_TRUE(Rules().m_bPipeAnim);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(darkInBand(Frame(), 20), 0) << "frame " << i + 1;
+    EXPECT_GT(darkInBand(Frame(), 20), 20);
+}
+
+TEST_F(GameWindowTest, AHighDpiFrameScalesThePicturesByPickingPixels)
+{
+    CMemDC dc(pDlg->size(), 2.0);
+    CGameCanvas canvas(pDlg->m_pictures, dc.Painter());
+    Rules().OnPaint(canvas);
+    const QImage frame = dc.TakeFrame();
+    ASSERT_EQ(frame.size(), QSize(1530, 1130));
+    for (int dx = 0; dx < 2; ++dx) {
+        for (int dy = 0; dy < 2; ++dy) {
+            EXPECT_EQ(frame.pixel(480 + dx, 898 + dy), kPlayField);
+            EXPECT_EQ(frame.pixel(482 + dx, 898 + dy), qRgb(255, 0, 254));
+        }
+    }
+    // Across the castle's left edge there is nothing but the two colours.
+    for (int x = 470; x < 500; ++x)
+        EXPECT_TRUE(frame.pixel(x, 800) == kPlayField || frame.pixel(x, 800) == kCastle) << x;
+}
+
+TEST_F(GameWindowTest, MissingPicturesLeaveTheirPlacesEmptyWithoutAMessage)
+{
+    QTemporaryDir empty;
+    QDir::setCurrent(empty.path());
+    CGameDlg dlg(nullptr);
+    QDir::setCurrent(oldDir);
+    dlg.OnTimer();
+    const QImage frame = dlg.Frame();
+    EXPECT_EQ(frame.pixel(260, 400), kPlayField);
+    EXPECT_EQ(frame.pixel(700, 300), qRgb(247, 140, 140));
+    EXPECT_EQ(frame.pixel(5, 5), qRgb(255, 255, 255));
+    EXPECT_TRUE(boxes.log.isEmpty());
+    EXPECT_EQ(dlg.m_rules.m_szButton.cx, 0);
+}
+
+TEST_F(GameWindowTest, EscapeAndEnterDoNothingAndExitOnlyHides)
+{
+    pDlg->show();
+    for (int key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(pDlg.get(), &press);
+    }
+    EXPECT_TRUE(pDlg->isVisible());
+
+    ClickAt(QPoint(623 + 20, 450 + 20));
+    ClickAt(QPoint(Rules().m_ptAnswer[0].x + 20, 530));
+    Frame();
+    const int nPipeStep = CGameRules::s_nPipeStep;
+    ClickAt(QPoint(623 + 20, 530 + 20));
+    EXPECT_FALSE(pDlg->isVisible());
+    EXPECT_FALSE(Rules().m_bPlaying);
+    EXPECT_TRUE(pDlg->IsFrameTimerRunning());
+    EXPECT_EQ(CGameRules::s_nPipeStep, nPipeStep);
+}
+
+} // namespace
