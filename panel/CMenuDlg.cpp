@@ -318,10 +318,10 @@ void CMenuDlg::timerEvent(QTimerEvent* event)
         QDialog::timerEvent(event);
 }
 
-void CMenuDlg::WatchPeriod(bool bMayReport)
+bool CMenuDlg::WatchPeriod(bool bMayReport)
 {
     if (!m_bWatching || m_bInWatch)
-        return;
+        return false;
     m_bInWatch = true;
     const PeriodWatch::Result result =
         m_watch.Check(m_editTimer->text().toStdU16String(), bMayReport);
@@ -336,14 +336,14 @@ void CMenuDlg::WatchPeriod(bool bMayReport)
         RefusePeriod(result.error);
     }
     m_bInWatch = false;
+    return result.action == PeriodWatch::Action::Refuse;
 }
 
-bool CMenuDlg::RefusePeriod(PeriodField::Error error)
+void CMenuDlg::RefusePeriod(PeriodField::Error error)
 {
     MessageBoxes().AppMessage(this, QString::fromStdU16String(PeriodField::ErrorText(error)));
     m_editTimer->setFocus();
     m_editTimer->selectAll();
-    return false;
 }
 
 bool CMenuDlg::UpdateData()
@@ -361,7 +361,13 @@ bool CMenuDlg::eventFilter(QObject* watched, QEvent* event)
 
     // While the user types in the period field a half-typed number is not
     // refused; leaving the field (or a search, or Exit) reports it.
-    WatchPeriod(MayReportOn(event->type()) && focusWidget() != m_editTimer);
+    const bool bRefused = WatchPeriod(MayReportOn(event->type()) && focusWidget() != m_editTimer);
+    // The click that brought up the refusal does not go on to press a
+    // button whose release the message box took.
+    if (bRefused
+        && (event->type() == QEvent::MouseButtonPress
+            || event->type() == QEvent::MouseButtonDblClick))
+        return true;
 
     if (event->type() == QEvent::FocusIn && watched != this && watched->isWidgetType()
         && static_cast<QWidget*>(watched)->window() == this)

@@ -96,8 +96,9 @@ public:
     bool UpdateData();
 
     // The period watch that runs before each event of the panel and its
-    // controls; bMayReport false keeps a refusal for later.
-    void WatchPeriod(bool bMayReport);
+    // controls; bMayReport false keeps a refusal for later. True when it has
+    // just reported a refusal.
+    bool WatchPeriod(bool bMayReport);
 
     CZettelkramDoc* m_pDoc = nullptr;
     QWidget* m_pMainFrame = nullptr;
@@ -134,7 +135,7 @@ private:
     void OnLevelChange(int nLevelFilter);
     void RestartRotation();
     const GrammarStore* Store() const;
-    bool RefusePeriod(PeriodField::Error error);
+    void RefusePeriod(PeriodField::Error error);
 
     QHash<int, QWidget*> m_mapItems;
     QRadioButton* m_radLevel1 = nullptr;

@@ -9,6 +9,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QGroupBox>
+#include <QInputMethodEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
@@ -382,6 +383,38 @@ TEST_F(PanelTest, ARefusedPeriodIsReportedOnceAndNeverTaken)
         EXPECT_EQ(Settings::GetInt(kSection, QStringLiteral("Timer"), 0), 30);
         EXPECT_EQ(Heading(), heading);
     }
+}
+
+TEST_F(PanelTest, TheClickThatBringsUpARefusalPressesNothing)
+{
+    CMenuDlg& dlg = Open();
+    dlg.m_editTimer->setText(QStringLiteral("abc"));
+    auto* pSearch = Button(IDC_SEARCH);
+    dlg.m_editFind->setFocus();
+    const QPointF at(5, 5);
+    QMouseEvent press(QEvent::MouseButtonPress, at, pSearch->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(pSearch, &press);
+    EXPECT_FALSE(pSearch->isDown());
+    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Enter an integer.")});
+}
+
+TEST_F(PanelTest, TheFindBoxTakesTextFromTheInputMethod)
+{
+    CMenuDlg& dlg = Open();
+    dlg.OnTimer(IDT_PANEL_START);
+    EXPECT_TRUE(dlg.m_editFind->testAttribute(Qt::WA_InputMethodEnabled));
+    QInputMethodEvent preedit(QStringLiteral("ばかり"), {});
+    QCoreApplication::sendEvent(dlg.m_editFind, &preedit);
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("ばかりに"));
+    QCoreApplication::sendEvent(dlg.m_editFind, &commit);
+    EXPECT_EQ(dlg.m_editFind->text(), QStringLiteral("ばかりに"));
+
+    Key(dlg.m_editFind, Qt::Key_Return);
+    EXPECT_TRUE(boxes.texts.isEmpty());
+    EXPECT_EQ(pView->currentIndex().row(), 3);
+    EXPECT_TRUE(Heading().startsWith(QStringLiteral("[Num:4] ばかりに")));
 }
 
 TEST_F(PanelTest, EnterSearchesAndEscapeDoesNothingOnAnyControl)
