@@ -1,0 +1,347 @@
+#include "app/CFontInstaller.h"
+#include "app/CMainFrame.h"
+#include "app/CZettelkramApp.h"
+#include "app/CZettelkramDoc.h"
+#include "app/MessageBoxes.h"
+#include "app/Settings.h"
+#include "grammar/GrammarFile.h"
+#include "panel/CMenuDlg.h"
+#include "view/CZettelkramView.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+
+namespace {
+
+class AppBoxes final : public IMessageBoxes
+{
+public:
+    void AppMessage(QWidget*, const QString& text) override { texts << text; }
+    void Message(QWidget*, const QString& text, const QString&) override { texts << text; }
+    bool AskYesNo(QWidget*, const QString& text, const QString&) override
+    {
+        texts << text;
+        return false;
+    }
+    QStringList texts;
+};
+
+// Readable failure output for lists of texts.
+std::string Joined(const QStringList& texts)
+{
+    return texts.join(QStringLiteral(" | ")).toStdString();
+}
+
+const QString kCopyFailed = QStringLiteral("Fall! I don't installling the azuki font\nMaybe you can't see words");
+const QString kRegisterFailed = QStringLiteral("Fall! I don't installling the azuki font");
+
+// The font the build lays out beside the tests.
+QString BuiltFont()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/azuki.ttf");
+}
+
+void WriteGrammarFile(const QString& strPath, int nEntries)
+{
+    GrammarStore store;
+    for (int i = 1; i <= nEntries; ++i)
+        store.push_back({i, u"語" + std::u16string(1, static_cast<char16_t>(u'A' + i)), u"例", 1 + i % 2, 0});
+    if (!store.empty())
+        store.push_back(store.back());
+    std::ofstream out(strPath.toStdString(), std::ios::binary | std::ios::trunc);
+    out << SerializeGrammar(store);
+}
+
+void WriteFile(const QString& strPath, const QByteArray& bytes)
+{
+    QFile file(strPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// The program's folder and the user's font folder as throwaway folders; the
+// program is started from the former.
+class AppTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!QFile::exists(BuiltFont()))
+            GTEST_SKIP() << "azuki.ttf has not been built";
+        ASSERT_TRUE(programDir.isValid() && fontsDir.isValid());
+        oldDir = QDir::currentPath();
+        oldFonts = CZettelkramApp::FontFolder();
+        QDir::setCurrent(programDir.path());
+        CZettelkramApp::SetFontFolderForTests(fontsDir.path());
+        QFile::copy(BuiltFont(), Here("azuki.ttf"));
+        SetMessageBoxes(&boxes);
+        for (int i = 1; i <= 4; ++i)
+            Settings::Remove(QStringLiteral("Recent File List"), QStringLiteral("File%1").arg(i));
+    }
+
+    void TearDown() override
+    {
+        app->ExitInstance();
+        app->SetAskFileName({});
+        SetMessageBoxes(nullptr);
+        QFontDatabase::removeAllApplicationFonts();
+        CZettelkramApp::SetFontFolderForTests(oldFonts);
+        QDir::setCurrent(oldDir);
+    }
+
+    QString Here(const QString& strName) const { return programDir.filePath(strName); }
+    int Rows() const { return app->View()->model()->rowCount(); }
+    CMenuDlg* Panel() const { return app->View()->m_pMenuDlg; }
+
+    CZettelkramApp* app = CZettelkramApp::Instance();
+    AppBoxes boxes;
+    QTemporaryDir programDir;
+    QTemporaryDir fontsDir;
+    QString oldDir;
+    QString oldFonts;
+};
+
+TEST_F(AppTest, StartWithoutGrammarFileGivesOneMessageAndAnEmptyList)
+{
+    ASSERT_TRUE(app->InitInstance({QStringLiteral("zettelkram")}));
+    EXPECT_EQ(Joined(boxes.texts), Joined(QStringList{QStringLiteral("JLPTGrammar.dat was not found.")}));
+    EXPECT_EQ(Rows(), 0);
+    EXPECT_TRUE(app->MainFrame()->isVisible());
+    EXPECT_FALSE(app->MainFrame()->isMinimized());
+    ASSERT_NE(Panel(), nullptr);
+    EXPECT_TRUE(Panel()->isVisible());
+    EXPECT_EQ(app->MainFrame()->windowTitle(), CMainFrame::FrameTitle());
+}
+
+TEST_F(AppTest, StartListsTheGrammarFileAndTheFaceStaysUsable)
+{
+    WriteGrammarFile(Here("JLPTGrammar.dat"), 3);
+    ASSERT_TRUE(app->InitInstance({QStringLiteral("zettelkram")}));
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Rows(), 3);
+    EXPECT_TRUE(QFile::exists(fontsDir.filePath(QStringLiteral("azuki.ttf"))));
+    // Start-up has ended, RemoveFont included: the panel and the game still
+    // get the azuki face by its name.
+    EXPECT_EQ(QFontInfo(QFont(QStringLiteral("azuki_font"))).family(), QStringLiteral("azuki_font"));
+}
+
+TEST_F(AppTest, EveryRenewalShowsThePanelAndReloadsTheGrammarFile)
+{
+    WriteGrammarFile(Here("JLPTGrammar.dat"), 2);
+    ASSERT_TRUE(app->InitInstance({QStringLiteral("zettelkram")}));
+    ASSERT_EQ(Rows(), 2);
+    CMenuDlg* pPanel = Panel();
+    const QString strDoc = Here("doc.Xml");
+    WriteFile(strDoc, "whatever the document holds");
+    app->SetAskFileName([&](bool bSave, const QString&) { return bSave ? QString() : strDoc; });
+
+    CMainFrame* pFrame = app->MainFrame();
+    const std::pair<const char*, std::function<void()>> renewals[] = {
+        {"File New", [&] { pFrame->Action(CMainFrame::ID_FILE_NEW)->trigger(); }},
+        {"File Open", [&] { pFrame->Action(CMainFrame::ID_FILE_OPEN)->trigger(); }},
+        {"recent file", [&] { pFrame->RecentFileAction(0)->trigger(); }},
+        {"dropped file",
+         [&] {
+             QMimeData mime;
+             mime.setUrls({QUrl::fromLocalFile(strDoc)});
+             // A drop reaches the window that accepted the drag's entry.
+             QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+             QCoreApplication::sendEvent(pFrame, &enter);
+             QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+             QCoreApplication::sendEvent(pFrame, &drop);
+         }},
+    };
+    int nEntries = 3;
+    for (const auto& [name, renew] : renewals) {
+        WriteGrammarFile(Here("JLPTGrammar.dat"), nEntries);
+        pPanel->hide();
+        renew();
+        EXPECT_EQ(Rows(), nEntries) << name;
+        EXPECT_EQ(app->Document()->m_vecGrammar.size(), std::size_t(nEntries + 1)) << name;
+        EXPECT_EQ(Panel(), pPanel) << name;
+        EXPECT_TRUE(pPanel->isVisible()) << name;
+        EXPECT_EQ(pFrame->windowTitle(), CMainFrame::FrameTitle()) << name;
+        ++nEntries;
+    }
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Joined(app->RecentFiles().Files()), QFileInfo(strDoc).absoluteFilePath().toStdString());
+}
+
+TEST_F(AppTest, DocumentOnTheCommandLineOpensEmptyAndTheListStillFills)
+{
+    WriteGrammarFile(Here("JLPTGrammar.dat"), 4);
+    WriteFile(Here("notes.Xml"), "not read");
+    ASSERT_TRUE(app->InitInstance({QStringLiteral("zettelkram"), Here("notes.Xml")}));
+    EXPECT_TRUE(boxes.texts.isEmpty());
+    EXPECT_EQ(Rows(), 4);
+    EXPECT_EQ(app->Document()->m_strPathName, QFileInfo(Here("notes.Xml")).absoluteFilePath());
+    app->ExitInstance();
+
+    // A document that cannot be opened is reported; the program starts anyway.
+    ASSERT_TRUE(app->InitInstance({QStringLiteral("zettelkram"), Here("gone.Xml")}));
+    EXPECT_EQ(Joined(boxes.texts), Joined(QStringList{Here("gone.Xml") + QStringLiteral(" was not found.")}));
+    EXPECT_EQ(Rows(), 4);
+    EXPECT_TRUE(app->MainFrame()->isVisible());
+}
+
+TEST_F(AppTest, SaveAndSaveAsWriteAnEmptyFile)
+{
+    ASSERT_TRUE(app->InitInstance({QStringLiteral("zettelkram")}));
+    boxes.texts.clear();
+    const QString strDoc = Here("saved.Xml");
+    WriteFile(strDoc, "old contents");
+    QStringList asked;
+    app->SetAskFileName([&](bool bSave, const QString& strSuggested) {
+        asked << QStringLiteral("%1:%2").arg(bSave).arg(strSuggested);
+        return strDoc;
+    });
+
+    // A new document has no name yet: Save asks for one.
+    app->MainFrame()->Action(CMainFrame::ID_FILE_SAVE)->trigger();
+    EXPECT_EQ(Joined(asked), "1:Untitled.Xml");
+    EXPECT_EQ(QFileInfo(strDoc).size(), 0);
+    EXPECT_EQ(app->RecentFiles().Files().value(0), QFileInfo(strDoc).absoluteFilePath());
+
+    WriteFile(strDoc, "written elsewhere");
+    app->MainFrame()->Action(CMainFrame::ID_FILE_SAVE)->trigger();
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(QFileInfo(strDoc).size(), 0);
+
+    app->MainFrame()->Action(CMainFrame::ID_FILE_SAVE_AS)->trigger();
+    EXPECT_EQ(asked.value(1), QStringLiteral("1:") + QFileInfo(strDoc).absoluteFilePath());
+    EXPECT_TRUE(boxes.texts.isEmpty());
+
+    // A folder that does not exist: the cause is reported.
+    app->SetAskFileName([&](bool, const QString&) { return Here("no/such/folder/x.Xml"); });
+    app->MainFrame()->Action(CMainFrame::ID_FILE_SAVE_AS)->trigger();
+    EXPECT_EQ(Joined(boxes.texts), Joined(QStringList{Here("no/such/folder/x.Xml") + QStringLiteral(" contains an incorrect path.")}));
+}
+
+TEST_F(AppTest, RecentFileThatNoLongerOpensLeavesTheList)
+{
+    WriteFile(Here("a.Xml"), "");
+    WriteFile(Here("b.Xml"), "");
+    ASSERT_TRUE(app->InitInstance({QStringLiteral("zettelkram"), Here("a.Xml")}));
+    ASSERT_TRUE(app->OpenDocumentFile(Here("b.Xml")));
+    ASSERT_EQ(app->RecentFiles().Files().size(), 2);
+    QFile::remove(Here("a.Xml"));
+    boxes.texts.clear();
+
+    app->MainFrame()->RecentFileAction(1)->trigger();
+    EXPECT_EQ(Joined(boxes.texts), Joined(QStringList{QFileInfo(Here("a.Xml")).absoluteFilePath() + QStringLiteral(" was not found.")}));
+    EXPECT_EQ(Joined(app->RecentFiles().Files()), QFileInfo(Here("b.Xml")).absoluteFilePath().toStdString());
+    EXPECT_FALSE(app->MainFrame()->RecentFileAction(1)->isVisible());
+
+    // The list is kept in the test's settings folder, never the user's store.
+    const QSettings user(QSettings::NativeFormat, QSettings::UserScope,
+                         QStringLiteral("Local AppWizard-Generated Applications"), QStringLiteral("Zettelkram"));
+    EXPECT_NE(user.value(QStringLiteral("Recent File List/File1")).toString(),
+              QFileInfo(Here("b.Xml")).absoluteFilePath());
+}
+
+TEST_F(AppTest, FontFailuresShowTheirMessages)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const QString& strFonts)> arrange;
+        QString strMessage;
+    };
+    const Case cases[] = {
+        {"no font beside the program", [&](const QString&) { QFile::remove(Here("azuki.ttf")); }, kCopyFailed},
+        {"font folder cannot be made",
+         [&](const QString& strFonts) {
+             WriteFile(strFonts + QStringLiteral("/blocker"), "a file, not a folder");
+             CZettelkramApp::SetFontFolderForTests(strFonts + QStringLiteral("/blocker/fonts"));
+         },
+         kCopyFailed},
+        {"installed copy is no font",
+         [&](const QString& strFonts) { WriteFile(strFonts + QStringLiteral("/azuki.ttf"), "not a font"); },
+         kRegisterFailed},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir fonts;
+        CZettelkramApp::SetFontFolderForTests(fonts.path());
+        QFile::copy(BuiltFont(), Here("azuki.ttf"));
+        boxes.texts.clear();
+        c.arrange(fonts.path());
+        app->InstallFont();
+        EXPECT_EQ(Joined(boxes.texts), Joined(QStringList{c.strMessage})) << c.name;
+        EXPECT_EQ(app->Font().FontId(), -1) << c.name;
+    }
+}
+
+TEST(FontInstallerTest, FontFileStandsDirectlyAfterARootFolder)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/", "/azuki.ttf"},
+        {"/opt/zettelkram", "/opt/zettelkram/azuki.ttf"},
+        {"C:\\", "C:\\azuki.ttf"},
+        {"C:/Program Files/Zettelkram", "C:/Program Files/Zettelkram/azuki.ttf"},
+    };
+    for (const auto& [folder, path] : cases)
+        EXPECT_EQ(CFontInstaller::PathIn(QString::fromLatin1(folder)), QString::fromLatin1(path)) << folder;
+}
+
+TEST(FontInstallerTest, SecondStartOnlyRegistersTheCopyAndRemoveKeepsTheFace)
+{
+    if (!QFile::exists(BuiltFont()))
+        GTEST_SKIP() << "azuki.ttf has not been built";
+    QTemporaryDir fonts;
+    const QString strTarget = CFontInstaller::PathIn(fonts.filePath(QStringLiteral("not/yet/made")));
+
+    const bool bSystemHasFace = QFontDatabase::families().contains(CFontInstaller::Family());
+    CFontInstaller first;
+    ASSERT_EQ(first.Install(BuiltFont(), strTarget), CFontInstaller::Result::Registered);
+    EXPECT_TRUE(QFile::exists(strTarget));
+    // Unless the user's font configuration lists the face already, only this
+    // registration knows it, and removing it would lose the face.
+    first.Remove();
+    EXPECT_EQ(first.FontId() >= 0, !bSystemHasFace);
+    EXPECT_EQ(QFontInfo(QFont(CFontInstaller::Family())).family(), CFontInstaller::Family());
+
+    // The next start finds the copy (no source needed) and, the face being
+    // known already, drops its own registration without losing the face.
+    CFontInstaller second;
+    ASSERT_EQ(second.Install(QStringLiteral("/no/such/azuki.ttf"), strTarget),
+              CFontInstaller::Result::Registered);
+    second.Remove();
+    EXPECT_EQ(second.FontId(), -1);
+    EXPECT_EQ(QFontInfo(QFont(CFontInstaller::Family())).family(), CFontInstaller::Family());
+    QFontDatabase::removeAllApplicationFonts();
+}
+
+TEST(MessageBoxesTest, ApplicationBoxIsAWarningCaptionedZettelkramWithOk)
+{
+    SetMessageBoxes(nullptr);
+    QString strSeen;
+    QTimer::singleShot(0, [&] {
+        auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(pBox, nullptr);
+        strSeen = QStringLiteral("%1|%2|%3|%4")
+                      .arg(pBox->windowTitle(), pBox->text())
+                      .arg(pBox->icon() == QMessageBox::Warning)
+                      .arg(pBox->standardButtons() == QMessageBox::Ok);
+        pBox->button(QMessageBox::Ok)->click();
+    });
+    MessageBoxes().AppMessage(nullptr, QStringLiteral("JLPTGrammar.dat was not found."));
+    EXPECT_EQ(strSeen, QStringLiteral("Zettelkram|JLPTGrammar.dat was not found.|1|1"));
+}
+
+} // namespace
