@@ -2,8 +2,12 @@
 #include "game/CGameDlg.h"
 #include "game/CMemDC.h"
 
+#include "app/CZettelkramDoc.h"
 #include "app/MessageBoxes.h"
+#include "grammar/GrammarFile.h"
 #include "panel/CMenuDlg.h"
+#include "view/CGrammarListModel.h"
+#include "view/CZettelkramView.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -294,6 +300,82 @@ TEST_F(GameWindowTest, EscapeAndEnterDoNothingAndExitOnlyHides)
     EXPECT_FALSE(Rules().m_bPlaying);
     EXPECT_TRUE(pDlg->IsFrameTimerRunning());
     EXPECT_EQ(CGameRules::s_nPipeStep, nPipeStep);
+}
+
+// The whole road of a lost game through the real panel, view and window: the
+// file on disk and the list end up with the raised counts.
+TEST(GameEndToEndTest, ALostGameWritesTheRaisedCountsToTheFileAndTheList)
+{
+    FakeBoxes boxes;
+    SetMessageBoxes(&boxes);
+    QTemporaryDir folder;
+    SaveFixturePictures(folder.path());
+    GrammarStore original;
+    for (int i = 0; i < 8; ++i) {
+        const std::u16string num = QString::number(i + 1).toStdU16String();
+        original.push_back({i + 1, u"w" + num, u"ex w" + num, 1, i == 0 ? 5 : 0});
+    }
+    original.push_back(original.back());
+    const std::filesystem::path file = std::filesystem::path(folder.path().toStdString()) / "JLPTGrammar.dat";
+    ASSERT_TRUE(SaveGrammarFile(file, original));
+    const QString oldDir = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+
+    CZettelkramDoc doc;
+    CZettelkramView view(&doc);
+    view.OnInitialUpdate();
+    CMenuDlg* pPanel = view.m_pMenuDlg;
+    ASSERT_NE(pPanel, nullptr);
+    pPanel->OnBnClickedGame();
+    CGameDlg* pGame = pPanel->m_pGameDlg;
+    ASSERT_NE(pGame, nullptr);
+    EXPECT_TRUE(pGame->isVisible());
+    EXPECT_EQ(&pGame->m_rules.m_pStore->front(), &doc.m_vecGrammar.front());
+
+    const auto click = [&](QPoint pt) {
+        QMouseEvent move(QEvent::MouseMove, pt, pGame->mapToGlobal(pt), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(pGame, &move);
+        QMouseEvent press(QEvent::MouseButtonPress, pt, pGame->mapToGlobal(pt), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(pGame, &press);
+    };
+    click(QPoint(623 + 20, 450 + 20));
+    ASSERT_TRUE(pGame->m_rules.m_bPlaying);
+    EXPECT_EQ(boxes.log, QStringList{QStringLiteral("Level select")});
+
+    std::vector<unsigned> missed;
+    for (int nAnswer = 0; nAnswer < 10 && pGame->m_rules.m_bPlaying; ++nAnswer) {
+        const CGameRules& rules = pGame->m_rules;
+        missed.push_back(rules.m_vecQuestion[rules.m_nCur]);
+        const GamePoint wrong = rules.m_ptAnswer[(rules.m_nAnswerPos + 1) % 4];
+        click(QPoint(wrong.x + 20, wrong.y + 10));
+        for (int nFrame = 0; nFrame < 12; ++nFrame)
+            pGame->OnTimer();
+    }
+    EXPECT_FALSE(pGame->m_rules.m_bPlaying);
+    ASSERT_EQ(missed.size(), 4u);
+    ASSERT_EQ(boxes.log.size(), 6);
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_TRUE(boxes.log[i].startsWith(QStringLiteral("Corrent grammar:Gramar number : "))) << i;
+    EXPECT_TRUE(boxes.log[5].startsWith(QStringLiteral("app:GameOver\nYou should be checking grammar one more time.\r\n")));
+
+    GrammarStore reread;
+    ASSERT_EQ(LoadGrammarFile(file, reread), FileError::None);
+    ASSERT_EQ(reread.size(), original.size());
+    const CGrammarListModel* pModel = view.Model();
+    for (unsigned nPos = 0; nPos < 8; ++nPos) {
+        const int nRaised = static_cast<int>(std::count(missed.begin(), missed.end(), nPos));
+        EXPECT_EQ(reread[nPos].nIncorrect, original[nPos].nIncorrect + nRaised) << "entry " << nPos + 1;
+        const int nRow = pModel->RowOfPosition(nPos);
+        ASSERT_GE(nRow, 0);
+        EXPECT_EQ(pModel->data(pModel->index(nRow, CGrammarListModel::kIncorrect)).toString(),
+                  QString::number(reread[nPos].nIncorrect));
+    }
+
+    delete pGame;
+    pPanel->m_pGameDlg = nullptr;
+    QDir::setCurrent(oldDir);
+    SetMessageBoxes(nullptr);
 }
 
 } // namespace
