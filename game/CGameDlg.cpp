@@ -120,9 +120,21 @@ void CGameDlg::timerEvent(QTimerEvent* event)
         QDialog::timerEvent(event);
         return;
     }
-    // A hidden window draws no frames, so the game does not advance.
-    if (isVisible())
-        OnTimer();
+    // The frame runs from a posted call rather than inside this handler: Qt
+    // holds back a timer's ticks while its own handler runs, and a box that a
+    // frame opens must have frames going on behind it. A hidden window draws
+    // no frames, so the game does not advance.
+    if (!isVisible() || m_bFramePosted)
+        return;
+    m_bFramePosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_bFramePosted = false;
+            if (isVisible())
+                OnTimer();
+        },
+        Qt::QueuedConnection);
 }
 
 void CGameDlg::showEvent(QShowEvent* event)

@@ -65,5 +65,6 @@ private:
     int Rand() override;
 
     QBasicTimer m_timerFrame;
+    bool m_bFramePosted = false;
     QImage m_imgFrame;
 };

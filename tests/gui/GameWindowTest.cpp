@@ -11,9 +11,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -34,10 +36,17 @@ const QRgb kFlagFrames[4] = {qRgb(200, 0, 0), qRgb(0, 150, 0), qRgb(0, 0, 230), 
 class FakeBoxes : public IMessageBoxes
 {
 public:
-    void AppMessage(QWidget*, const QString& text) override { log.push_back(QStringLiteral("app:") + text); }
+    void AppMessage(QWidget*, const QString& text) override
+    {
+        log.push_back(QStringLiteral("app:") + text);
+        if (onBox)
+            onBox();
+    }
     void Message(QWidget*, const QString& text, const QString& caption) override
     {
         log.push_back(caption + QStringLiteral(":") + text);
+        if (onBox)
+            onBox();
     }
     bool AskYesNo(QWidget*, const QString&, const QString& caption) override
     {
@@ -45,7 +54,16 @@ public:
         return false;
     }
     QStringList log;
+    std::function<void()> onBox;
 };
+
+// Runs the event loop for nMs milliseconds, as a modal box does.
+void SpinEvents(int nMs)
+{
+    QEventLoop loop;
+    QTimer::singleShot(nMs, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 void SavePicture(const QString& folder, const char* name, int w, int h, QRgb fill,
                  const std::function<void(QImage&)>& edit = {})
@@ -300,6 +318,41 @@ TEST_F(GameWindowTest, EscapeAndEnterDoNothingAndExitOnlyHides)
     EXPECT_FALSE(Rules().m_bPlaying);
     EXPECT_TRUE(pDlg->IsFrameTimerRunning());
     EXPECT_EQ(CGameRules::s_nPipeStep, nPipeStep);
+}
+
+TEST_F(GameWindowTest, FramesGoOnBehindTheEndMessageButNotBehindCorrentGrammar)
+{
+    pDlg->show();
+    Rules().StartGame();
+    Rules().m_nFallSpeed = 2;
+    Rules().m_nTextY = 299;
+    std::vector<std::pair<QString, int>> framesBehind;
+    boxes.onBox = [&] {
+        const qint64 nKey = pDlg->Frame().cacheKey();
+        int nFrames = 0;
+        qint64 nLastKey = nKey;
+        for (int i = 0; i < 8; ++i) {
+            SpinEvents(50);
+            if (pDlg->Frame().cacheKey() != nLastKey) {
+                ++nFrames;
+                nLastKey = pDlg->Frame().cacheKey();
+            }
+        }
+        EXPECT_EQ(Rules().m_bPlaying, boxes.log.back().startsWith(QStringLiteral("Corrent")));
+        framesBehind.emplace_back(boxes.log.back().section(QLatin1Char(':'), 0, 0), nFrames);
+    };
+    for (int i = 0; i < 40 && framesBehind.empty(); ++i)
+        SpinEvents(50);
+    ASSERT_EQ(Rules().m_nLife, 1);
+    Rules().m_nLife = Rules().m_nLifeShown = 0;
+    Rules().m_nTextY = 499;
+    for (int i = 0; i < 40 && framesBehind.size() < 2; ++i)
+        SpinEvents(50);
+    ASSERT_EQ(framesBehind.size(), 2u);
+    EXPECT_EQ(framesBehind[0].first, QStringLiteral("Corrent grammar"));
+    EXPECT_EQ(framesBehind[0].second, 0);
+    EXPECT_EQ(framesBehind[1].first, QStringLiteral("app"));
+    EXPECT_GE(framesBehind[1].second, 2);
 }
 
 // The whole road of a lost game through the real panel, view and window: the
