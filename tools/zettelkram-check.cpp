@@ -104,6 +104,20 @@ std::vector<std::u16string_view> BlankedParts(std::u16string_view word)
     return parts;
 }
 
+// The sentence with every occurrence of `part` taken out, left to right.
+std::u16string WithoutPart(std::u16string_view sentence, std::u16string_view part)
+{
+    std::u16string out;
+    for (std::size_t from = 0;;) {
+        const std::size_t at = sentence.find(part, from);
+        out += sentence.substr(from, at - from);
+        if (at == std::u16string_view::npos)
+            return out;
+        out += u'\0';
+        from = at + part.size();
+    }
+}
+
 struct Checker
 {
     std::vector<std::pair<std::size_t, std::string>> warnings;
@@ -145,10 +159,19 @@ struct Checker
         const auto parts = BlankedParts(r.strGrammar);
         if (parts.empty())
             Warn(nLine, "the grammar word \"" + Utf8(r.strGrammar) + "\" has no part besides commas");
+        bool bAllOccur = true;
         for (std::u16string_view part : parts) {
-            if (r.strExample.find(part) == std::u16string::npos)
+            if (r.strExample.find(part) == std::u16string::npos) {
                 Warn(nLine, "\"" + Utf8(part) + "\" does not occur in the example sentence");
+                bAllOccur = false;
+            }
         }
+        // The game blanks the first part everywhere before it looks for the
+        // second, which must then still be there (unless both are the same).
+        if (bAllOccur && parts.size() == 2 && parts[0] != parts[1]
+            && WithoutPart(r.strExample, parts[0]).find(parts[1]) == std::u16string::npos)
+            Warn(nLine, "\"" + Utf8(parts[1]) + "\" is no longer in the sentence once \"" + Utf8(parts[0])
+                         + "\" is blanked");
     }
 
     // Words an earlier entry already has; entry i stands on line i + 1.

@@ -83,7 +83,8 @@ TEST_F(CheckTool, WarnsAboutEveryKindOfProblemWithItsLine)
                u"6;e;e;3;0\r\n"
                u"7;につけ;雨につけ;1;0\r\n"
                u"8;f;f;1;zero\r\n"
-               u"8;f;f;1;zero\n");
+               u"9;か,ないかのうちに;来るか来ないかのうちに;1;0\r\n"
+               u"9;か,ないかのうちに;来るか来ないかのうちに;1;0\n");
     const Outcome outcome = RunCheck(m_path.string());
     EXPECT_EQ(outcome.code, 1);
     const char* expected[] = {
@@ -95,6 +96,7 @@ TEST_F(CheckTool, WarnsAboutEveryKindOfProblemWithItsLine)
         "line 6: level 3 is neither 1 nor 2",
         "line 7: the grammar word \"につけ\" is already on line 1",
         "line 8: the wrong-answer count field \"zero\" is not a number",
+        "line 9: \"ないかのうちに\" is no longer in the sentence once \"か\" is blanked",
     };
     for (const char* text : expected)
         EXPECT_NE(outcome.out.find(text), std::string::npos) << text << "\n" << outcome.out;
