@@ -82,6 +82,8 @@ CMenuDlg::CMenuDlg(QWidget* owner)
 
 CMenuDlg::~CMenuDlg()
 {
+    // The controls go before the panel does; nothing may read them then.
+    m_bWatching = false;
     m_timerRotate.stop();
 }
 
