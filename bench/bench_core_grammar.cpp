@@ -19,15 +19,23 @@ constexpr std::size_t kEntries = 100000;
 
 struct Fixture
 {
-    GrammarStore store = SampleGrammarStore(kEntries);
-    std::string bytes = SerializeGrammar(store);
+    GrammarStore store;
+    std::string bytes;
     fs::path folder = fs::temp_directory_path() / ("zk-bench-" + std::to_string(::getpid()));
     fs::path file = folder / "JLPTGrammar.dat";
 
     Fixture()
     {
         fs::create_directories(folder);
-        SaveGrammarFile(file, store);
+        {
+            const GrammarStore generated = SampleGrammarStore(kEntries);
+            bytes = SerializeGrammar(generated);
+            SaveGrammarFile(file, generated);
+        }
+        // Generating leaves the heap in pieces; the program loads into a heap
+        // that has not just freed 100,000 scattered strings.
+        malloc_trim(0);
+        LoadGrammarFile(file, store);
     }
     ~Fixture() { fs::remove_all(folder); }
 };
