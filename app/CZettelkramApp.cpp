@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QIcon>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -58,6 +59,18 @@ CZettelkramApp::CZettelkramApp(int& argc, char** argv)
 CZettelkramApp::~CZettelkramApp()
 {
     ExitInstance();
+}
+
+void CZettelkramApp::PrepareCommandLine(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        const bool bInfo = arg == "-h" || arg == "--help" || arg == "-?" || arg == "--help-all"
+            || arg == "-v" || arg == "--version";
+        if (bInfo && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM")
+            && !qEnvironmentVariableIsSet("DISPLAY") && !qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
 }
 
 CZettelkramApp* CZettelkramApp::Instance()
@@ -131,7 +144,10 @@ void CZettelkramApp::CreateMainWindow()
     m_pMainFrame = std::make_unique<CMainFrame>();
     m_pView = new CZettelkramView(m_pDoc.get(), m_pMainFrame.get());
     m_pMainFrame->setCentralWidget(m_pView);
-    m_pMainFrame->resize(1000, 600);
+    // The size a new top-level window gets by default on the system the
+    // program comes from: three quarters of the screen.
+    if (const QScreen* pScreen = QGuiApplication::primaryScreen())
+        m_pMainFrame->resize(pScreen->availableSize() * 3 / 4);
 
     CMainFrame* pFrame = m_pMainFrame.get();
     const auto command = [pFrame](int nId) { return pFrame->Action(nId); };

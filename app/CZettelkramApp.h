@@ -21,6 +21,10 @@ public:
     CZettelkramApp(int& argc, char** argv);
     ~CZettelkramApp() override;
 
+    // Before the application object exists: --help and --version only print,
+    // so they are let run without a display (over ssh, in a console).
+    static void PrepareCommandLine(int argc, char** argv);
+
     // The running application object; null when the QApplication is another.
     static CZettelkramApp* Instance();
 

@@ -2,6 +2,7 @@
 
 int main(int argc, char** argv)
 {
+    CZettelkramApp::PrepareCommandLine(argc, argv);
     CZettelkramApp app(argc, argv);
     if (!app.InitInstance())
         return 1;
