@@ -83,7 +83,12 @@ void CZettelkramView::OnShowMenu()
     m_pMenuDlg->show();
     m_pMenuDlg->raise();
     m_pMenuDlg->activateWindow();
-    m_pMenuDlg->setFocus();
+    // The keyboard focus goes back to the panel's control that had it last
+    // (the find box at first), as a dialog given the focus does.
+    if (QWidget* pFocus = m_pMenuDlg->focusWidget())
+        pFocus->setFocus(Qt::ActiveWindowFocusReason);
+    else
+        m_pMenuDlg->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void CZettelkramView::FillGrammarList()

@@ -6,6 +6,7 @@
 #include "view/CGrammarListModel.h"
 #include "view/CZettelkramView.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QHeaderView>
@@ -336,9 +337,15 @@ TEST_F(ViewTest, ShowMenuCreatesThePanelOnceAndShowsIt)
     EXPECT_TRUE(pFirst->isVisible());
 
     pFirst->hide();
+    view->setFocus();
     view->OnShowMenu();
     EXPECT_EQ(view->m_pMenuDlg, pFirst);
     EXPECT_TRUE(pFirst->isVisible());
+    // The keyboard focus is in the panel again.
+    QCoreApplication::processEvents();
+    const QWidget* pFocus = QApplication::focusWidget();
+    EXPECT_TRUE(pFocus && (pFocus == pFirst || pFirst->isAncestorOf(pFocus)))
+        << (pFocus ? pFocus->metaObject()->className() : "no focus");
     panel = pFirst;
     frame.hide();
 }
