@@ -4,7 +4,7 @@
 set -eu
 
 packages="build-essential cmake ninja-build pkg-config
-qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libx11-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 fonts-motoya-l-maruberi python3 python3-fonttools
 ibus fcitx5-frontend-qt6

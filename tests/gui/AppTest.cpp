@@ -1,3 +1,4 @@
+#include "RecordingBoxes.h"
 #include "app/CFontInstaller.h"
 #include "app/CMainFrame.h"
 #include "app/CZettelkramApp.h"
@@ -28,19 +29,6 @@
 #include <functional>
 
 namespace {
-
-class AppBoxes final : public IMessageBoxes
-{
-public:
-    void AppMessage(QWidget*, const QString& text) override { texts << text; }
-    void Message(QWidget*, const QString& text, const QString&) override { texts << text; }
-    bool AskYesNo(QWidget*, const QString& text, const QString&) override
-    {
-        texts << text;
-        return false;
-    }
-    QStringList texts;
-};
 
 // Readable failure output for lists of texts.
 std::string Joined(const QStringList& texts)
@@ -110,7 +98,7 @@ protected:
     CMenuDlg* Panel() const { return app->View()->m_pMenuDlg; }
 
     CZettelkramApp* app = CZettelkramApp::Instance();
-    AppBoxes boxes;
+    RecordingBoxes boxes;
     QTemporaryDir programDir;
     QTemporaryDir fontsDir;
     QString oldDir;

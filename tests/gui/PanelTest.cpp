@@ -1,3 +1,4 @@
+#include "RecordingBoxes.h"
 #include "app/CZettelkramDoc.h"
 #include "app/MessageBoxes.h"
 #include "app/Settings.h"
@@ -26,20 +27,6 @@
 namespace {
 
 const QString kSection = QString::fromLatin1(Settings::kSection);
-
-// Answers every box at once and keeps its text.
-class RecordingBoxes final : public IMessageBoxes
-{
-public:
-    void AppMessage(QWidget*, const QString& text) override { texts << text; }
-    void Message(QWidget*, const QString& text, const QString&) override { texts << text; }
-    bool AskYesNo(QWidget*, const QString& text, const QString&) override
-    {
-        texts << text;
-        return false;
-    }
-    QStringList texts;
-};
 
 GrammarRecord Entry(int nNum, std::u16string word, int nLevel)
 {

@@ -1,3 +1,4 @@
+#include "RecordingBoxes.h"
 #include "app/CMainFrame.h"
 #include "app/CZettelkramDoc.h"
 #include "app/MessageBoxes.h"
@@ -20,19 +21,6 @@
 #include <fstream>
 
 namespace {
-
-class ViewBoxes final : public IMessageBoxes
-{
-public:
-    void AppMessage(QWidget*, const QString& text) override { texts << text; }
-    void Message(QWidget*, const QString& text, const QString&) override { texts << text; }
-    bool AskYesNo(QWidget*, const QString& text, const QString&) override
-    {
-        texts << text;
-        return false;
-    }
-    QStringList texts;
-};
 
 GrammarRecord Entry(int nNum, std::u16string word, int nLevel, int nIncorrect = 0)
 {
@@ -101,7 +89,7 @@ protected:
         return rows;
     }
 
-    ViewBoxes boxes;
+    RecordingBoxes boxes;
     CZettelkramDoc doc;
     CMainFrame frame;
     CZettelkramView* view = nullptr;
