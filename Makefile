@@ -23,7 +23,7 @@ build: configure
 # The program reads its data files by bare name, so it starts from the folder
 # where the build laid it out with them.
 run: build
-	@cd $(BIN) && if [ -x ./zettelkram ]; then ./zettelkram; else ./zettelkram-check JLPTGrammar.dat; fi
+	@cd $(BIN) && ./zettelkram
 
 test: build
 	@ctest --preset $(PRESET) -j2
