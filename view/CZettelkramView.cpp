@@ -6,6 +6,7 @@
 #include "app/MessageBoxes.h"
 #include "grammar/GrammarFile.h"
 #include "panel/CMenuDlg.h"
+#include "panel/GrammarHeading.h"
 
 #include <QHeaderView>
 
@@ -171,10 +172,7 @@ void CZettelkramView::OnLvnItemchanged(int nRow)
         m_pMenuDlg->ShowGrammar(bEntry ? static_cast<int>(nIndex) : -1);
     }
     if (auto* pFrame = qobject_cast<CMainFrame*>(window())) {
-        // One pass of arg(): a word holding "%3" stays as it is.
-        pFrame->SetPaneText(0, QStringLiteral("[Num:%1] %2  (%3級文法)")
-                                   .arg(QString::number(pRecord->nNum), Text(pRecord->strGrammar),
-                                        QString::number(pRecord->nLevel)));
+        pFrame->SetPaneText(0, Text(FormatGrammarHeading(*pRecord)));
         pFrame->SetPaneText(1, Text(pRecord->strExample));
     }
 }
