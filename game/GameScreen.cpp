@@ -17,27 +17,34 @@ void ReplaceAll(std::u16string& str, std::u16string_view strFind, std::u16string
 
 } // namespace
 
-std::u16string BlankGrammarWord(std::u16string_view strWord, std::u16string strSentence)
+GrammarWordParts SplitGrammarWord(std::u16string_view strWord)
 {
+    GrammarWordParts split;
     if (strWord.find(u',') == std::u16string_view::npos) {
-        ReplaceAll(strSentence, strWord, u"______");
-        return strSentence;
+        if (!strWord.empty())
+            split.parts[split.nCount++] = strWord;
+        return split;
     }
-    // Tokens are runs without commas; leading and repeated commas are skipped
-    // and a third token is left alone.
-    int nTokens = 0;
+    split.bTwoPart = true;
     std::size_t pos = 0;
-    while (nTokens < 2 && pos < strWord.size()) {
+    while (split.nCount < 2 && pos < strWord.size()) {
         const std::size_t start = strWord.find_first_not_of(u',', pos);
         if (start == std::u16string_view::npos)
             break;
         std::size_t end = strWord.find(u',', start);
         if (end == std::u16string_view::npos)
             end = strWord.size();
-        ReplaceAll(strSentence, strWord.substr(start, end - start), u"___");
-        ++nTokens;
+        split.parts[split.nCount++] = strWord.substr(start, end - start);
         pos = end;
     }
+    return split;
+}
+
+std::u16string BlankGrammarWord(std::u16string_view strWord, std::u16string strSentence)
+{
+    const GrammarWordParts split = SplitGrammarWord(strWord);
+    for (int i = 0; i < split.nCount; ++i)
+        ReplaceAll(strSentence, split.parts[i], split.bTwoPart ? u"___" : u"______");
     return strSentence;
 }
 

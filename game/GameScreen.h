@@ -1,9 +1,22 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
 // What the two game screens show, computed without any drawing library.
+
+// What the game blanks of a grammar word: the word itself, or for a word with
+// a comma (a pattern of two parts) its first two comma-separated tokens;
+// leading and repeated commas are skipped and a third token is left alone.
+// An empty word has no part.
+struct GrammarWordParts
+{
+    std::array<std::u16string_view, 2> parts;
+    int nCount = 0;
+    bool bTwoPart = false; // the word had a comma
+};
+GrammarWordParts SplitGrammarWord(std::u16string_view strWord);
 
 // The sentence with its grammar word blanked out. A word with a comma names
 // two parts: each occurrence of its first two comma-separated tokens becomes

@@ -135,17 +135,18 @@ std::size_t CountLineFeeds(std::u16string_view text)
     return n;
 }
 
-GrammarStore ParseUnits(std::u16string_view text, const GrammarLineObserver& observer)
+// Parses every complete line of `text`, whose first unit is never looked at.
+// `next()` hands out the record a line is read into, holding the numbers of
+// the line before; `done(record, info)` sees it once read. Returns where the
+// unread rest starts: the "\n" that ended the last line read, or 0.
+template <typename Next, typename Done>
+std::size_t ParseLines(std::u16string_view text, Next&& next, Done&& done)
 {
-    GrammarStore store;
-    store.reserve(CountLineFeeds(text) + 1);
-
     const char16_t* const begin = text.data();
     const char16_t* const end = begin + text.size();
     // `skip` is the unit that is never looked at: the mark first, then the
     // "\n" that ended the line before.
     const char16_t* skip = begin;
-    std::size_t nLine = 0;
     while (skip != end) {
         const char16_t* const lineBegin = skip + 1;
         const char16_t* semicolons[4];
@@ -173,19 +174,13 @@ GrammarStore ParseUnits(std::u16string_view text, const GrammarLineObserver& obs
             break;
 
         const std::u16string_view line(lineBegin, lineEnd < lineBegin ? 0 : lineEnd + 1 - lineBegin);
+        GrammarRecord& r = next();
+        GrammarLineInfo info;
         if (nSemicolons == 4) {
-            // The usual line: build the record in place, numbers that do not
-            // parse keep the values of the line before.
-            GrammarRecord& r = store.emplace_back();
-            if (store.size() > 1) {
-                const GrammarRecord& before = store[store.size() - 2];
-                r.nNum = before.nNum;
-                r.nLevel = before.nLevel;
-            }
+            // The usual line: the fields lie between the semicolons found.
             const auto field = [](const char16_t* from, const char16_t* to) {
                 return std::u16string_view(from, static_cast<std::size_t>(to - from));
             };
-            GrammarLineInfo info;
             info.line = line;
             info.nSemicolons = 4;
             info.bNumParsed = ScanInt(field(lineBegin, semicolons[0]), r.nNum);
@@ -195,21 +190,69 @@ GrammarStore ParseUnits(std::u16string_view text, const GrammarLineObserver& obs
             info.bIncorrectParsed = ScanInt(field(semicolons[3] + 1, lineEnd + 1), r.nIncorrect);
             if (!info.bIncorrectParsed)
                 r.nIncorrect = 0;
-            if (observer)
-                observer(nLine + 1, r, info);
         } else {
-            GrammarRecord w = store.empty() ? GrammarRecord{} : store.back();
-            const GrammarLineInfo info = ParseLine(line, w);
-            store.push_back(std::move(w));
-            if (observer)
-                observer(nLine + 1, store.back(), info);
+            info = ParseLine(line, r);
         }
-        ++nLine;
+        done(r, info);
         skip = lineEnd + 1;
     }
+    return static_cast<std::size_t>(skip - begin);
+}
+
+GrammarStore ParseUnits(std::u16string_view text, const GrammarLineObserver& observer)
+{
+    GrammarStore store;
+    store.reserve(CountLineFeeds(text) + 1);
+    std::size_t nLine = 0;
+    ParseLines(
+        text,
+        [&]() -> GrammarRecord& {
+            // Built in place; numbers that do not parse keep the line before's.
+            GrammarRecord& r = store.emplace_back();
+            if (store.size() > 1) {
+                const GrammarRecord& before = store[store.size() - 2];
+                r.nNum = before.nNum;
+                r.nLevel = before.nLevel;
+            }
+            return r;
+        },
+        [&](const GrammarRecord& r, const GrammarLineInfo& info) {
+            ++nLine;
+            if (observer)
+                observer(nLine, r, info);
+        });
     store.push_back(store.empty() ? GrammarRecord{} : store.back());
     return store;
 }
+
+// The loader's reading of lines for units that arrive in pieces: one working
+// record, no store.
+class GrammarLineStream
+{
+public:
+    explicit GrammarLineStream(const GrammarLineObserver& observer) : m_observer(observer) {}
+
+    // Reads the complete lines of `units`, which begin with the unit that is
+    // never looked at; returns where the unread rest starts.
+    std::size_t Parse(std::u16string_view units)
+    {
+        return ParseLines(
+            units, [this]() -> GrammarRecord& { return m_w; },
+            [this](const GrammarRecord& r, const GrammarLineInfo& info) {
+                ++m_nLine;
+                if (m_observer)
+                    m_observer(m_nLine, r, info);
+            });
+    }
+
+    // The record the loader appends after the last line: a copy of it.
+    const GrammarRecord& Trailer() const { return m_w; }
+
+private:
+    const GrammarLineObserver& m_observer;
+    GrammarRecord m_w;
+    std::size_t m_nLine = 0;
+};
 
 std::u16string UnitsFromBytes(std::string_view bytes)
 {
@@ -342,31 +385,53 @@ FileError ErrorFromWin32(DWORD code)
     }
 }
 
-} // namespace
-
-FileError LoadGrammarFile(const std::filesystem::path& path, GrammarStore& store,
-                          const GrammarLineObserver& observer)
+// The grammar file, open for reading and shared with no other opener.
+class InputFile
 {
-    // No sharing: another program writing the file meanwhile is refused.
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return ErrorFromWin32(GetLastError());
-    LARGE_INTEGER size{};
-    std::string bytes;
-    bool ok = GetFileSizeEx(file, &size) != 0;
-    if (ok) {
-        bytes.resize(static_cast<std::size_t>(size.QuadPart));
-        DWORD got = 0;
-        ok = ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) != 0
-            && got == bytes.size();
+public:
+    InputFile() = default;
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    ~InputFile()
+    {
+        if (m_file != INVALID_HANDLE_VALUE)
+            CloseHandle(m_file);
     }
-    CloseHandle(file);
-    if (!ok)
-        return FileError::HardIO;
-    store = ParseGrammarBytes(bytes, observer);
-    return FileError::None;
-}
+
+    FileError Open(const std::filesystem::path& path)
+    {
+        m_file = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        return m_file == INVALID_HANDLE_VALUE ? ErrorFromWin32(GetLastError()) : FileError::None;
+    }
+
+    std::size_t SizeHint() const
+    {
+        LARGE_INTEGER size{};
+        return GetFileSizeEx(m_file, &size) ? static_cast<std::size_t>(size.QuadPart) : 0;
+    }
+
+    // Fewer bytes than asked only at the end of the file; false on a failure.
+    bool Read(char* data, std::size_t size, std::size_t& got)
+    {
+        got = 0;
+        while (got < size) {
+            DWORD n = 0;
+            const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(size - got, 1u << 30));
+            if (!ReadFile(m_file, data + got, ask, &n, nullptr))
+                return false;
+            if (n == 0)
+                break;
+            got += n;
+        }
+        return true;
+    }
+
+private:
+    HANDLE m_file = INVALID_HANDLE_VALUE;
+};
+
+} // namespace
 
 bool SaveGrammarFile(const std::filesystem::path& path, const GrammarStore& store,
                      const SaveHooks& hooks)
@@ -496,45 +561,49 @@ std::filesystem::path FreeTempName(const std::filesystem::path& target)
     return {};
 }
 
-} // namespace
-
-FileError LoadGrammarFile(const std::filesystem::path& path, GrammarStore& store,
-                          const GrammarLineObserver& observer)
+// The grammar file, open for reading.
+class InputFile
 {
-    if (path.empty())
-        return FileError::NotFound;
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.Get() < 0)
-        return ErrorFromErrno(errno);
-    struct stat st;
-    if (::fstat(file.Get(), &st) != 0)
-        return ErrorFromErrno(errno);
-    if (S_ISDIR(st.st_mode))
-        return FileError::AccessDenied;
+public:
+    FileError Open(const std::filesystem::path& path)
+    {
+        if (path.empty())
+            return FileError::NotFound;
+        m_file.Reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        if (m_file.Get() < 0)
+            return ErrorFromErrno(errno);
+        if (::fstat(m_file.Get(), &m_stat) != 0)
+            return ErrorFromErrno(errno);
+        if (S_ISDIR(m_stat.st_mode))
+            return FileError::AccessDenied;
+        return FileError::None;
+    }
 
-    // Read straight into the unit buffer; an odd last byte is read and dropped.
-    const std::size_t size = static_cast<std::size_t>(st.st_size);
-    const std::unique_ptr<char16_t[]> units(new char16_t[(size + 1) / 2]);
-    char* data = reinterpret_cast<char*>(units.get());
-    std::size_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::read(file.Get(), data + got, size - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return FileError::HardIO;
-        if (n == 0)
-            break;
-        got += static_cast<std::size_t>(n);
+    std::size_t SizeHint() const { return static_cast<std::size_t>(m_stat.st_size); }
+
+    // Fewer bytes than asked only at the end of the file; false on a failure.
+    bool Read(char* data, std::size_t size, std::size_t& got)
+    {
+        got = 0;
+        while (got < size) {
+            const ssize_t n = ::read(m_file.Get(), data + got, size - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return false;
+            if (n == 0)
+                break;
+            got += static_cast<std::size_t>(n);
+        }
+        return true;
     }
-    const std::size_t nUnits = got / 2;
-    if constexpr (std::endian::native == std::endian::big) {
-        for (std::size_t i = 0; i < nUnits; ++i)
-            units[i] = static_cast<char16_t>((units[i] >> 8) | (units[i] << 8));
-    }
-    store = ParseUnits({units.get(), nUnits}, observer);
-    return FileError::None;
-}
+
+private:
+    FileDescriptor m_file;
+    struct stat m_stat {};
+};
+
+} // namespace
 
 bool SaveGrammarFile(const std::filesystem::path& path, const GrammarStore& store,
                      const SaveHooks& hooks)
@@ -597,3 +666,75 @@ bool SaveGrammarFile(const std::filesystem::path& path, const GrammarStore& stor
 }
 
 #endif
+
+namespace {
+
+void SwapToNative(char16_t* units, std::size_t n)
+{
+    if constexpr (std::endian::native == std::endian::big) {
+        for (std::size_t i = 0; i < n; ++i)
+            units[i] = static_cast<char16_t>((units[i] >> 8) | (units[i] << 8));
+    }
+}
+
+} // namespace
+
+FileError LoadGrammarFile(const std::filesystem::path& path, GrammarStore& store,
+                          const GrammarLineObserver& observer)
+{
+    InputFile file;
+    if (const FileError error = file.Open(path); error != FileError::None)
+        return error;
+    // Read straight into the unit buffer; an odd last byte is read and dropped.
+    const std::size_t size = file.SizeHint();
+    const std::unique_ptr<char16_t[]> units(new char16_t[(size + 1) / 2]);
+    std::size_t got = 0;
+    if (!file.Read(reinterpret_cast<char*>(units.get()), size, got))
+        return FileError::HardIO;
+    SwapToNative(units.get(), got / 2);
+    store = ParseUnits({units.get(), got / 2}, observer);
+    return FileError::None;
+}
+
+FileError ReadGrammarFileLines(const std::filesystem::path& path, const GrammarLineObserver& observer,
+                               GrammarRecord* pTrailer)
+{
+    InputFile file;
+    if (const FileError error = file.Open(path); error != FileError::None)
+        return error;
+    GrammarLineStream stream(observer);
+    // The buffer holds the unread rest of the piece before (from the unit that
+    // is never looked at on), then the next piece read behind it.
+    std::vector<char16_t> units(std::size_t{1} << 16);
+    std::size_t nRest = 0;
+    char carry = 0; // the odd byte of the piece before
+    bool bCarry = false;
+    for (;;) {
+        // A line longer than a piece makes the buffer grow, so that no line is
+        // scanned more than a few times.
+        if (units.size() - nRest < units.size() / 2)
+            units.resize(units.size() * 2);
+        char* bytes = reinterpret_cast<char*>(units.data() + nRest);
+        std::size_t have = 0;
+        if (bCarry)
+            bytes[have++] = carry;
+        const std::size_t want = (units.size() - nRest) * 2 - have;
+        std::size_t got = 0;
+        if (!file.Read(bytes + have, want, got))
+            return FileError::HardIO;
+        have += got;
+        bCarry = have % 2 != 0;
+        if (bCarry)
+            carry = bytes[have - 1];
+        SwapToNative(units.data() + nRest, have / 2);
+        const std::size_t nUnits = nRest + have / 2;
+        const std::size_t rest = stream.Parse({units.data(), nUnits});
+        nRest = nUnits - rest;
+        std::memmove(units.data(), units.data() + rest, nRest * sizeof(char16_t));
+        if (got < want) // the end of the file; an odd last byte is dropped
+            break;
+    }
+    if (pTrailer)
+        *pTrailer = stream.Trailer();
+    return FileError::None;
+}

@@ -55,6 +55,13 @@ std::string SerializeGrammar(const GrammarStore& store);
 FileError LoadGrammarFile(const std::filesystem::path& path, GrammarStore& store,
                           const GrammarLineObserver& observer = {});
 
+// Reads the file at `path` line by line as LoadGrammarFile does, without
+// keeping a store: `observer` sees every record read, and `pTrailer` receives
+// the trailer record a load would append. Memory stays small whatever the
+// file's size. Fails only as LoadGrammarFile does.
+FileError ReadGrammarFileLines(const std::filesystem::path& path, const GrammarLineObserver& observer,
+                               GrammarRecord* pTrailer = nullptr);
+
 // Test seams for the save; the program passes none.
 struct SaveHooks
 {

@@ -1,19 +1,15 @@
 // zettelkram-check: reads a grammar file the way the program does and reports
 // lines that would misbehave in it.
 
+#include "game/GameScreen.h"
 #include "grammar/GrammarFile.h"
 #include "grammar/Utf8.h"
 
 #include <cstdio>
-#include <cstdlib>
-#if __has_include(<malloc.h>)
-#include <malloc.h>
-#endif
 #include <string>
 #include <string_view>
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 namespace {
@@ -84,26 +80,6 @@ bool IsWholeNumber(std::u16string_view field)
     return i == field.size();
 }
 
-// The parts of a two-part word ("につけ,につけ") that the game blanks: the
-// first two runs of characters other than the comma.
-std::vector<std::u16string_view> BlankedParts(std::u16string_view word)
-{
-    if (word.find(u',') == std::u16string_view::npos)
-        return {word};
-    std::vector<std::u16string_view> parts;
-    std::size_t i = 0;
-    while (parts.size() < 2 && i < word.size()) {
-        while (i < word.size() && word[i] == u',')
-            ++i;
-        const std::size_t start = i;
-        while (i < word.size() && word[i] != u',')
-            ++i;
-        if (i > start)
-            parts.push_back(word.substr(start, i - start));
-    }
-    return parts;
-}
-
 // The sentence with every occurrence of `part` taken out, left to right.
 std::u16string WithoutPart(std::u16string_view sentence, std::u16string_view part)
 {
@@ -118,8 +94,10 @@ std::u16string WithoutPart(std::u16string_view sentence, std::u16string_view par
     }
 }
 
-struct Checker
+class Checker
 {
+public:
+    // In line order, as the lines are read.
     std::vector<std::pair<std::size_t, std::string>> warnings;
 
     void Warn(std::size_t nLine, std::string text) { warnings.emplace_back(nLine, std::move(text)); }
@@ -156,11 +134,13 @@ struct Checker
             Warn(nLine, "the grammar word is empty");
             return;
         }
-        const auto parts = BlankedParts(r.strGrammar);
-        if (parts.empty())
+        const GrammarWordParts split = SplitGrammarWord(r.strGrammar);
+        const std::u16string_view* parts = split.parts.data();
+        if (split.nCount == 0)
             Warn(nLine, "the grammar word \"" + Utf8(r.strGrammar) + "\" has no part besides commas");
         bool bAllOccur = true;
-        for (std::u16string_view part : parts) {
+        for (int i = 0; i < split.nCount; ++i) {
+            const std::u16string_view part = parts[i];
             if (r.strExample.find(part) == std::u16string::npos) {
                 Warn(nLine, "\"" + Utf8(part) + "\" does not occur in the example sentence");
                 bAllOccur = false;
@@ -168,118 +148,144 @@ struct Checker
         }
         // The game blanks the first part everywhere before it looks for the
         // second, which must then still be there (unless both are the same).
-        if (bAllOccur && parts.size() == 2 && parts[0] != parts[1]
+        if (bAllOccur && split.nCount == 2 && parts[0] != parts[1]
             && WithoutPart(r.strExample, parts[0]).find(parts[1]) == std::u16string::npos)
             Warn(nLine, "\"" + Utf8(parts[1]) + "\" is no longer in the sentence once \"" + Utf8(parts[0])
                          + "\" is blanked");
     }
 
-    // Words an earlier entry already has; entry i stands on line i + 1.
-    void CheckDuplicates(const GrammarStore& store)
+    // A word an earlier line already has. The words live in one buffer and
+    // an open-addressing table of line numbers: no allocation per entry.
+    void CheckRepeatedWord(std::size_t nLine, std::u16string_view word)
     {
-        // Open addressing over entry indices: no allocation per entry.
-        const std::size_t n = EntryCount(store);
-        std::size_t capacity = 16;
-        while (capacity < 2 * n)
-            capacity *= 2;
-        std::vector<std::uint32_t> slots(capacity, 0); // entry index + 1, 0 when free
-        const std::hash<std::u16string_view> hash;
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::u16string_view word = store[i].strGrammar;
-            for (std::size_t slot = hash(word) & (capacity - 1);; slot = (slot + 1) & (capacity - 1)) {
-                if (slots[slot] == 0) {
-                    slots[slot] = static_cast<std::uint32_t>(i + 1);
-                    break;
-                }
-                if (store[slots[slot] - 1].strGrammar == word) {
-                    Warn(i + 1, "the grammar word \"" + Utf8(word) + "\" is already on line "
-                                 + std::to_string(slots[slot]));
-                    break;
-                }
+        if (2 * m_starts.size() >= m_slots.size())
+            Grow();
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t slot = m_hash(word) & mask;; slot = (slot + 1) & mask) {
+            const std::uint32_t nEarlier = m_slots[slot];
+            if (nEarlier == 0) {
+                m_slots[slot] = static_cast<std::uint32_t>(nLine);
+                break;
+            }
+            if (Word(nEarlier) == word) {
+                Warn(nLine, "the grammar word \"" + Utf8(word) + "\" is already on line " + std::to_string(nEarlier));
+                break;
             }
         }
-        std::stable_sort(warnings.begin(), warnings.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        m_starts.push_back(static_cast<std::uint32_t>(m_words.size()));
+        m_words += word;
+    }
+
+private:
+    // The word of line n (1-based); every line read so far has one.
+    std::u16string_view Word(std::size_t nLine) const
+    {
+        const std::size_t start = m_starts[nLine - 1];
+        const std::size_t end = nLine < m_starts.size() ? m_starts[nLine] : m_words.size();
+        return std::u16string_view(m_words).substr(start, end - start);
+    }
+
+    void Grow()
+    {
+        std::vector<std::uint32_t> slots(std::max<std::size_t>(std::size_t{1} << 14, m_slots.size() * 2), 0);
+        const std::size_t mask = slots.size() - 1;
+        for (std::uint32_t nLine : m_slots) {
+            if (nLine == 0)
+                continue;
+            std::size_t slot = m_hash(Word(nLine)) & mask;
+            while (slots[slot] != 0)
+                slot = (slot + 1) & mask;
+            slots[slot] = nLine;
+        }
+        m_slots.swap(slots);
+    }
+
+    std::u16string m_words;
+    std::vector<std::uint32_t> m_starts;
+    std::vector<std::uint32_t> m_slots; // line numbers, 0 when free
+    // FNV-1a over the units: words are a few units long.
+    static std::size_t m_hash(std::u16string_view word)
+    {
+        std::uint64_t h = 14695981039346656037ull;
+        for (char16_t c : word)
+            h = (h ^ c) * 1099511628211ull;
+        return static_cast<std::size_t>(h ^ (h >> 32));
     }
 };
 
+void AppendDumpLine(std::string& out, const GrammarRecord& r)
+{
+    out += std::to_string(r.nNum);
+    out += '\t';
+    AppendDumpText(out, r.strGrammar);
+    out += '\t';
+    AppendDumpText(out, r.strExample);
+    out += '\t';
+    out += std::to_string(r.nLevel);
+    out += '\t';
+    out += std::to_string(r.nIncorrect);
+    out += '\n';
+}
+
 int Run(const std::string& path, bool bDump)
 {
+    // Line by line, with the program's own reading rules: the file is never
+    // held in memory as a whole.
     Checker checker;
-    GrammarStore& store = *new GrammarStore; // freed with the process, see Exit()
-    const FileError error = LoadGrammarFile(
-        path, store, [&](std::size_t nLine, const GrammarRecord& r, const GrammarLineInfo& info) {
+    std::size_t nEntries = 0;
+    std::size_t levels[3] = {0, 0, 0};
+    std::string dump;
+    GrammarRecord trailer;
+    const FileError error = ReadGrammarFileLines(
+        path,
+        [&](std::size_t nLine, const GrammarRecord& r, const GrammarLineInfo& info) {
             checker.CheckLine(nLine, r, info);
-        });
+            checker.CheckRepeatedWord(nLine, r.strGrammar);
+            ++nEntries;
+            ++levels[r.nLevel == 1 ? 0 : r.nLevel == 2 ? 1 : 2];
+            if (bDump) {
+                AppendDumpLine(dump, r);
+                if (dump.size() > (1u << 16)) {
+                    std::fwrite(dump.data(), 1, dump.size(), stdout);
+                    dump.clear();
+                }
+            }
+        },
+        &trailer);
     if (error != FileError::None) {
         const auto pathUnits = Utf8ToUtf16(path).value_or(std::u16string(path.begin(), path.end()));
         std::fprintf(stderr, "zettelkram-check: %s\n", Utf8(FileErrorText(error, pathUnits)).c_str());
         return 2;
     }
-
-    checker.CheckDuplicates(store);
-    FILE* report = bDump ? stderr : stdout;
     if (bDump) {
-        std::string out;
-        for (const GrammarRecord& r : store) {
-            out += std::to_string(r.nNum);
-            out += '\t';
-            AppendDumpText(out, r.strGrammar);
-            out += '\t';
-            AppendDumpText(out, r.strExample);
-            out += '\t';
-            out += std::to_string(r.nLevel);
-            out += '\t';
-            out += std::to_string(r.nIncorrect);
-            out += '\n';
-            if (out.size() > (1u << 16)) {
-                std::fwrite(out.data(), 1, out.size(), stdout);
-                out.clear();
-            }
-        }
-        std::fwrite(out.data(), 1, out.size(), stdout);
+        AppendDumpLine(dump, trailer);
+        std::fwrite(dump.data(), 1, dump.size(), stdout);
         std::fflush(stdout);
     }
 
-    std::size_t levels[3] = {0, 0, 0};
-    for (std::size_t i = 0; i < EntryCount(store); ++i)
-        ++levels[store[i].nLevel == 1 ? 0 : store[i].nLevel == 2 ? 1 : 2];
-    std::fprintf(report, "%s: %zu entries (level 1: %zu, level 2: %zu, other: %zu)\n", path.c_str(),
-                 EntryCount(store), levels[0], levels[1], levels[2]);
+    FILE* report = bDump ? stderr : stdout;
+    std::fprintf(report, "%s: %zu entries (level 1: %zu, level 2: %zu, other: %zu)\n", path.c_str(), nEntries,
+                 levels[0], levels[1], levels[2]);
     for (const auto& [nLine, text] : checker.warnings)
         std::fprintf(report, "warning: line %zu: %s\n", nLine, text.c_str());
     if (!checker.warnings.empty())
-        std::fprintf(report, "%zu warning%s\n", checker.warnings.size(),
-                     checker.warnings.size() == 1 ? "" : "s");
+        std::fprintf(report, "%zu warning%s\n", checker.warnings.size(), checker.warnings.size() == 1 ? "" : "s");
     return checker.warnings.empty() ? 0 : 1;
-}
-
-[[noreturn]] void Exit(int code)
-{
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::_Exit(code);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-#ifdef M_TOP_PAD
-    // The whole file and its store are in memory at once: grow the heap in
-    // large steps instead of one system call per 128 KiB.
-    mallopt(M_TOP_PAD, 64 << 20);
-#endif
     std::vector<std::string_view> args(argv + 1, argv + argc);
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         std::fputs(kUsage, stdout);
         return 0;
     }
-    // The store is freed by the end of the process, not entry by entry.
     if (args.size() == 1 && !args[0].starts_with("-"))
-        Exit(Run(std::string(args[0]), false));
+        return Run(std::string(args[0]), false);
     if (args.size() == 2 && args[0] == "--dump")
-        Exit(Run(std::string(args[1]), true));
+        return Run(std::string(args[1]), true);
     std::fputs("zettelkram-check: expected a grammar file name\n\n", stderr);
     std::fputs(kUsage, stderr);
     return 64;

@@ -161,3 +161,50 @@ TEST_F(GrammarFileOnDisk, SaveThenLoadGivesTheSameStore)
 }
 
 } // namespace
+
+namespace {
+
+// What a line-by-line read saw: every record and the trailer.
+GrammarStore ReadByLines(const fs::path& path)
+{
+    GrammarStore seen;
+    GrammarRecord trailer;
+    EXPECT_EQ(ReadGrammarFileLines(
+                  path, [&](std::size_t, const GrammarRecord& r, const GrammarLineInfo&) { seen.push_back(r); },
+                  &trailer),
+              FileError::None);
+    seen.push_back(trailer);
+    return seen;
+}
+
+TEST_F(GrammarFileOnDisk, LineByLineReadingSeesWhatTheLoadBuilds)
+{
+    std::u16string big;
+    for (int i = 1; i <= 30000; ++i)
+        big += std::u16string(u"%;言葉;例文をここに書く;2;1\r\n").replace(0, 1, std::u16string(1, u'0' + i % 10));
+    const std::u16string longLine = u"7;長;" + std::u16string(700000, u'あ') + u";1;5\r\n";
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"odd length", WithMark(u"1;a;b;1;0\r\n") + "\x41"},
+        {"no line end", WithMark(u"1;a;b;1;0\r\n2;c;d;2;0")},
+        {"lines across pieces", WithMark(big)},
+        {"odd start across pieces", "\x41" + WithMark(big) + "\x41"},
+        {"a line longer than a piece", WithMark(u"1;a;b;1;0\r\n" + longLine + u"8;c;d;2;0\r\n")},
+    };
+    const fs::path path = m_dir / "JLPTGrammar.dat";
+    for (const Case& c : cases) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        GrammarStore loaded;
+        ASSERT_EQ(LoadGrammarFile(path, loaded), FileError::None);
+        EXPECT_EQ(ReadByLines(path), loaded) << c.what;
+    }
+    GrammarRecord trailer;
+    EXPECT_EQ(ReadGrammarFileLines(m_dir / "missing.dat", {}, &trailer), FileError::NotFound);
+}
+
+} // namespace
