@@ -1,12 +1,14 @@
 // make-grammar-file: builds the grammar file the program ships from readable
 // UTF-8 sources.
 //
-//   make-grammar-file OUT LEVEL:SOURCE...
+//   make-grammar-file [--meanings MEANINGS] OUT LEVEL:SOURCE...
 //
-// Each SOURCE holds one entry per line, "grammar word<TAB>example sentence";
-// blank lines and lines starting with '#' are skipped. Entries are numbered
-// 1, 2, 3, ... in the order given, take the LEVEL of their source and a
-// wrong-answer count of 0. OUT is written the way the program saves it.
+// Each SOURCE holds one entry per line, "grammar word<TAB>example sentence",
+// optionally followed by "<TAB>meaning"; blank lines and lines starting with
+// '#' are skipped. Entries are numbered 1, 2, 3, ... in the order given, take
+// the LEVEL (1 or 2) of their source and a wrong-answer count of 0. OUT is
+// written the way the program saves it. MEANINGS, when given, receives
+// "grammar word<TAB>meaning" in UTF-8 for every entry that has a meaning.
 
 #include "grammar/GrammarFile.h"
 #include "grammar/Utf8.h"
@@ -24,26 +26,64 @@ int Fail(const std::string& message)
     return 1;
 }
 
+bool WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    return out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) && out.flush();
+}
+
 bool IsBadField(std::u16string_view field)
 {
     return field.empty() || field.find_first_of(u";\r\n\t") != std::u16string_view::npos
         || field.front() == u' ' || field.back() == u' ';
 }
 
+bool IsBadMeaning(std::u16string_view meaning)
+{
+    return meaning.empty() || meaning.find_first_of(u"\r\n\t") != std::u16string_view::npos
+        || meaning.front() == u' ' || meaning.back() == u' ';
+}
+
+// The level of a LEVEL:SOURCE argument: 1 or 2, else 0.
+int LevelOf(std::string_view text)
+{
+    return text == "1" ? 1 : text == "2" ? 2 : 0;
+}
+
+constexpr int kUsage = 2;
+
+int Usage(const std::string& message)
+{
+    std::fprintf(stderr, "make-grammar-file: %s\n"
+                         "usage: make-grammar-file [--meanings MEANINGS] OUT LEVEL:SOURCE...\n",
+                 message.c_str());
+    return kUsage;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 3)
-        return Fail("usage: make-grammar-file OUT LEVEL:SOURCE...");
+    int first = 1;
+    std::string meaningsPath;
+    if (argc > 2 && std::string_view(argv[1]) == "--meanings") {
+        meaningsPath = argv[2];
+        first = 3;
+    }
+    if (argc - first < 2)
+        return Usage("expected OUT and at least one LEVEL:SOURCE");
+    const std::string outPath = argv[first];
 
     GrammarStore store;
-    for (int a = 2; a < argc; ++a) {
+    std::string meanings = "# Grammar word<TAB>meaning, UTF-8, one entry per line. Add lines for your own entries.\n";
+    for (int a = first + 1; a < argc; ++a) {
         const std::string arg = argv[a];
         const std::size_t colon = arg.find(':');
         if (colon == std::string::npos || colon == 0)
-            return Fail("expected LEVEL:SOURCE, got " + arg);
-        const int nLevel = std::stoi(arg.substr(0, colon));
+            return Usage("expected LEVEL:SOURCE, got " + arg);
+        const int nLevel = LevelOf(std::string_view(arg).substr(0, colon));
+        if (nLevel == 0)
+            return Usage("the level must be 1 or 2, got " + arg.substr(0, colon));
         const std::string source = arg.substr(colon + 1);
         std::ifstream in(source, std::ios::binary);
         if (!in)
@@ -65,6 +105,14 @@ int main(int argc, char** argv)
             record.nNum = static_cast<std::int32_t>(store.size() + 1);
             record.strGrammar = units->substr(0, tab);
             record.strExample = units->substr(tab + 1);
+            std::u16string meaning;
+            if (const std::size_t second = record.strExample.find(u'\t'); second != std::u16string::npos) {
+                meaning = record.strExample.substr(second + 1);
+                record.strExample.resize(second);
+                if (IsBadMeaning(meaning))
+                    return Fail(where + "the meaning is empty, has blanks at its ends, or holds a TAB or a line break");
+                meanings += Utf16ToUtf8(record.strGrammar) + '\t' + Utf16ToUtf8(meaning) + '\n';
+            }
             record.nLevel = nLevel;
             if (IsBadField(record.strGrammar) || IsBadField(record.strExample))
                 return Fail(where + "a field is empty, has blanks at its ends, or holds \";\", a TAB or a line break");
@@ -76,8 +124,9 @@ int main(int argc, char** argv)
     store.push_back(store.back());
 
     const std::string bytes = SerializeGrammar(store);
-    std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-    if (!out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) || !out.flush())
-        return Fail(std::string("cannot write ") + argv[1]);
+    if (!WriteFile(outPath, bytes))
+        return Fail("cannot write " + outPath);
+    if (!meaningsPath.empty() && !WriteFile(meaningsPath, meanings))
+        return Fail("cannot write " + meaningsPath);
     return 0;
 }

@@ -1,0 +1,34 @@
+#pragma once
+
+#ifndef _WIN32
+
+#include <unistd.h>
+
+#include <utility>
+
+// An open POSIX file descriptor, closed when it goes.
+class FileDescriptor
+{
+public:
+    explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
+    ~FileDescriptor() { Close(); }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    void Reset(int fd)
+    {
+        Close();
+        m_fd = fd;
+    }
+    int Get() const { return m_fd; }
+    bool Close()
+    {
+        const int fd = std::exchange(m_fd, -1);
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+private:
+    int m_fd;
+};
+
+#endif
