@@ -1,5 +1,6 @@
 // The save must never leave a damaged grammar file: each failure leaves the
-// old file byte for byte and no temporary file behind.
+// old file byte for byte and no temporary file behind, a crash leaves at most
+// one, and the contents reach the real file wherever links lead.
 
 #include "grammar/GrammarFile.h"
 
