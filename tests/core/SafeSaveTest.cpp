@@ -86,6 +86,13 @@ void LimitFileSize()
     ::setrlimit(RLIMIT_FSIZE, &limit);
 }
 
+int ExitCode(pid_t pid)
+{
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
 // Runs `body` in a child process (privileges dropped first when running as
 // root, so that folder permissions apply) and returns its exit code.
 int InChild(bool bDropPrivileges, const std::function<int()>& body)
@@ -96,9 +103,7 @@ int InChild(bool bDropPrivileges, const std::function<int()>& body)
             ::_exit(99);
         ::_exit(body());
     }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+    return ExitCode(pid);
 }
 
 class SafeSave : public ::testing::Test
@@ -427,6 +432,40 @@ TEST_F(SafeSave, ACrashLeavesAtMostOneStrayFileAndTheNextSaveClearsIt)
         EXPECT_EQ(Names(m_dir), expected) << what;
         TearDown();
     }
+}
+
+TEST_F(SafeSave, TwoSavesAtOnceTakeTurns)
+{
+    const GrammarStore first = BigStore();
+    GrammarStore second = BigStore();
+    second.front().nIncorrect = 99;
+    int paused[2];
+    int resume[2];
+    ASSERT_EQ(::pipe(paused), 0);
+    ASSERT_EQ(::pipe(resume), 0);
+    char c = 0;
+    const pid_t a = ::fork();
+    if (a == 0) {
+        SaveHooks hooks;
+        hooks.atStep = [&](std::string_view step) {
+            if (step == "temp named" && (::write(paused[1], &c, 1) != 1 || ::read(resume[0], &c, 1) != 1))
+                ::_exit(kCrashed);
+        };
+        ::_exit(SaveGrammarFile(m_path, first, hooks) ? kSaved : kRefused);
+    }
+    ASSERT_EQ(::read(paused[0], &c, 1), 1);
+    // The second save starts while the first holds its named temporary file.
+    const pid_t b = ::fork();
+    if (b == 0)
+        ::_exit(SaveGrammarFile(m_path, second) ? kSaved : kRefused);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(::write(resume[1], &c, 1), 1);
+    EXPECT_EQ(ExitCode(a), kSaved);
+    EXPECT_EQ(ExitCode(b), kSaved);
+    EXPECT_TRUE(ReadAll(m_path) == SerializeGrammar(second));
+    EXPECT_EQ(Names(m_dir), std::set<std::string>{"JLPTGrammar.dat"});
+    for (int fd : {paused[0], paused[1], resume[0], resume[1]})
+        ::close(fd);
 }
 
 TEST_F(SafeSave, WithoutProcTheSaveFallsBackToANamedTemporaryFile)
