@@ -1,6 +1,9 @@
 #include "RecordingBoxes.h"
+#include "app/CZettelkramApp.h"
 #include "app/CZettelkramDoc.h"
 #include "app/MessageBoxes.h"
+#include "game/CGameDlg.h"
+#include "grammar/GrammarFile.h"
 #include "panel/CMenuDlg.h"
 #include "view/CGrammarListModel.h"
 #include "view/CZettelkramView.h"
@@ -9,14 +12,19 @@
 #include <QAccessibleInterface>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMainWindow>
+#include <QTemporaryDir>
 #include <QTextDocument>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 
 namespace {
@@ -151,6 +159,58 @@ TEST_F(MeaningsTest, ThePanelHeadingCarriesTheMeaningOfTheEntryItShows)
         // The example below has no tooltip of its own.
         EXPECT_TRUE(panel->m_stcExample->toolTip().isEmpty());
     }
+}
+
+TEST(CompanionFilesAtStartTest, TheFilesBesideTheGrammarFileAreReadOnceAtStart)
+{
+    const QString strFont = QCoreApplication::applicationDirPath() + QStringLiteral("/azuki.ttf");
+    if (!QFile::exists(strFont))
+        GTEST_SKIP() << "azuki.ttf has not been built";
+    CZettelkramApp* app = CZettelkramApp::Instance();
+    RecordingBoxes boxes;
+    SetMessageBoxes(&boxes);
+    QTemporaryDir programDir;
+    QTemporaryDir fontsDir;
+    const QString oldDir = QDir::currentPath();
+    const QString oldFonts = CZettelkramApp::FontFolder();
+    QDir::setCurrent(programDir.path());
+    CZettelkramApp::SetFontFolderForTests(fontsDir.path());
+    QFile::copy(strFont, programDir.filePath(QStringLiteral("azuki.ttf")));
+    GrammarStore store{Entry(1, u"ともなると", 1), Entry(2, u"ともなれば", 1), Entry(3, u"ものの", 2)};
+    store.push_back(store.back());
+    ASSERT_TRUE(SaveGrammarFile(programDir.filePath(QStringLiteral("JLPTGrammar.dat")).toStdString(), store));
+
+    const auto start = [&] {
+        ASSERT_TRUE(app->InitInstance({QStringLiteral("zettelkram")}));
+        app->View()->m_pMenuDlg->OnBnClickedGame();
+        ASSERT_NE(app->View()->m_pMenuDlg->m_pGameDlg, nullptr);
+        EXPECT_EQ(app->View()->m_pMenuDlg->m_pGameDlg->m_rules.m_pConfusable, &app->Document()->m_confusable);
+    };
+    const auto tooltip = [&](int nRow) {
+        return app->View()->Model()->index(nRow, CGrammarListModel::kGrammar).data(Qt::ToolTipRole).toString();
+    };
+
+    // Without the files: nothing, and no message.
+    start();
+    EXPECT_TRUE(boxes.texts.isEmpty());
+    EXPECT_TRUE(app->Document()->m_meanings.empty());
+    EXPECT_TRUE(app->Document()->m_confusable.empty());
+    EXPECT_TRUE(tooltip(0).isEmpty());
+    app->ExitInstance();
+
+    std::ofstream(programDir.filePath(QStringLiteral("meanings.tsv")).toStdString()) << "ものの\talthough\n";
+    std::ofstream(programDir.filePath(QStringLiteral("confusable.tsv")).toStdString()) << "ともなると\tともなれば\n";
+    start();
+    EXPECT_TRUE(boxes.texts.isEmpty());
+    EXPECT_TRUE(app->Document()->m_confusable.AreConfusable(u"ともなると", u"ともなれば"));
+    EXPECT_TRUE(tooltip(0).isEmpty());
+    EXPECT_EQ(tooltip(2), Qt::convertFromPlainText(QStringLiteral("although"), Qt::WhiteSpaceNormal));
+
+    app->ExitInstance();
+    QFontDatabase::removeAllApplicationFonts();
+    CZettelkramApp::SetFontFolderForTests(oldFonts);
+    QDir::setCurrent(oldDir);
+    SetMessageBoxes(nullptr);
 }
 
 } // namespace
