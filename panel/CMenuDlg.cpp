@@ -270,7 +270,7 @@ void CMenuDlg::ShowGrammar(int nIndex)
     const CZettelkramDoc* pDoc = m_pDoc ? m_pDoc : m_pView ? m_pView->GetDocument() : nullptr;
     const std::u16string* pMeaning = pDoc ? pDoc->m_meanings.Find(record.strGrammar) : nullptr;
     const QString strMeaning = pMeaning ? QString::fromStdU16String(*pMeaning) : QString();
-    m_stcHeading->setToolTip(pMeaning ? Qt::convertFromPlainText(strMeaning, Qt::WhiteSpaceNormal) : QString());
+    m_stcHeading->setToolTip(pMeaning ? Qt::convertFromPlainText(strMeaning) : QString());
     m_stcHeading->setAccessibleDescription(strMeaning);
 }
 

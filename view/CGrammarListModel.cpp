@@ -125,7 +125,7 @@ QVariant CGrammarListModel::Meaning(const QModelIndex& index, int role) const
         return {};
     // A tooltip would take markup in the meaning for rich text; it shows the
     // text as it stands.
-    return role == Qt::ToolTipRole ? Qt::convertFromPlainText(Text(*pMeaning), Qt::WhiteSpaceNormal) : Text(*pMeaning);
+    return role == Qt::ToolTipRole ? Qt::convertFromPlainText(Text(*pMeaning)) : Text(*pMeaning);
 }
 
 QVariant CGrammarListModel::headerData(int section, Qt::Orientation orientation, int role) const

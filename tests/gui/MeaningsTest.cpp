@@ -119,7 +119,7 @@ TEST_F(MeaningsTest, ARowsWordAndExampleCellsCarryItsMeaning)
         EXPECT_EQ(CellDescription(c.nRow, c.nColumn), c.strMeaning);
         // Shown as it stands: the markup of the meaning is not taken.
         EXPECT_EQ(CellHover(c.nRow, c.nColumn),
-                  c.strMeaning.isEmpty() ? QString() : Qt::convertFromPlainText(c.strMeaning, Qt::WhiteSpaceNormal));
+                  c.strMeaning.isEmpty() ? QString() : Qt::convertFromPlainText(c.strMeaning));
         if (c.strMeaning.isEmpty()) {
             EXPECT_FALSE(index.data(Qt::ToolTipRole).isValid());
         }
@@ -155,7 +155,7 @@ TEST_F(MeaningsTest, ThePanelHeadingCarriesTheMeaningOfTheEntryItShows)
         EXPECT_EQ(pHeading->accessibleDescription(), s.strMeaning);
         EXPECT_EQ(pHeading->toolTip().isEmpty(), s.strMeaning.isEmpty());
         EXPECT_EQ(HoverText(pHeading, pHeading->rect().center()),
-                  s.strMeaning.isEmpty() ? QString() : Qt::convertFromPlainText(s.strMeaning, Qt::WhiteSpaceNormal));
+                  s.strMeaning.isEmpty() ? QString() : Qt::convertFromPlainText(s.strMeaning));
         // The example below has no tooltip of its own.
         EXPECT_TRUE(panel->m_stcExample->toolTip().isEmpty());
     }
@@ -186,6 +186,12 @@ TEST(CompanionFilesAtStartTest, TheFilesBesideTheGrammarFileAreReadOnceAtStart)
         ASSERT_NE(app->View()->m_pMenuDlg->m_pGameDlg, nullptr);
         EXPECT_EQ(app->View()->m_pMenuDlg->m_pGameDlg->m_rules.m_pConfusable, &app->Document()->m_confusable);
     };
+    // The game window has no owner: it goes before the document it reads.
+    const auto end = [&] {
+        delete app->View()->m_pMenuDlg->m_pGameDlg;
+        app->View()->m_pMenuDlg->m_pGameDlg = nullptr;
+        app->ExitInstance();
+    };
     const auto tooltip = [&](int nRow) {
         return app->View()->Model()->index(nRow, CGrammarListModel::kGrammar).data(Qt::ToolTipRole).toString();
     };
@@ -196,7 +202,7 @@ TEST(CompanionFilesAtStartTest, TheFilesBesideTheGrammarFileAreReadOnceAtStart)
     EXPECT_TRUE(app->Document()->m_meanings.empty());
     EXPECT_TRUE(app->Document()->m_confusable.empty());
     EXPECT_TRUE(tooltip(0).isEmpty());
-    app->ExitInstance();
+    end();
 
     std::ofstream(programDir.filePath(QStringLiteral("meanings.tsv")).toStdString()) << "ものの\talthough\n";
     std::ofstream(programDir.filePath(QStringLiteral("confusable.tsv")).toStdString()) << "ともなると\tともなれば\n";
@@ -204,9 +210,9 @@ TEST(CompanionFilesAtStartTest, TheFilesBesideTheGrammarFileAreReadOnceAtStart)
     EXPECT_TRUE(boxes.texts.isEmpty());
     EXPECT_TRUE(app->Document()->m_confusable.AreConfusable(u"ともなると", u"ともなれば"));
     EXPECT_TRUE(tooltip(0).isEmpty());
-    EXPECT_EQ(tooltip(2), Qt::convertFromPlainText(QStringLiteral("although"), Qt::WhiteSpaceNormal));
+    EXPECT_EQ(tooltip(2), Qt::convertFromPlainText(QStringLiteral("although")));
 
-    app->ExitInstance();
+    end();
     QFontDatabase::removeAllApplicationFonts();
     CZettelkramApp::SetFontFolderForTests(oldFonts);
     QDir::setCurrent(oldDir);
