@@ -95,8 +95,8 @@ public:
     int QuestionsLeft() const;
 
     GrammarStore* m_pStore;
-    // Words that fit each other's blanks; null for none. Never offered as
-    // wrong answers for each other.
+    // Words that fit each other's blanks; null for none. They are offered as
+    // wrong answers for each other only when the list holds nothing else.
     const ConfusableGroups* m_pConfusable = nullptr;
     // Size of the normal button picture: the hit box of every button.
     GameSize m_szButton;
