@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -160,6 +164,13 @@ TEST_F(CompanionFiles, ALaterFilesMeaningReplacesAnEarlierOne)
     EXPECT_TRUE(ReadMeanings({m_dir / "missing.tsv"}).empty());
     EXPECT_TRUE(ReadMeanings({Write("empty.tsv", "")}).empty());
     EXPECT_TRUE(ReadMeanings({m_dir}).empty());
+#ifndef _WIN32
+    // A FIFO would block the start until someone writes to it.
+    const fs::path fifo = m_dir / "fifo.tsv";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_TRUE(ReadMeanings({fifo}).empty());
+    EXPECT_TRUE(ReadConfusableGroups({fifo}).empty());
+#endif
 }
 
 struct CheckCase
