@@ -11,6 +11,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QIcon>
 #include <QScreen>
 #include <QStandardPaths>
@@ -18,6 +19,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 
 namespace {
 
@@ -104,6 +106,14 @@ bool CZettelkramApp::InitInstance(const QStringList& arguments)
     InstallFont();
     m_recentFiles.Load();
     CreateMainWindow();
+    // The confusable groups and the meanings beside the grammar file, read
+    // once; a file that is missing or malformed gives none.
+    const QDir dirGrammar = QFileInfo(m_pView->m_strGrammarFile).absoluteDir();
+    const auto beside = [&dirGrammar](const QString& strName) {
+        return std::filesystem::path(dirGrammar.filePath(strName).toStdU16String());
+    };
+    m_pDoc->m_confusable = ReadConfusableGroups({beside(QStringLiteral("confusable.tsv"))});
+    m_pDoc->m_meanings = ReadMeanings({beside(QStringLiteral("meanings.tsv"))});
 
     // A document named on the command line opens as an empty document; one
     // that cannot be opened is reported and a new document takes its place,

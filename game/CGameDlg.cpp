@@ -55,6 +55,7 @@ CGameDlg::CGameDlg(CMenuDlg* pMenuDlg, QWidget* parent)
         m_pMenuDlg->m_pGameDlg = this;
     m_pDoc = ActiveDocument(m_pMenuDlg);
     m_rules.m_pStore = m_pDoc ? &m_pDoc->m_vecGrammar : nullptr;
+    m_rules.m_pConfusable = m_pDoc ? &m_pDoc->m_confusable : nullptr;
 
     m_pictures.LoadPictures();
     const QScreen* pScreen = screen();

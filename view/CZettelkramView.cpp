@@ -32,6 +32,7 @@ CZettelkramView::CZettelkramView(CZettelkramDoc* pDoc, QWidget* parent)
     , m_pModel(new CGrammarListModel(&pDoc->m_vecGrammar, this))
 {
     setObjectName(QStringLiteral("GrammarList"));
+    m_pModel->SetMeanings(&pDoc->m_meanings);
     setModel(m_pModel);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);

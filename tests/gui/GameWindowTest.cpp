@@ -427,6 +427,9 @@ TEST(GameEndToEndTest, ALostGameWritesTheRaisedCountsToTheFileAndTheList)
 
     delete pGame;
     pPanel->m_pGameDlg = nullptr;
+    // The view has no window to own the panel: its start-up tick must not
+    // come after the view and the document are gone.
+    delete pPanel;
     QDir::setCurrent(oldDir);
     SetMessageBoxes(nullptr);
 }
