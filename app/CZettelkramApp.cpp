@@ -55,6 +55,8 @@ CZettelkramApp::CZettelkramApp(int& argc, char** argv)
     setApplicationName(QStringLiteral("Zettelkram"));
     setApplicationVersion(QStringLiteral("2.0"));
     setWindowIcon(QIcon(QStringLiteral(":/art/AppIcon.xpm")));
+    // Ties the windows to the installed desktop entry and its icon.
+    setDesktopFileName(QStringLiteral("io.github.zettelkram.Zettelkram"));
 }
 
 CZettelkramApp::~CZettelkramApp()
