@@ -1,6 +1,7 @@
 #include "CZettelkramApp.h"
 
 #include "CAboutDlg.h"
+#include "CDataPaths.h"
 #include "CMainFrame.h"
 #include "CZettelkramDoc.h"
 #include "MessageBoxes.h"
@@ -56,6 +57,8 @@ CZettelkramApp::CZettelkramApp(int& argc, char** argv)
     setApplicationName(QStringLiteral("Zettelkram"));
     setApplicationVersion(QStringLiteral("2.0"));
     setWindowIcon(QIcon(QStringLiteral(":/art/AppIcon.xpm")));
+    // Ties the windows to the installed desktop entry and its icon.
+    setDesktopFileName(QStringLiteral("io.github.zettelkram.Zettelkram"));
 }
 
 CZettelkramApp::~CZettelkramApp()
@@ -104,6 +107,7 @@ bool CZettelkramApp::InitInstance(const QStringList& arguments)
 
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     InstallFont();
+    PrepareGrammarFile();
     m_recentFiles.Load();
     CreateMainWindow();
     // The confusable groups and the meanings beside the grammar file, read
@@ -153,6 +157,7 @@ void CZettelkramApp::CreateMainWindow()
     m_pDoc = std::make_unique<CZettelkramDoc>();
     m_pMainFrame = std::make_unique<CMainFrame>();
     m_pView = new CZettelkramView(m_pDoc.get(), m_pMainFrame.get());
+    m_pView->m_strGrammarFile = CDataPaths::ForThisProcess().GrammarFile();
     m_pMainFrame->setCentralWidget(m_pView);
     // The size a new top-level window gets by default on the system the
     // program comes from: three quarters of the screen.
@@ -189,10 +194,19 @@ void CZettelkramApp::SetFontFolderForTests(const QString& strFolder)
 
 void CZettelkramApp::InstallFont()
 {
-    const CFontInstaller::Result result =
-        m_font.Install(CFontInstaller::PathIn(QDir::currentPath()), CFontInstaller::PathIn(FontFolder()));
+    const QString strSource = CDataPaths::ForThisProcess().ReadOnlyFile(CFontInstaller::FileName());
+    const CFontInstaller::Result result = m_font.Install(strSource, CFontInstaller::PathIn(FontFolder()));
     if (result != CFontInstaller::Result::Registered)
         MessageBoxes().AppMessage(nullptr, CFontInstaller::MessageFor(result));
+}
+
+void CZettelkramApp::PrepareGrammarFile()
+{
+    // A missing shipped file needs no message of its own: the load names the
+    // learner's file it could not find.
+    const CDataPaths paths = CDataPaths::ForThisProcess();
+    if (paths.CreateLearnerCopy() == CDataPaths::CopyResult::Failed)
+        MessageBoxes().AppMessage(nullptr, paths.CopyFailedMessage());
 }
 
 void CZettelkramApp::RemoveFont()

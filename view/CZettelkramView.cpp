@@ -8,6 +8,8 @@
 #include "panel/CMenuDlg.h"
 #include "panel/GrammarHeading.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 
 #include <filesystem>
@@ -104,8 +106,9 @@ void CZettelkramView::LoadGrammarFile()
     const FileError error = ::LoadGrammarFile(FilePath(m_strGrammarFile), m_pDoc->m_vecGrammar);
     if (error != FileError::None) {
         // The store and the list stay as they were.
-        MessageBoxes().AppMessage(nullptr,
-                                  Text(FileErrorText(error, m_strGrammarFile.toStdU16String())));
+        // The full path tells the learner which file it is.
+        const QString strPath = QDir::toNativeSeparators(QFileInfo(m_strGrammarFile).absoluteFilePath());
+        MessageBoxes().AppMessage(nullptr, Text(FileErrorText(error, strPath.toStdU16String())));
         return;
     }
     FillGrammarList();
