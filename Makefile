@@ -1,11 +1,13 @@
 # The one entry a newcomer needs:
 #   make run    install what is missing, build, start Zettelkram
 #   make test   install what is missing, build, run every test
+#   make test-windows   the same for the core, the tools and the core tests
+#                       built for Windows and run under Wine
 PRESET ?= default
 BUILD  := build/$(PRESET)
 BIN    := $(BUILD)/bin
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test test-windows bench clean
 
 all: build
 
@@ -27,6 +29,14 @@ run: build
 
 test: build
 	@ctest --preset $(PRESET) -j2
+
+# A build of its own in build/windows with the MinGW-w64 cross compiler; the
+# tests run under Wine (cmake/wine-run.sh).
+test-windows:
+	@sh tools/install-windows-deps.sh
+	@cmake --preset windows >/dev/null
+	@cmake --build --preset windows
+	@ctest --preset windows -j2
 
 bench: build
 	@$(BIN)/core_bench --benchmark_counters_tabular=true
