@@ -192,13 +192,12 @@ TEST_F(SaveAcrossSystems, AnEmptyPathNamesNoFile)
     EXPECT_EQ(FileNames(), std::set<std::string>{"JLPTGrammar.dat"});
 }
 
-// Runs a tool of the build in `folder` and returns its exit status, or -1.
-// Arguments reach it as the system passes them: wide strings on Windows.
-int RunTool(const std::string& tool, const fs::path& folder, const std::vector<fs::path>& args)
+// Runs a program in `folder` and returns its exit status, or -1. Arguments
+// reach it as the system passes them: wide strings on Windows.
+int RunProgram(const fs::path& program, const fs::path& folder, const std::vector<fs::path>& args)
 {
-    const fs::path program = fs::absolute(fs::path(ZK_TOOLS_DIR) / tool);
 #ifdef _WIN32
-    std::wstring commandLine = L"\"" + program.wstring() + L".exe\"";
+    std::wstring commandLine = L"\"" + program.wstring() + L"\"";
     for (const fs::path& arg : args)
         commandLine += L" \"" + arg.wstring() + L"\"";
     STARTUPINFOW startup{};
@@ -236,8 +235,8 @@ int RunTool(const std::string& tool, const fs::path& folder, const std::vector<f
 TEST_F(SaveAcrossSystems, MakeGrammarFileTakesJapaneseFileNames)
 {
     WriteAll(m_dir / u8"文法.tsv", "\xE3\x81\xB0\tA sentence with \xE3\x81\xB0.\tif\n");
-    ASSERT_EQ(RunTool("make-grammar-file", m_dir,
-                      {u8"--meanings", u8"意味.tsv", u8"日本語の文法.dat", u8"2:文法.tsv"}),
+    ASSERT_EQ(RunProgram(fs::absolute(ZK_MAKE_GRAMMAR_FILE), m_dir,
+                         {u8"--meanings", u8"意味.tsv", u8"日本語の文法.dat", u8"2:文法.tsv"}),
               0);
     GrammarStore store;
     ASSERT_EQ(LoadGrammarFile(m_dir / u8"日本語の文法.dat", store), FileError::None);
