@@ -14,6 +14,9 @@ export WINEDEBUG=-all
 # No prompts to download Mono or Gecko, no menu entries on the host's desktop.
 export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 unset DISPLAY WAYLAND_DISPLAY
+# Wine names files on the host in the host's character set: file names in
+# Japanese need UTF-8, whatever locale the caller runs in.
+export LC_ALL=C.UTF-8
 
 if [ ! -e "$WINEPREFIX/.ready" ]; then
   mkdir -p "$(dirname "$WINEPREFIX")"
