@@ -20,6 +20,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+# Release builds at -O2 as the Linux builds are: at -O3 GCC 12 warns wrongly
+# (-Wrestrict) inside libstdc++'s string code.
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags of a release build")
 
 set(ZK_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix CACHE PATH
   "Wine prefix in which the build runs the Windows programs it makes")
