@@ -4,6 +4,9 @@
 # and for putting it on the machine:
 #   make install [PREFIX=~/.local]   the program, its data and its menu entry
 #   make package                     a Debian package in build/default/package
+# and for Windows:
+#   make test-windows   the core, the tools and the core tests built for
+#                       Windows and run under Wine
 PRESET ?= default
 BUILD  := build/$(PRESET)
 BIN    := $(BUILD)/bin
@@ -12,7 +15,7 @@ PREFIX ?= $(HOME)/.local
 # Where the program keeps the learner's grammar file.
 LEARNER_DIR := $(or $(XDG_DATA_HOME),$(HOME)/.local/share)/zettelkram
 
-.PHONY: all deps configure build run test bench install package clean
+.PHONY: all deps configure build run test test-windows bench install package clean
 
 all: build
 
@@ -42,6 +45,14 @@ run: build
 
 test: build
 	@ctest --preset $(PRESET) -j2
+
+# A build of its own in build/windows with the MinGW-w64 cross compiler; the
+# tests run under Wine (cmake/wine-run.sh).
+test-windows:
+	@sh tools/install-windows-deps.sh
+	@cmake --preset windows >/dev/null
+	@cmake --build --preset windows
+	@ctest --preset windows -j2
 
 bench: build
 	@$(BIN)/benchmarks/core_bench --benchmark_counters_tabular=true
