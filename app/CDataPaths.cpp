@@ -7,6 +7,12 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 #ifndef ZK_DATA_FROM_PROGRAM
 #define ZK_DATA_FROM_PROGRAM "../share/zettelkram"
 #endif
@@ -119,6 +125,21 @@ QStringList CDataPaths::CompanionFiles(const QString& strName) const
     return files;
 }
 
+namespace {
+
+// The copy reaches the disk before it takes its name, so that a crash at the
+// first start cannot leave an empty learner's file that is never made again.
+bool SyncToDisk(QFile& file)
+{
+#ifdef _WIN32
+    return _commit(file.handle()) == 0;
+#else
+    return ::fsync(file.handle()) == 0;
+#endif
+}
+
+} // namespace
+
 CDataPaths::CopyResult CDataPaths::CreateLearnerCopy() const
 {
     const QString strTarget = GrammarFile();
@@ -134,7 +155,7 @@ CDataPaths::CopyResult CDataPaths::CreateLearnerCopy() const
     if (!QDir().mkpath(m_strUserFolder))
         return CopyResult::Failed;
     QTemporaryFile copy(In(m_strUserFolder, GrammarFileName() + QStringLiteral(".XXXXXX")));
-    if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush())
+    if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush() || !SyncToDisk(copy))
         return CopyResult::Failed;
     // The shipped file may be read-only (an installed package); the learner's
     // copy is theirs to write.

@@ -110,14 +110,16 @@ bool CZettelkramApp::InitInstance(const QStringList& arguments)
     PrepareGrammarFile();
     m_recentFiles.Load();
     CreateMainWindow();
-    // The confusable groups and the meanings beside the grammar file, read
-    // once; a file that is missing or malformed gives none.
-    const QDir dirGrammar = QFileInfo(m_pView->m_strGrammarFile).absoluteDir();
-    const auto beside = [&dirGrammar](const QString& strName) {
-        return std::filesystem::path(dirGrammar.filePath(strName).toStdU16String());
+    // The confusable groups and the meanings, shipped and the learner's own,
+    // read once; a file that is missing or malformed gives none.
+    const auto companions = [](const QString& strName) {
+        std::vector<std::filesystem::path> paths;
+        for (const QString& strPath : CompanionFiles(strName))
+            paths.emplace_back(strPath.toStdU16String());
+        return paths;
     };
-    m_pDoc->m_confusable = ReadConfusableGroups({beside(QStringLiteral("confusable.tsv"))});
-    m_pDoc->m_meanings = ReadMeanings({beside(QStringLiteral("meanings.tsv"))});
+    m_pDoc->m_confusable = ReadConfusableGroups(companions(QStringLiteral("confusable.tsv")));
+    m_pDoc->m_meanings = ReadMeanings(companions(QStringLiteral("meanings.tsv")));
 
     // A document named on the command line opens as an empty document; one
     // that cannot be opened is reported and a new document takes its place,

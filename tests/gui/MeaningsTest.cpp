@@ -163,7 +163,7 @@ TEST_F(MeaningsTest, ThePanelHeadingCarriesTheMeaningOfTheEntryItShows)
 
 TEST(CompanionFilesAtStartTest, TheFilesBesideTheGrammarFileAreReadOnceAtStart)
 {
-    const QString strFont = QCoreApplication::applicationDirPath() + QStringLiteral("/azuki.ttf");
+    const QString strFont = QStringLiteral(ZK_DATA_DIR "/azuki.ttf");
     if (!QFile::exists(strFont))
         GTEST_SKIP() << "azuki.ttf has not been built";
     CZettelkramApp* app = CZettelkramApp::Instance();
