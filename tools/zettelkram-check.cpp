@@ -62,24 +62,6 @@ std::string Utf8(std::u16string_view text)
     return Utf16ToUtf8(text);
 }
 
-bool IsWholeNumber(std::u16string_view field)
-{
-    std::size_t i = 0;
-    const auto space = [](char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
-    while (i < field.size() && space(field[i]))
-        ++i;
-    if (i < field.size() && (field[i] == u'+' || field[i] == u'-'))
-        ++i;
-    const std::size_t digits = i;
-    while (i < field.size() && field[i] >= u'0' && field[i] <= u'9')
-        ++i;
-    if (i == digits)
-        return false;
-    while (i < field.size() && space(field[i]))
-        ++i;
-    return i == field.size();
-}
-
 // The sentence with every occurrence of `part` taken out, left to right.
 std::u16string WithoutPart(std::u16string_view sentence, std::u16string_view part)
 {
@@ -108,20 +90,11 @@ public:
         if (info.nSemicolons < 4)
             Warn(nLine, "fewer than four \";\" (" + std::to_string(info.nSemicolons) + ")");
 
-        // Fields 0, 3 and 4 hold numbers; field 4 runs to the next ";" or the line end.
-        std::u16string_view rest = info.line;
-        if (!rest.empty() && rest.back() == u'\r')
-            rest.remove_suffix(1);
-        static constexpr const char* kNumberNames[5] = {"number", nullptr, nullptr, "level", "wrong-answer count"};
-        for (int i = 0; i < 5; ++i) {
-            const std::size_t p = rest.find(u';');
-            const std::u16string_view field = rest.substr(0, p);
-            if (kNumberNames[i] && (p != std::u16string_view::npos || i > 0 || !rest.empty())
-                && !IsWholeNumber(field))
-                Warn(nLine, std::string("the ") + kNumberNames[i] + " field \"" + Utf8(field) + "\" is not a number");
-            if (p == std::u16string_view::npos)
-                break;
-            rest.remove_prefix(p + 1);
+        const std::pair<const char*, const GrammarNumberField&> numbers[] = {
+            {"number", info.num}, {"level", info.level}, {"wrong-answer count", info.incorrect}};
+        for (const auto& [name, field] : numbers) {
+            if (field.bPresent && !field.bNumber)
+                Warn(nLine, std::string("the ") + name + " field \"" + Utf8(field.text) + "\" is not a number");
         }
 
         if (r.nNum != static_cast<long long>(nLine))
