@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -58,12 +59,13 @@ std::size_t ScanInt(std::u16string_view s, std::int32_t& out)
     return i;
 }
 
-// Where the first "\r\n" at or after `from` starts; npos when there is none.
-std::size_t FindLineEnd(std::u16string_view text, std::size_t from)
+// Where each "\r\n" of `text` starts, in order, into `ends`.
+void FindLineEnds(std::u16string_view text, std::vector<std::size_t>& ends)
 {
-    const auto at =
-        std::search(text.begin() + std::min(from, text.size()), text.end(), kLineEnd.begin(), kLineEnd.end());
-    return at == text.end() ? std::u16string_view::npos : static_cast<std::size_t>(at - text.begin());
+    ends.clear();
+    for (auto at = text.begin();
+         (at = std::search(at, text.end(), kLineEnd.begin(), kLineEnd.end())) != text.end(); at += 2)
+        ends.push_back(static_cast<std::size_t>(at - text.begin()));
 }
 
 GrammarNumberField NumberField(std::u16string_view text)
@@ -82,9 +84,11 @@ void ParseLine(std::u16string_view line, GrammarRecord& w, GrammarLineInfo* pInf
     std::u16string_view fields[5]; // the fifth only for reports
     std::u16string_view rest = line;
     int nFields = 0;
+    // std::find rather than find(): the same search, unrolled, where the load
+    // spends most of its time.
     for (; nFields < 4; ++nFields) {
-        const std::size_t p = rest.find(kSemicolon);
-        if (p == std::u16string_view::npos)
+        const auto p = static_cast<std::size_t>(std::find(rest.begin(), rest.end(), kSemicolon) - rest.begin());
+        if (p == rest.size())
             break;
         fields[nFields] = rest.substr(0, p);
         rest.remove_prefix(p + 1);
@@ -114,35 +118,37 @@ void ParseLine(std::u16string_view line, GrammarRecord& w, GrammarLineInfo* pInf
     *pInfo = {line, nFields, field(0), field(3), field(4)};
 }
 
-// Reads every complete line of `text` into `w` and calls `done(info)` after
-// each; `info` is filled only when `bInfo`. The first unit of `text` is never
-// looked at: it is the mark, or the "\n" that ended the line before. Returns
-// where the unread rest starts: that "\n" of the last line read, or 0.
+// Reads the lines of `text` that end at `ends` (from FindLineEnds) into `w`
+// and calls `done(info)` after each; `info` is filled only when `bInfo`. The
+// first unit of `text` is never looked at: it is the mark, or the "\n" that
+// ended the line before. Returns where the unread rest starts: that "\n" of
+// the last line read, or 0.
 template <typename Done>
-std::size_t ParseLines(std::u16string_view text, GrammarRecord& w, bool bInfo, Done&& done)
+std::size_t ParseLines(std::u16string_view text, const std::vector<std::size_t>& ends, GrammarRecord& w, bool bInfo,
+                       Done&& done)
 {
     GrammarLineInfo info;
     std::size_t skip = 0;
     // A "\r\n" may start on the unit not looked at (a file without a mark):
     // that line is empty.
-    for (std::size_t end; (end = FindLineEnd(text, skip)) != std::u16string_view::npos; skip = end + 1) {
+    for (const std::size_t end : ends) {
         ParseLine(text.substr(skip + 1, end - skip), w, bInfo ? &info : nullptr);
         done(info);
+        skip = end + 1;
     }
     return skip;
 }
 
 GrammarStore ParseUnits(std::u16string_view text, const GrammarLineObserver& observer)
 {
-    // Room for one record per "\r\n" and the trailer, never more than the file
-    // can fill.
-    std::size_t nLines = 0;
-    for (std::size_t at = FindLineEnd(text, 0); at != std::u16string_view::npos; at = FindLineEnd(text, at + 2))
-        ++nLines;
+    std::vector<std::size_t> ends;
+    FindLineEnds(text, ends);
+    // Room for the lines found and the trailer, never more than the file can
+    // fill.
     GrammarStore store;
-    store.reserve(nLines + 1);
+    store.reserve(ends.size() + 1);
     GrammarRecord w;
-    ParseLines(text, w, static_cast<bool>(observer), [&](const GrammarLineInfo& info) {
+    ParseLines(text, ends, w, static_cast<bool>(observer), [&](const GrammarLineInfo& info) {
         if (observer)
             observer(store.size() + 1, w, info);
         // The move leaves w's numbers for the next line, whose numbers that do
@@ -164,7 +170,8 @@ public:
     // never looked at; returns where the unread rest starts.
     std::size_t Parse(std::u16string_view units)
     {
-        return ParseLines(units, m_w, static_cast<bool>(m_observer), [this](const GrammarLineInfo& info) {
+        FindLineEnds(units, m_ends);
+        return ParseLines(units, m_ends, m_w, static_cast<bool>(m_observer), [this](const GrammarLineInfo& info) {
             ++m_nLine;
             if (m_observer)
                 m_observer(m_nLine, m_w, info);
@@ -178,6 +185,7 @@ private:
     const GrammarLineObserver& m_observer;
     GrammarRecord m_w;
     std::size_t m_nLine = 0;
+    std::vector<std::size_t> m_ends;
 };
 
 // The file's units are little-endian.
