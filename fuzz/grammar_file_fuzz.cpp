@@ -26,7 +26,6 @@ struct Field
     std::u16string text;
     bool bPresent;
     bool bNumber;
-    bool operator==(const Field&) const = default;
 };
 
 struct Seen
@@ -36,7 +35,6 @@ struct Seen
     std::u16string line;
     int nSemicolons;
     Field num, level, incorrect;
-    bool operator==(const Seen&) const = default;
 };
 
 Field Keep(const GrammarNumberField& f)
@@ -50,13 +48,21 @@ Seen Keep(std::size_t nLine, const GrammarRecord& r, const GrammarLineInfo& info
             Keep(info.incorrect)};
 }
 
+bool Same(const GrammarNumberField& f, const Field& kept)
+{
+    return f.text == kept.text && f.bPresent == kept.bPresent && f.bNumber == kept.bNumber;
+}
+
 // Checks each line a file reader reports against the parse's, in order.
 GrammarLineObserver Comparer(const std::vector<Seen>& parsed, std::size_t& nCompared)
 {
     return [&parsed, &nCompared](std::size_t nLine, const GrammarRecord& r, const GrammarLineInfo& info) {
-        if (nCompared >= parsed.size() || !(Keep(nLine, r, info) == parsed[nCompared]))
+        if (nCompared >= parsed.size())
             std::abort();
-        ++nCompared;
+        const Seen& kept = parsed[nCompared++];
+        if (nLine != kept.nLine || r != kept.record || info.line != kept.line || info.nSemicolons != kept.nSemicolons
+            || !Same(info.num, kept.num) || !Same(info.level, kept.level) || !Same(info.incorrect, kept.incorrect))
+            std::abort();
     };
 }
 
