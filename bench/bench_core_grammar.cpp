@@ -68,8 +68,9 @@ void WriteRaw(const fs::path& path, const std::string& bytes)
 
 void BM_ReadRaw(benchmark::State& state)
 {
+    const Fixture& data = Data(); // built before the timing starts
     for (auto _ : state) {
-        std::string bytes = ReadRaw(Data().file);
+        std::string bytes = ReadRaw(data.file);
         benchmark::DoNotOptimize(bytes.data());
         state.PauseTiming(); // freeing is not part of reading
         bytes = {};
@@ -81,9 +82,10 @@ BENCHMARK(BM_ReadRaw)->Unit(benchmark::kMillisecond);
 
 void BM_Load(benchmark::State& state)
 {
+    const Fixture& data = Data();
     for (auto _ : state) {
         GrammarStore store;
-        benchmark::DoNotOptimize(LoadGrammarFile(Data().file, store));
+        benchmark::DoNotOptimize(LoadGrammarFile(data.file, store));
         state.PauseTiming(); // freeing is not part of loading
         store = {};
         state.ResumeTiming();

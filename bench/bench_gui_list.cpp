@@ -1,3 +1,4 @@
+#include "GuiBench.h"
 #include "RatioReporter.h"
 #include "SampleGrammar.h"
 
@@ -45,8 +46,12 @@ struct ListBench
 
 ListBench& Bench()
 {
-    static ListBench bench;
-    return bench;
+    static std::unique_ptr<ListBench> pBench;
+    if (!pBench) {
+        pBench = std::make_unique<ListBench>();
+        ReleasesBeforeApplicationEnds().push_back([] { pBench.reset(); });
+    }
+    return *pBench;
 }
 
 // Baseline: the vector of listed positions alone, as a level change builds it.

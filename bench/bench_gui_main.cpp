@@ -1,3 +1,4 @@
+#include "GuiBench.h"
 #include "RatioReporter.h"
 
 #include <QApplication>
@@ -7,5 +8,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    return RunBenchmarksWithRatios(argc, argv);
+    const int status = RunBenchmarksWithRatios(argc, argv);
+    for (const auto& release : ReleasesBeforeApplicationEnds())
+        release();
+    return status;
 }

@@ -9,10 +9,7 @@
 #include <limits>
 #include <memory>
 #include <utility>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+#include <vector>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -30,18 +27,18 @@
 
 namespace {
 
-constexpr char16_t kCR = u'\r';
-constexpr char16_t kLF = u'\n';
 constexpr char16_t kSemicolon = u';';
+constexpr std::u16string_view kLineEnd = u"\r\n";
 
 bool IsAsciiSpace(char16_t c)
 {
     return c == u' ' || (c >= u'\t' && c <= u'\r');
 }
 
-// Leading ASCII white space, an optional sign, then decimal digits. A value
-// beyond the 32-bit range saturates at its limit. False when no digit follows.
-bool ScanInt(std::u16string_view s, std::int32_t& out)
+// Leading ASCII white space, an optional sign, then decimal digits into `out`.
+// A value beyond the 32-bit range saturates at its limit. Returns where the
+// digits end, or 0 when no digit follows (and `out` keeps its value).
+std::size_t ScanInt(std::u16string_view s, std::int32_t& out)
 {
     std::size_t i = 0;
     while (i < s.size() && IsAsciiSpace(s[i]))
@@ -52,181 +49,113 @@ bool ScanInt(std::u16string_view s, std::int32_t& out)
         ++i;
     }
     if (i >= s.size() || s[i] < u'0' || s[i] > u'9')
-        return false;
+        return 0;
     const std::int64_t limit = negative ? -std::int64_t{std::numeric_limits<std::int32_t>::min()}
                                         : std::int64_t{std::numeric_limits<std::int32_t>::max()};
     std::int64_t value = 0;
     for (; i < s.size() && s[i] >= u'0' && s[i] <= u'9'; ++i)
         value = std::min(value * 10 + (s[i] - u'0'), limit);
     out = static_cast<std::int32_t>(negative ? -value : value);
-    return true;
+    return i;
 }
 
-// Takes the next field off the front of `rest`: the text before its first
-// ";", which goes together with the ";". Without a ";" the field is empty and
-// the first unit goes instead.
-std::u16string_view TakeField(std::u16string_view& rest)
+// Where each "\r\n" of `text` starts, in order, into `ends`.
+void FindLineEnds(std::u16string_view text, std::vector<std::size_t>& ends)
 {
-    const std::size_t p = rest.find(kSemicolon);
-    if (p == std::u16string_view::npos) {
-        if (!rest.empty())
-            rest.remove_prefix(1);
-        return {};
-    }
-    const std::u16string_view field = rest.substr(0, p);
-    rest.remove_prefix(p + 1);
-    return field;
+    ends.clear();
+    for (auto at = text.begin();
+         (at = std::search(at, text.end(), kLineEnd.begin(), kLineEnd.end())) != text.end(); at += 2)
+        ends.push_back(static_cast<std::size_t>(at - text.begin()));
+}
+
+GrammarNumberField NumberField(std::u16string_view text)
+{
+    std::int32_t value = 0;
+    const std::size_t end = ScanInt(text, value);
+    return {text, true, end != 0 && std::all_of(text.begin() + end, text.end(), IsAsciiSpace)};
 }
 
 // Parses one line (which still ends with its "\r") into the working record.
-GrammarLineInfo ParseLine(std::u16string_view line, GrammarRecord& w)
+// Each field is the text before the next ";". Once no ";" is left, every
+// further field is empty and takes one unit of the rest with it; the
+// wrong-answer count is scanned from whatever then remains.
+void ParseLine(std::u16string_view line, GrammarRecord& w, GrammarLineInfo* pInfo)
+{
+    std::u16string_view fields[5]; // the fifth only for reports
+    std::u16string_view rest = line;
+    int nFields = 0;
+    // std::find rather than find(): the same search, unrolled, where the load
+    // spends most of its time.
+    for (; nFields < 4; ++nFields) {
+        const auto p = static_cast<std::size_t>(std::find(rest.begin(), rest.end(), kSemicolon) - rest.begin());
+        if (p == rest.size())
+            break;
+        fields[nFields] = rest.substr(0, p);
+        rest.remove_prefix(p + 1);
+    }
+    const std::u16string_view behindLast = rest;
+    rest.remove_prefix(std::min<std::size_t>(4 - nFields, rest.size()));
+
+    ScanInt(fields[0], w.nNum);
+    w.strGrammar.assign(fields[1]);
+    w.strExample.assign(fields[2]);
+    ScanInt(fields[3], w.nLevel);
+    if (ScanInt(rest, w.nIncorrect) == 0)
+        w.nIncorrect = 0;
+
+    if (!pInfo)
+        return;
+    // The number fields as they stand, for reports: the field behind the last
+    // ";" runs to the next ";" or the line end. A blank line has none.
+    std::u16string_view tail = behindLast;
+    if (tail.ends_with(u'\r'))
+        tail.remove_suffix(1);
+    fields[nFields] = tail.substr(0, tail.find(kSemicolon));
+    const bool bBlank = nFields == 0 && tail.empty();
+    const auto field = [&](int k) {
+        return k <= nFields && !bBlank ? NumberField(fields[k]) : GrammarNumberField{};
+    };
+    *pInfo = {line, nFields, field(0), field(3), field(4)};
+}
+
+// Reads the lines of `text` that end at `ends` (from FindLineEnds) into `w`
+// and calls `done(info)` after each; `info` is filled only when `bInfo`. The
+// first unit of `text` is never looked at: it is the mark, or the "\n" that
+// ended the line before. Returns where the unread rest starts: that "\n" of
+// the last line read, or 0.
+template <typename Done>
+std::size_t ParseLines(std::u16string_view text, const std::vector<std::size_t>& ends, GrammarRecord& w, bool bInfo,
+                       Done&& done)
 {
     GrammarLineInfo info;
-    info.line = line;
-    info.nSemicolons = static_cast<int>(std::min<std::ptrdiff_t>(std::count(line.begin(), line.end(), kSemicolon), 4));
-    std::u16string_view rest = line;
-    info.bNumParsed = ScanInt(TakeField(rest), w.nNum);
-    w.strGrammar.assign(TakeField(rest));
-    w.strExample.assign(TakeField(rest));
-    info.bLevelParsed = ScanInt(TakeField(rest), w.nLevel);
-    info.bIncorrectParsed = ScanInt(rest, w.nIncorrect);
-    if (!info.bIncorrectParsed)
-        w.nIncorrect = 0;
-    return info;
-}
-
-// The two scans over every unit of the file, eight units at a time where the
-// processor offers it.
-const char16_t* FindSemicolonOrCR(const char16_t* p, const char16_t* end)
-{
-#ifdef __SSE2__
-    const __m128i semicolons = _mm_set1_epi16(static_cast<short>(kSemicolon));
-    const __m128i crs = _mm_set1_epi16(static_cast<short>(kCR));
-    for (; end - p >= 8; p += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const int hits =
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, semicolons), _mm_cmpeq_epi16(v, crs)));
-        if (hits)
-            return p + std::countr_zero(static_cast<unsigned>(hits)) / 2;
+    std::size_t skip = 0;
+    // A "\r\n" may start on the unit not looked at (a file without a mark):
+    // that line is empty.
+    for (const std::size_t end : ends) {
+        ParseLine(text.substr(skip + 1, end - skip), w, bInfo ? &info : nullptr);
+        done(info);
+        skip = end + 1;
     }
-#endif
-    while (p != end && *p != kSemicolon && *p != kCR)
-        ++p;
-    return p;
-}
-
-std::size_t CountLineFeeds(std::u16string_view text)
-{
-    const char16_t* p = text.data();
-    const char16_t* const end = p + text.size();
-    std::size_t n = 0;
-#ifdef __SSE2__
-    const __m128i lfs = _mm_set1_epi16(static_cast<short>(kLF));
-    while (end - p >= 8) {
-        // Each lane counts its matches down from 0; flushed before it can wrap.
-        __m128i counts = _mm_setzero_si128();
-        for (int block = 0; block < 32767 && end - p >= 8; ++block, p += 8) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            counts = _mm_add_epi16(counts, _mm_cmpeq_epi16(v, lfs));
-        }
-        alignas(16) std::int16_t lanes[8];
-        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), counts);
-        for (std::int16_t lane : lanes)
-            n += static_cast<std::uint16_t>(-lane);
-    }
-#endif
-    for (; p != end; ++p)
-        n += *p == kLF;
-    return n;
-}
-
-// Parses every complete line of `text`, whose first unit is never looked at.
-// `next()` hands out the record a line is read into, holding the numbers of
-// the line before; `done(record, info)` sees it once read. Returns where the
-// unread rest starts: the "\n" that ended the last line read, or 0.
-template <typename Next, typename Done>
-std::size_t ParseLines(std::u16string_view text, Next&& next, Done&& done)
-{
-    const char16_t* const begin = text.data();
-    const char16_t* const end = begin + text.size();
-    // `skip` is the unit that is never looked at: the mark first, then the
-    // "\n" that ended the line before.
-    const char16_t* skip = begin;
-    while (skip != end) {
-        const char16_t* const lineBegin = skip + 1;
-        const char16_t* semicolons[4];
-        int nSemicolons = 0;
-        const char16_t* lineEnd = nullptr; // the line's "\r"
-        // A "\r\n" may start on the skipped unit itself (a file without a mark).
-        if (*skip == kCR && lineBegin != end && *lineBegin == kLF) {
-            lineEnd = skip;
-        } else {
-            for (const char16_t* q = lineBegin;; ++q) {
-                q = FindSemicolonOrCR(q, end);
-                if (q == end)
-                    break;
-                if (*q == kCR) {
-                    if (q + 1 != end && q[1] == kLF) {
-                        lineEnd = q;
-                        break;
-                    }
-                } else if (nSemicolons < 4) {
-                    semicolons[nSemicolons++] = q;
-                }
-            }
-        }
-        if (!lineEnd)
-            break;
-
-        const std::u16string_view line(lineBegin, lineEnd < lineBegin ? 0 : lineEnd + 1 - lineBegin);
-        GrammarRecord& r = next();
-        GrammarLineInfo info;
-        if (nSemicolons == 4) {
-            // The usual line: the fields lie between the semicolons found.
-            const auto field = [](const char16_t* from, const char16_t* to) {
-                return std::u16string_view(from, static_cast<std::size_t>(to - from));
-            };
-            info.line = line;
-            info.nSemicolons = 4;
-            info.bNumParsed = ScanInt(field(lineBegin, semicolons[0]), r.nNum);
-            r.strGrammar.assign(field(semicolons[0] + 1, semicolons[1]));
-            r.strExample.assign(field(semicolons[1] + 1, semicolons[2]));
-            info.bLevelParsed = ScanInt(field(semicolons[2] + 1, semicolons[3]), r.nLevel);
-            info.bIncorrectParsed = ScanInt(field(semicolons[3] + 1, lineEnd + 1), r.nIncorrect);
-            if (!info.bIncorrectParsed)
-                r.nIncorrect = 0;
-        } else {
-            info = ParseLine(line, r);
-        }
-        done(r, info);
-        skip = lineEnd + 1;
-    }
-    return static_cast<std::size_t>(skip - begin);
+    return skip;
 }
 
 GrammarStore ParseUnits(std::u16string_view text, const GrammarLineObserver& observer)
 {
+    std::vector<std::size_t> ends;
+    FindLineEnds(text, ends);
+    // Room for the lines found and the trailer, never more than the file can
+    // fill.
     GrammarStore store;
-    store.reserve(CountLineFeeds(text) + 1);
-    std::size_t nLine = 0;
-    ParseLines(
-        text,
-        [&]() -> GrammarRecord& {
-            // Built in place; numbers that do not parse keep the line before's.
-            GrammarRecord& r = store.emplace_back();
-            if (store.size() > 1) {
-                const GrammarRecord& before = store[store.size() - 2];
-                r.nNum = before.nNum;
-                r.nLevel = before.nLevel;
-            }
-            return r;
-        },
-        [&](const GrammarRecord& r, const GrammarLineInfo& info) {
-            ++nLine;
-            if (observer)
-                observer(nLine, r, info);
-        });
-    store.push_back(store.empty() ? GrammarRecord{} : store.back());
+    store.reserve(ends.size() + 1);
+    GrammarRecord w;
+    ParseLines(text, ends, w, static_cast<bool>(observer), [&](const GrammarLineInfo& info) {
+        if (observer)
+            observer(store.size() + 1, w, info);
+        // The move leaves w's numbers for the next line, whose numbers that do
+        // not parse keep them; it overwrites both strings.
+        store.push_back(std::move(w));
+    });
+    store.push_back(store.empty() ? w : store.back());
     return store;
 }
 
@@ -241,13 +170,12 @@ public:
     // never looked at; returns where the unread rest starts.
     std::size_t Parse(std::u16string_view units)
     {
-        return ParseLines(
-            units, [this]() -> GrammarRecord& { return m_w; },
-            [this](const GrammarRecord& r, const GrammarLineInfo& info) {
-                ++m_nLine;
-                if (m_observer)
-                    m_observer(m_nLine, r, info);
-            });
+        FindLineEnds(units, m_ends);
+        return ParseLines(units, m_ends, m_w, static_cast<bool>(m_observer), [this](const GrammarLineInfo& info) {
+            ++m_nLine;
+            if (m_observer)
+                m_observer(m_nLine, m_w, info);
+        });
     }
 
     // The record the loader appends after the last line: a copy of it.
@@ -257,16 +185,23 @@ private:
     const GrammarLineObserver& m_observer;
     GrammarRecord m_w;
     std::size_t m_nLine = 0;
+    std::vector<std::size_t> m_ends;
 };
+
+// The file's units are little-endian.
+void SwapToNative(char16_t* units, std::size_t n)
+{
+    if constexpr (std::endian::native == std::endian::big) {
+        for (std::size_t i = 0; i < n; ++i)
+            units[i] = static_cast<char16_t>((units[i] >> 8) | (units[i] << 8));
+    }
+}
 
 std::u16string UnitsFromBytes(std::string_view bytes)
 {
     std::u16string units(bytes.size() / 2, u'\0');
     std::memcpy(units.data(), bytes.data(), units.size() * 2);
-    if constexpr (std::endian::native == std::endian::big) {
-        for (char16_t& c : units)
-            c = static_cast<char16_t>((c >> 8) | (c << 8));
-    }
+    SwapToNative(units.data(), units.size());
     return units;
 }
 
@@ -482,13 +417,19 @@ public:
     {
         if (path.empty())
             return FileError::NotFound;
-        m_file.Reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        // Without O_NONBLOCK the open of a FIFO waits for a writer, for good.
+        m_file.Reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
         if (m_file.Get() < 0)
             return ErrorFromErrno(errno);
         if (::fstat(m_file.Get(), &m_stat) != 0)
             return ErrorFromErrno(errno);
-        if (S_ISDIR(m_stat.st_mode))
+        // A directory, FIFO, socket or device has no contents to load, and a
+        // read from some of them never ends.
+        if (!S_ISREG(m_stat.st_mode))
             return FileError::AccessDenied;
+        const int flags = ::fcntl(m_file.Get(), F_GETFL);
+        if (flags < 0 || ::fcntl(m_file.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+            return ErrorFromErrno(errno);
         return FileError::None;
     }
 
@@ -519,18 +460,6 @@ private:
 } // namespace
 
 #endif
-
-namespace {
-
-void SwapToNative(char16_t* units, std::size_t n)
-{
-    if constexpr (std::endian::native == std::endian::big) {
-        for (std::size_t i = 0; i < n; ++i)
-            units[i] = static_cast<char16_t>((units[i] >> 8) | (units[i] << 8));
-    }
-}
-
-} // namespace
 
 FileError LoadGrammarFile(const std::filesystem::path& path, GrammarStore& store,
                           const GrammarLineObserver& observer)

@@ -26,14 +26,24 @@ enum class FileError
 // u"JLPTGrammar.dat was not found.".
 std::u16string FileErrorText(FileError error, std::u16string_view path);
 
-// What one line of the file held, for tools that report malformed lines.
+// One number field of a line as it stands in the file, for tools that report
+// malformed lines.
+struct GrammarNumberField
+{
+    // The field's units up to the next ";" or the line end ("\r" not included).
+    std::u16string_view text;
+    bool bPresent = false; // the line has this field at all
+    bool bNumber = false;  // the field is a number, blanks around it aside
+};
+
+// What one line of the file held.
 struct GrammarLineInfo
 {
-    std::u16string_view line;  // the line's units, its final "\r" included
-    int nSemicolons = 0;       // ";" in the line, counted up to four
-    bool bNumParsed = false;   // first field began with a number
-    bool bLevelParsed = false; // fourth field began with a number
-    bool bIncorrectParsed = false;
+    std::u16string_view line; // the line's units, its final "\r" included
+    int nSemicolons = 0;      // ";" in the line, counted up to four
+    GrammarNumberField num;   // the first field
+    GrammarNumberField level; // the fourth
+    GrammarNumberField incorrect;
 };
 
 // Called for every record read, with its 1-based line number in the file. The
@@ -51,7 +61,8 @@ GrammarStore ParseGrammarBytes(std::string_view bytes, const GrammarLineObserver
 std::string SerializeGrammar(const GrammarStore& store);
 
 // Reads the file at `path` into `store`. On failure `store` is left untouched
-// and the cause is returned.
+// and the cause is returned. Anything but a regular file (a directory, a FIFO,
+// a device) is refused as AccessDenied without waiting on it.
 FileError LoadGrammarFile(const std::filesystem::path& path, GrammarStore& store,
                           const GrammarLineObserver& observer = {});
 

@@ -5,11 +5,13 @@
 #include "grammar/GrammarFile.h"
 #include "grammar/Utf8.h"
 
-#include <cstdio>
-#include <string>
-#include <string_view>
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -62,24 +64,6 @@ std::string Utf8(std::u16string_view text)
     return Utf16ToUtf8(text);
 }
 
-bool IsWholeNumber(std::u16string_view field)
-{
-    std::size_t i = 0;
-    const auto space = [](char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
-    while (i < field.size() && space(field[i]))
-        ++i;
-    if (i < field.size() && (field[i] == u'+' || field[i] == u'-'))
-        ++i;
-    const std::size_t digits = i;
-    while (i < field.size() && field[i] >= u'0' && field[i] <= u'9')
-        ++i;
-    if (i == digits)
-        return false;
-    while (i < field.size() && space(field[i]))
-        ++i;
-    return i == field.size();
-}
-
 // The sentence with every occurrence of `part` taken out, left to right.
 std::u16string WithoutPart(std::u16string_view sentence, std::u16string_view part)
 {
@@ -94,13 +78,21 @@ std::u16string WithoutPart(std::u16string_view sentence, std::u16string_view par
     }
 }
 
+// One finding. Line 0 stands for the file as a whole: checks against the
+// files shipped beside it add theirs after the lines' own.
+struct Warning
+{
+    std::size_t nLine;
+    std::string text;
+};
+
 class Checker
 {
 public:
     // In line order, as the lines are read.
-    std::vector<std::pair<std::size_t, std::string>> warnings;
+    std::vector<Warning> warnings;
 
-    void Warn(std::size_t nLine, std::string text) { warnings.emplace_back(nLine, std::move(text)); }
+    void Warn(std::size_t nLine, std::string text) { warnings.push_back({nLine, std::move(text)}); }
 
     // What one line of the file says, while it is read.
     void CheckLine(std::size_t nLine, const GrammarRecord& r, const GrammarLineInfo& info)
@@ -108,20 +100,11 @@ public:
         if (info.nSemicolons < 4)
             Warn(nLine, "fewer than four \";\" (" + std::to_string(info.nSemicolons) + ")");
 
-        // Fields 0, 3 and 4 hold numbers; field 4 runs to the next ";" or the line end.
-        std::u16string_view rest = info.line;
-        if (!rest.empty() && rest.back() == u'\r')
-            rest.remove_suffix(1);
-        static constexpr const char* kNumberNames[5] = {"number", nullptr, nullptr, "level", "wrong-answer count"};
-        for (int i = 0; i < 5; ++i) {
-            const std::size_t p = rest.find(u';');
-            const std::u16string_view field = rest.substr(0, p);
-            if (kNumberNames[i] && (p != std::u16string_view::npos || i > 0 || !rest.empty())
-                && !IsWholeNumber(field))
-                Warn(nLine, std::string("the ") + kNumberNames[i] + " field \"" + Utf8(field) + "\" is not a number");
-            if (p == std::u16string_view::npos)
-                break;
-            rest.remove_prefix(p + 1);
+        const std::pair<const char*, const GrammarNumberField&> numbers[] = {
+            {"number", info.num}, {"level", info.level}, {"wrong-answer count", info.incorrect}};
+        for (const auto& [name, field] : numbers) {
+            if (field.bPresent && !field.bNumber)
+                Warn(nLine, std::string("the ") + name + " field \"" + Utf8(field.text) + "\" is not a number");
         }
 
         if (r.nNum != static_cast<long long>(nLine))
@@ -227,50 +210,83 @@ void AppendDumpLine(std::string& out, const GrammarRecord& r)
     out += '\n';
 }
 
-int Run(const std::string& path, bool bDump)
+// What the check found in the whole file.
+struct Summary
 {
-    // Line by line, with the program's own reading rules: the file is never
-    // held in memory as a whole.
-    Checker checker;
     std::size_t nEntries = 0;
-    std::size_t levels[3] = {0, 0, 0};
-    std::string dump;
+    std::size_t levels[3] = {0, 0, 0}; // level 1, level 2, any other
+    std::vector<Warning> warnings;
+};
+
+// Reads the file line by line with the program's own reading rules (the file
+// is never held in memory as a whole) and checks every line. `dump`, when
+// given, receives the dump text in pieces, the trailer record's line last.
+FileError CheckGrammarFile(const std::filesystem::path& path, Summary& summary,
+                           const std::function<void(std::string_view)>& dump)
+{
+    Checker checker;
+    std::string text;
     GrammarRecord trailer;
     const FileError error = ReadGrammarFileLines(
         path,
         [&](std::size_t nLine, const GrammarRecord& r, const GrammarLineInfo& info) {
             checker.CheckLine(nLine, r, info);
             checker.CheckRepeatedWord(nLine, r.strGrammar);
-            ++nEntries;
-            ++levels[r.nLevel == 1 ? 0 : r.nLevel == 2 ? 1 : 2];
-            if (bDump) {
-                AppendDumpLine(dump, r);
-                if (dump.size() > (1u << 16)) {
-                    std::fwrite(dump.data(), 1, dump.size(), stdout);
-                    dump.clear();
+            ++summary.nEntries;
+            ++summary.levels[r.nLevel == 1 ? 0 : r.nLevel == 2 ? 1 : 2];
+            if (dump) {
+                AppendDumpLine(text, r);
+                if (text.size() > (1u << 16)) {
+                    dump(text);
+                    text.clear();
                 }
             }
         },
         &trailer);
+    if (error != FileError::None)
+        return error;
+    if (dump) {
+        AppendDumpLine(text, trailer);
+        dump(text);
+    }
+    summary.warnings = std::move(checker.warnings);
+    return FileError::None;
+}
+
+std::string ReportText(std::string_view pathText, const Summary& summary)
+{
+    std::string text = std::string(pathText) + ": " + std::to_string(summary.nEntries) + " entries (level 1: "
+        + std::to_string(summary.levels[0]) + ", level 2: " + std::to_string(summary.levels[1])
+        + ", other: " + std::to_string(summary.levels[2]) + ")\n";
+    for (const Warning& warning : summary.warnings) {
+        text += "warning: ";
+        if (warning.nLine != 0)
+            text += "line " + std::to_string(warning.nLine) + ": ";
+        text += warning.text + "\n";
+    }
+    if (const std::size_t n = summary.warnings.size(); n != 0)
+        text += std::to_string(n) + (n == 1 ? " warning\n" : " warnings\n");
+    return text;
+}
+
+// The tool's arguments and output: the file's name as given, and UTF-8 text
+// on the standard streams.
+int Run(const std::string& pathText, bool bDump)
+{
+    const auto write = [](FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); };
+    std::function<void(std::string_view)> dump;
+    if (bDump)
+        dump = [&](std::string_view text) { write(stdout, text); };
+    Summary summary;
+    const FileError error = CheckGrammarFile(pathText, summary, dump);
     if (error != FileError::None) {
-        const auto pathUnits = Utf8ToUtf16(path).value_or(std::u16string(path.begin(), path.end()));
-        std::fprintf(stderr, "zettelkram-check: %s\n", Utf8(FileErrorText(error, pathUnits)).c_str());
+        const auto pathUnits = Utf8ToUtf16(pathText).value_or(std::u16string(pathText.begin(), pathText.end()));
+        write(stderr, "zettelkram-check: " + Utf8(FileErrorText(error, pathUnits)) + "\n");
         return 2;
     }
-    if (bDump) {
-        AppendDumpLine(dump, trailer);
-        std::fwrite(dump.data(), 1, dump.size(), stdout);
-        std::fflush(stdout);
-    }
-
-    FILE* report = bDump ? stderr : stdout;
-    std::fprintf(report, "%s: %zu entries (level 1: %zu, level 2: %zu, other: %zu)\n", path.c_str(), nEntries,
-                 levels[0], levels[1], levels[2]);
-    for (const auto& [nLine, text] : checker.warnings)
-        std::fprintf(report, "warning: line %zu: %s\n", nLine, text.c_str());
-    if (!checker.warnings.empty())
-        std::fprintf(report, "%zu warning%s\n", checker.warnings.size(), checker.warnings.size() == 1 ? "" : "s");
-    return checker.warnings.empty() ? 0 : 1;
+    std::fflush(stdout);
+    write(bDump ? stderr : stdout, ReportText(pathText, summary));
+    return summary.warnings.empty() ? 0 : 1;
 }
 
 } // namespace

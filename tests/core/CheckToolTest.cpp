@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace fs = std::filesystem;
@@ -20,10 +21,12 @@ struct Outcome
     std::string all; // standard output followed by standard error
 };
 
-Outcome RunCheck(const std::string& args)
+// `prefix` goes before the tool's path, e.g. a command that bounds its time.
+Outcome RunCheck(const std::string& args, const std::string& prefix = "")
 {
     const fs::path errFile = fs::temp_directory_path() / ("zk-check-err-" + std::to_string(::getpid()));
-    const std::string command = std::string(ZK_TOOLS_DIR) + "/zettelkram-check " + args + " 2>" + errFile.string();
+    const std::string command =
+        prefix + std::string(ZK_TOOLS_DIR) + "/zettelkram-check " + args + " 2>" + errFile.string();
     Outcome outcome;
     FILE* pipe = ::popen(command.c_str(), "r");
     char buffer[4096];
@@ -117,6 +120,14 @@ TEST_F(CheckTool, UsageAndUnreadableFiles)
     const Outcome missing = RunCheck((m_path.parent_path() / "no-such.dat").string());
     EXPECT_EQ(missing.code, 2);
     EXPECT_NE(missing.all.find("no-such.dat was not found."), std::string::npos) << missing.all;
+    // A FIFO is refused at once instead of waiting for a writer; `timeout`
+    // ends a tool that would wait.
+    const fs::path fifo = m_path.parent_path() / ("zk-check-fifo-" + std::to_string(::getpid()));
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const Outcome refused = RunCheck(fifo.string(), "timeout 10 ");
+    fs::remove(fifo);
+    EXPECT_EQ(refused.code, 2);
+    EXPECT_NE(refused.all.find("was denied."), std::string::npos) << refused.all;
     EXPECT_EQ(RunCheck("--help").code, 0);
     EXPECT_EQ(RunCheck("").code, 64);
     EXPECT_EQ(RunCheck("--frobnicate x").code, 64);

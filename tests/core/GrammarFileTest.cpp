@@ -5,7 +5,15 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+
+#ifndef _WIN32
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -86,6 +94,43 @@ TEST(GrammarFile, LineCases)
         EXPECT_EQ(ParseGrammarBytes(c.bytes), c.expected) << c.what;
 }
 
+TEST(GrammarFile, TellsObserversHowTheNumberFieldsStand)
+{
+    struct Case
+    {
+        std::u16string line;
+        int nSemicolons;
+        // text, present, number: for the first, fourth and fifth field
+        GrammarNumberField num, level, incorrect;
+    };
+    const Case cases[] = {
+        {u"1;a;b;2;3", 4, {u"1", true, true}, {u"2", true, true}, {u"3", true, true}},
+        {u" 7 ;a;b;2x;\t3 ;more", 4, {u" 7 ", true, true}, {u"2x", true, false}, {u"\t3 ", true, true}},
+        {u";a;b;;", 4, {u"", true, false}, {u"", true, false}, {u"", true, false}},
+        {u"5;a;b;2", 3, {u"5", true, true}, {u"2", true, true}, {}},
+        {u"x;a", 1, {u"x", true, false}, {}, {}},
+        {u"12", 0, {u"12", true, true}, {}, {}},
+        {u"", 0, {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "line of " << c.line.size() << " units, " << c.nSemicolons << " \";\"");
+        int nSeen = 0;
+        ParseGrammarBytes(WithMark(c.line + u"\r\n"), [&](std::size_t, const GrammarRecord&, const GrammarLineInfo& info) {
+            ++nSeen;
+            EXPECT_EQ(info.line, c.line + u"\r");
+            EXPECT_EQ(info.nSemicolons, c.nSemicolons);
+            const std::pair<const GrammarNumberField&, const GrammarNumberField&> fields[] = {
+                {info.num, c.num}, {info.level, c.level}, {info.incorrect, c.incorrect}};
+            for (const auto& [seen, expected] : fields) {
+                EXPECT_EQ(seen.bPresent, expected.bPresent);
+                EXPECT_EQ(seen.text, expected.text);
+                EXPECT_EQ(seen.bNumber, expected.bNumber);
+            }
+        });
+        EXPECT_EQ(nSeen, 1);
+    }
+}
+
 TEST(GrammarFile, WritesTheProgramsOwnFormat)
 {
     const GrammarStore store{R(1, u"a", u"x", 1, 0), R(2, u"b", u"y", 2, 12), R(2, u"b", u"y", 2, 12)};
@@ -134,6 +179,51 @@ TEST_F(GrammarFileOnDisk, LoadReportsWhyTheFileDidNotOpen)
     EXPECT_EQ(LoadGrammarFile(m_dir, store), FileError::AccessDenied);
     EXPECT_EQ(store, before);
 }
+
+TEST_F(GrammarFileOnDisk, StoreHoldsNoMoreRoomThanTheLinesRead)
+{
+    // Bare line feeds end no line: a megabyte of them is one line's text.
+    const fs::path path = m_dir / "JLPTGrammar.dat";
+    std::ofstream(path, std::ios::binary)
+        << WithMark(u"1;a;b;1;0\r\n" + std::u16string(1 << 19, u'\n') + u"\r\n2;c;d;2;0\r\n");
+    GrammarStore store;
+    ASSERT_EQ(LoadGrammarFile(path, store), FileError::None);
+    EXPECT_EQ(store.size(), 4u);
+    EXPECT_LE(store.capacity(), 4u);
+}
+
+#ifndef _WIN32
+// Runs `body` in a child that a timer ends, so a call that blocks fails the
+// test instead of hanging it. The child's exit status is `body`'s result.
+int InChildWithin(unsigned seconds, const std::function<int()>& body)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::alarm(seconds);
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST_F(GrammarFileOnDisk, RefusesWhatIsNotARegularFileWithoutWaiting)
+{
+    const fs::path fifo = m_dir / "JLPTGrammar.dat";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path paths[] = {fifo, "/dev/null"};
+    for (const fs::path& path : paths) {
+        const int loaded = InChildWithin(5, [&] {
+            GrammarStore store;
+            return static_cast<int>(LoadGrammarFile(path, store));
+        });
+        EXPECT_EQ(loaded, static_cast<int>(FileError::AccessDenied)) << path;
+        const int read = InChildWithin(5, [&] { return static_cast<int>(ReadGrammarFileLines(path, {})); });
+        EXPECT_EQ(read, static_cast<int>(FileError::AccessDenied)) << path;
+    }
+    EXPECT_EQ(FileErrorText(FileError::AccessDenied, u"JLPTGrammar.dat"), u"Access to JLPTGrammar.dat was denied.");
+}
+#endif
 
 TEST(GrammarFileText, MessagesNameThePath)
 {
