@@ -3,11 +3,8 @@
 #include "CGameCanvas.h"
 #include "CMemDC.h"
 
-#include "app/CZettelkramDoc.h"
 #include "app/MessageBoxes.h"
 #include "app/Settings.h"
-#include "panel/CMenuDlg.h"
-#include "view/CZettelkramView.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -30,19 +27,12 @@ GamePoint ToGamePoint(const QPointF& pt)
     return {p.x(), p.y()};
 }
 
-CZettelkramDoc* ActiveDocument(CMenuDlg* pMenuDlg)
-{
-    if (!pMenuDlg || !pMenuDlg->m_pView)
-        return nullptr;
-    return pMenuDlg->m_pView->GetDocument();
-}
-
 } // namespace
 
-CGameDlg::CGameDlg(CMenuDlg* pMenuDlg, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-    , m_pMenuDlg(pMenuDlg)
-    , m_rules(*this, nullptr)
+CGameDlg::CGameDlg(Links links, QWidget* pOwner)
+    : QDialog(pOwner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_rules(*this, links.pStore)
+    , m_links(std::move(links))
 {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     setWindowTitle(QStringLiteral("超Simple Game"));
@@ -51,18 +41,18 @@ CGameDlg::CGameDlg(CMenuDlg* pMenuDlg, QWidget* parent)
     // Every frame covers the whole window: nothing is erased in between.
     setAttribute(Qt::WA_OpaquePaintEvent);
 
-    if (m_pMenuDlg)
-        m_pMenuDlg->m_pGameDlg = this;
-    m_pDoc = ActiveDocument(m_pMenuDlg);
-    m_rules.m_pStore = m_pDoc ? &m_pDoc->m_vecGrammar : nullptr;
-
-    m_pictures.LoadPictures();
+    m_pictures.LoadPictures(m_links.strPictureFolder);
     const QScreen* pScreen = screen();
     m_pictures.CreateFonts(pScreen ? qRound(pScreen->logicalDotsPerInchY()) : 96);
     m_rules.m_szButton = {m_pictures.m_imgButtonN.width(), m_pictures.m_imgButtonN.height()};
 
     m_rules.ResetGame();
     StartFrameTimer();
+}
+
+CGameDlg::CGameDlg()
+    : CGameDlg(Links{})
+{
 }
 
 void CGameDlg::OnTimer()
@@ -193,30 +183,24 @@ void CGameDlg::WriteHighScore(int nHighScore)
 
 int CGameDlg::LevelFilter()
 {
-    return m_pMenuDlg ? m_pMenuDlg->m_nLevelFilter : 0;
+    return m_links.fnLevelFilter ? m_links.fnLevelFilter() : 0;
 }
 
 int CGameDlg::LevelChecked()
 {
-    if (!m_pMenuDlg)
-        return 0;
-    if (m_pMenuDlg->IsDlgButtonChecked(1000))
-        return 1;
-    if (m_pMenuDlg->IsDlgButtonChecked(1001))
-        return 2;
-    return 0;
+    return m_links.fnLevelChecked ? m_links.fnLevelChecked() : 0;
 }
 
 void CGameDlg::SaveGrammarFile()
 {
-    if (m_pMenuDlg && m_pMenuDlg->m_pView)
-        m_pMenuDlg->m_pView->SaveGrammarFile();
+    if (m_links.fnSaveGrammarFile)
+        m_links.fnSaveGrammarFile();
 }
 
 void CGameDlg::FillGrammarList()
 {
-    if (m_pMenuDlg && m_pMenuDlg->m_pView)
-        m_pMenuDlg->m_pView->FillGrammarList();
+    if (m_links.fnFillGrammarList)
+        m_links.fnFillGrammarList();
 }
 
 void CGameDlg::HideWindow()

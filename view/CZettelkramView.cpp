@@ -1,12 +1,9 @@
 #include "CZettelkramView.h"
 
 #include "CGrammarListModel.h"
-#include "app/CMainFrame.h"
 #include "app/CZettelkramDoc.h"
 #include "app/MessageBoxes.h"
 #include "grammar/GrammarFile.h"
-#include "panel/CMenuDlg.h"
-#include "panel/GrammarHeading.h"
 
 #include <QHeaderView>
 
@@ -17,11 +14,6 @@ namespace {
 std::filesystem::path FilePath(const QString& strPath)
 {
     return std::filesystem::path(strPath.toStdU16String());
-}
-
-QString Text(const std::u16string& s)
-{
-    return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
 }
 
 } // namespace
@@ -65,49 +57,23 @@ CZettelkramView::CZettelkramView(CZettelkramDoc* pDoc, QWidget* parent)
             [this](const QItemSelection& selected) { OnSelectionChanged(selected); });
 }
 
-void CZettelkramView::OnInitialUpdate()
-{
-    OnShowMenu();
-    LoadGrammarFile();
-}
-
-void CZettelkramView::OnShowMenu()
-{
-    if (!m_pMenuDlg) {
-        // The main window owns the panel, as a dialog made without a parent is
-        // owned by the application's main window.
-        QWidget* pOwner = window() != this ? window() : nullptr;
-        m_pMenuDlg = new CMenuDlg(pOwner);
-        m_pMenuDlg->m_pView = this;
-        m_pMenuDlg->OnInitDialog();
-    }
-    m_pMenuDlg->show();
-    m_pMenuDlg->raise();
-    m_pMenuDlg->activateWindow();
-    // The keyboard focus goes back to the panel's control that had it last
-    // (the find box at first), as a dialog given the focus does.
-    if (QWidget* pFocus = m_pMenuDlg->focusWidget())
-        pFocus->setFocus(Qt::ActiveWindowFocusReason);
-    else
-        m_pMenuDlg->setFocus(Qt::ActiveWindowFocusReason);
-}
-
 void CZettelkramView::FillGrammarList()
 {
-    const int nLevelFilter = m_pMenuDlg ? m_pMenuDlg->m_nLevelFilter : 0;
+    const int nLevelFilter = m_links.fnLevelFilter ? m_links.fnLevelFilter() : 0;
     m_pModel->Refill(ListedPositions(m_pDoc->m_vecGrammar, nLevelFilter));
 }
 
-void CZettelkramView::LoadGrammarFile()
+bool CZettelkramView::LoadGrammarFile()
 {
     const FileError error = ::LoadGrammarFile(FilePath(m_strGrammarFile), m_pDoc->m_vecGrammar);
     if (error != FileError::None) {
         // The store and the list stay as they were.
-        MessageBoxes().AppMessage(nullptr,
-                                  Text(FileErrorText(error, m_strGrammarFile.toStdU16String())));
-        return;
+        MessageBoxes().AppMessage(nullptr, QString::fromStdU16String(FileErrorText(
+                                               error, m_strGrammarFile.toStdU16String())));
+        return false;
     }
     FillGrammarList();
+    return true;
 }
 
 void CZettelkramView::SaveGrammarFile()
@@ -161,18 +127,12 @@ void CZettelkramView::OnSelectionChanged(const QItemSelection& selected)
 void CZettelkramView::OnLvnItemchanged(int nRow)
 {
     const GrammarRecord* pRecord = m_pModel->RecordOfRow(nRow);
-    if (!pRecord)
+    if (!pRecord || !m_links.fnEntryPicked)
         return;
-    if (m_pMenuDlg) {
-        // The entry is found by the number the row shows. A number 0 or one
-        // beyond the last entry names no entry, and shows nothing.
-        const std::int64_t nIndex = std::int64_t{pRecord->nNum} - 1;
-        const bool bEntry = nIndex >= 0
-            && static_cast<std::size_t>(nIndex) < EntryCount(m_pDoc->m_vecGrammar);
-        m_pMenuDlg->ShowGrammar(bEntry ? static_cast<int>(nIndex) : -1);
-    }
-    if (auto* pFrame = qobject_cast<CMainFrame*>(window())) {
-        pFrame->SetPaneText(0, Text(FormatGrammarHeading(*pRecord)));
-        pFrame->SetPaneText(1, Text(pRecord->strExample));
-    }
+    // The entry is found by the number the row shows. A number 0 or one
+    // beyond the last entry names no entry.
+    const std::int64_t nIndex = std::int64_t{pRecord->nNum} - 1;
+    const bool bEntry =
+        nIndex >= 0 && static_cast<std::size_t>(nIndex) < EntryCount(m_pDoc->m_vecGrammar);
+    m_links.fnEntryPicked(bEntry ? static_cast<int>(nIndex) : -1, *pRecord);
 }

@@ -5,6 +5,7 @@
 #include "app/CZettelkramDoc.h"
 #include "app/MessageBoxes.h"
 #include "app/Settings.h"
+#include "app/WindowWiring.h"
 #include "grammar/GrammarFile.h"
 #include "panel/CMenuDlg.h"
 #include "view/CZettelkramView.h"
@@ -95,7 +96,7 @@ protected:
 
     QString Here(const QString& strName) const { return programDir.filePath(strName); }
     int Rows() const { return app->View()->model()->rowCount(); }
-    CMenuDlg* Panel() const { return app->View()->m_pMenuDlg; }
+    CMenuDlg* Panel() const { return app->Windows()->Panel(); }
 
     CZettelkramApp* app = CZettelkramApp::Instance();
     RecordingBoxes boxes;

@@ -4,6 +4,7 @@
 
 #include "app/CZettelkramDoc.h"
 #include "app/MessageBoxes.h"
+#include "app/WindowWiring.h"
 #include "grammar/GrammarFile.h"
 #include "panel/CMenuDlg.h"
 #include "view/CGrammarListModel.h"
@@ -116,7 +117,7 @@ protected:
         SaveFixturePictures(pictures.path());
         oldDir = QDir::currentPath();
         QDir::setCurrent(pictures.path());
-        pDlg = std::make_unique<CGameDlg>(nullptr);
+        pDlg = std::make_unique<CGameDlg>();
         QDir::setCurrent(oldDir);
         store = MakeStore(6);
         pDlg->m_rules.m_pStore = &store;
@@ -178,10 +179,17 @@ TEST_F(GameWindowTest, IsAFixedUnclosableWindowWithItsFrameTimerRunning)
 
 TEST_F(GameWindowTest, ThePanelGetsTheWindowAndTheWindowThePanelsStore)
 {
-    CMenuDlg panel;
-    CGameDlg dlg(&panel);
-    EXPECT_EQ(panel.m_pGameDlg, &dlg);
-    EXPECT_EQ(dlg.m_pMenuDlg, &panel);
+    CZettelkramDoc doc;
+    doc.m_vecGrammar = MakeStore(4);
+    CZettelkramView view(&doc);
+    WindowWiring windows(doc, view);
+    windows.OnShowMenu();
+    windows.Panel()->OnBnClickedGame();
+    CGameDlg* pGame = windows.Game();
+    ASSERT_NE(pGame, nullptr);
+    EXPECT_EQ(pGame->m_rules.m_pStore, &doc.m_vecGrammar);
+    windows.Panel()->OnBnClickedGame();
+    EXPECT_EQ(windows.Game(), pGame);
 }
 
 TEST_F(GameWindowTest, CastleLosesItsTopRowsWithTheLivesShown)
@@ -289,7 +297,7 @@ TEST_F(GameWindowTest, MissingPicturesLeaveTheirPlacesEmptyWithoutAMessage)
 {
     QTemporaryDir empty;
     QDir::setCurrent(empty.path());
-    CGameDlg dlg(nullptr);
+    CGameDlg dlg;
     QDir::setCurrent(oldDir);
     dlg.OnTimer();
     const QImage frame = dlg.Frame();
@@ -376,11 +384,12 @@ TEST(GameEndToEndTest, ALostGameWritesTheRaisedCountsToTheFileAndTheList)
 
     CZettelkramDoc doc;
     CZettelkramView view(&doc);
-    view.OnInitialUpdate();
-    CMenuDlg* pPanel = view.m_pMenuDlg;
+    WindowWiring windows(doc, view);
+    windows.OnInitialUpdate();
+    CMenuDlg* pPanel = windows.Panel();
     ASSERT_NE(pPanel, nullptr);
     pPanel->OnBnClickedGame();
-    CGameDlg* pGame = pPanel->m_pGameDlg;
+    CGameDlg* pGame = windows.Game();
     ASSERT_NE(pGame, nullptr);
     EXPECT_TRUE(pGame->isVisible());
     EXPECT_EQ(&pGame->m_rules.m_pStore->front(), &doc.m_vecGrammar.front());
@@ -425,8 +434,6 @@ TEST(GameEndToEndTest, ALostGameWritesTheRaisedCountsToTheFileAndTheList)
                   QString::number(reread[nPos].nIncorrect));
     }
 
-    delete pGame;
-    pPanel->m_pGameDlg = nullptr;
     QDir::setCurrent(oldDir);
     SetMessageBoxes(nullptr);
 }

@@ -2,6 +2,7 @@
 #include "app/CMainFrame.h"
 #include "app/CZettelkramDoc.h"
 #include "app/MessageBoxes.h"
+#include "app/WindowWiring.h"
 #include "grammar/GrammarFile.h"
 #include "panel/CMenuDlg.h"
 #include "view/CGrammarListModel.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 
 namespace {
 
@@ -36,7 +38,8 @@ GrammarStore Fixture()
     return store;
 }
 
-// The main window with the list as its view and a panel the test owns.
+// The main window with the list as its view, wired to a panel when the test
+// asks for one.
 class ViewTest : public ::testing::Test
 {
 protected:
@@ -47,20 +50,22 @@ protected:
         view = new CZettelkramView(&doc, &frame);
         frame.setCentralWidget(view);
         frame.resize(900, 400);
+        windows = std::make_unique<WindowWiring>(doc, *view);
     }
 
     void TearDown() override
     {
-        delete panel;
+        windows.reset();
         SetMessageBoxes(nullptr);
     }
 
     void UsePanel(int nLevelFilter)
     {
-        panel = new CMenuDlg(nullptr);
-        panel->m_pView = view;
+        if (!panel) {
+            windows->OnShowMenu();
+            panel = windows->Panel();
+        }
         panel->m_nLevelFilter = nLevelFilter;
-        view->m_pMenuDlg = panel;
     }
 
     QStringList Column(int nColumn) const
@@ -93,6 +98,7 @@ protected:
     CZettelkramDoc doc;
     CMainFrame frame;
     CZettelkramView* view = nullptr;
+    std::unique_ptr<WindowWiring> windows;
     CMenuDlg* panel = nullptr;
 };
 
@@ -138,7 +144,6 @@ TEST_F(ViewTest, FilterHidesTheOtherLevelAndKeepsStoreOrder)
         {2, {"2", "4", "5"}},
     };
     for (const Case& c : cases) {
-        delete panel;
         UsePanel(c.nFilter);
         view->FillGrammarList();
         EXPECT_EQ(Column(0), c.numbers) << "filter " << c.nFilter;
@@ -317,24 +322,23 @@ TEST_F(GrammarFileTest, ShorterReloadWithoutRefillNeverReadsPastTheStore)
 TEST_F(ViewTest, ShowMenuCreatesThePanelOnceAndShowsIt)
 {
     frame.show();
-    view->OnShowMenu();
-    CMenuDlg* pFirst = view->m_pMenuDlg;
+    windows->OnShowMenu();
+    CMenuDlg* pFirst = windows->Panel();
     ASSERT_NE(pFirst, nullptr);
-    EXPECT_EQ(pFirst->m_pView, view);
+    EXPECT_EQ(pFirst->m_links.pList, view);
     EXPECT_EQ(pFirst->parentWidget(), &frame);
     EXPECT_TRUE(pFirst->isVisible());
 
     pFirst->hide();
     view->setFocus();
-    view->OnShowMenu();
-    EXPECT_EQ(view->m_pMenuDlg, pFirst);
+    windows->OnShowMenu();
+    EXPECT_EQ(windows->Panel(), pFirst);
     EXPECT_TRUE(pFirst->isVisible());
     // The keyboard focus is in the panel again.
     QCoreApplication::processEvents();
     const QWidget* pFocus = QApplication::focusWidget();
     EXPECT_TRUE(pFocus && (pFocus == pFirst || pFirst->isAncestorOf(pFocus)))
         << (pFocus ? pFocus->metaObject()->className() : "no focus");
-    panel = pFirst;
     frame.hide();
 }
 
