@@ -48,13 +48,15 @@ CZettelkramView::CZettelkramView(CZettelkramDoc* pDoc, QWidget* parent)
     pRows->setSectionResizeMode(QHeaderView::Fixed);
     pRows->setDefaultSectionSize(fontMetrics().height() + 4);
 
+    // One rule for mouse, keyboard, Space, Ctrl+A and the search alike: the
+    // entry picked is the current row once it is selected. Qt makes a row
+    // current without selecting it when the list takes the focus; that is no
+    // choice of the user's and shows nothing, but selecting that row later
+    // (a click on it, Space) does.
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
-                if (current.isValid() && !m_bFocusingIn)
-                    OnLvnItemchanged(current.row());
-            });
+            &CZettelkramView::OnCurrentOrSelectionChanged);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this](const QItemSelection& selected) { OnSelectionChanged(selected); });
+            &CZettelkramView::OnCurrentOrSelectionChanged);
 }
 
 void CZettelkramView::FillGrammarList()
@@ -100,28 +102,11 @@ bool CZettelkramView::SelectEntry(std::size_t nPos)
     return true;
 }
 
-void CZettelkramView::focusInEvent(QFocusEvent* pEvent)
+void CZettelkramView::OnCurrentOrSelectionChanged()
 {
-    // Taking the focus puts Qt's cursor on the first row; that is no choice
-    // of the user's and shows nothing.
-    m_bFocusingIn = true;
-    QTableView::focusInEvent(pEvent);
-    m_bFocusingIn = false;
-}
-
-void CZettelkramView::OnSelectionChanged(const QItemSelection& selected)
-{
-    // The focused row is shown by currentRowChanged; of the rows newly
-    // selected otherwise (Ctrl+A, Shift+click) the last one ends up shown.
-    const int nCurrent = currentIndex().row();
-    int nLast = -1;
-    for (const QItemSelectionRange& range : selected) {
-        if (nCurrent >= range.top() && nCurrent <= range.bottom())
-            return;
-        nLast = std::max(nLast, range.bottom());
-    }
-    if (nLast >= 0)
-        OnLvnItemchanged(nLast);
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && selectionModel()->isSelected(current))
+        OnLvnItemchanged(current.row());
 }
 
 void CZettelkramView::OnLvnItemchanged(int nRow)

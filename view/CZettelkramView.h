@@ -44,8 +44,8 @@ public:
     // into view. False when no row shows it.
     bool SelectEntry(std::size_t nPos);
 
-    // A row became selected or focused: the panel shows the entry its number
-    // names, the status bar the row's own texts.
+    // A row was picked: the panel shows the entry its number names, the
+    // status bar the row's own texts.
     void OnLvnItemchanged(int nRow);
 
     CGrammarListModel* Model() const { return m_pModel; }
@@ -53,13 +53,9 @@ public:
     Links m_links;
     QString m_strGrammarFile = QStringLiteral("JLPTGrammar.dat");
 
-protected:
-    void focusInEvent(QFocusEvent* pEvent) override;
-
 private:
-    void OnSelectionChanged(const QItemSelection& selected);
+    void OnCurrentOrSelectionChanged();
 
     CZettelkramDoc* m_pDoc;
     CGrammarListModel* m_pModel;
-    bool m_bFocusingIn = false;
 };

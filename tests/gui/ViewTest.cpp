@@ -16,8 +16,11 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <fstream>
 #include <memory>
@@ -255,6 +258,65 @@ TEST_F(ViewTest, TakingFocusSelectsNothing)
     QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
     QCoreApplication::sendEvent(view, &focusIn);
     EXPECT_EQ(frame.PaneText(0), QStringLiteral("Selectting a grammar number         ."));
+    frame.hide();
+}
+
+// Qt makes the first row current, unselected, when the list takes the focus
+// other than by a click; picking that very row must still show it.
+TEST_F(ViewTest, TheRowThatTheFocusMadeCurrentShowsWhenPicked)
+{
+    UsePanel(0);
+    view->FillGrammarList();
+    const QString strInitial = frame.PaneText(0);
+    const auto click = [&](int nRow) {
+        const QRect rect = view->visualRect(view->model()->index(nRow, 1));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> focus;
+        std::function<void()> pick;
+        const char* shown; // pane 0 afterwards
+    };
+    const Case cases[] = {
+        {"activation, click on the first row", [&] { frame.activateWindow(); }, [&] { click(0); },
+         "[Num:1] につけ  (1級文法)"},
+        {"grammar box button, click on the first row", [&] { panel->OnBnClickedGrammarBox(); },
+         [&] { click(0); }, "[Num:1] につけ  (1級文法)"},
+        {"activation, click on the third row", [&] { frame.activateWindow(); }, [&] { click(2); },
+         "[Num:3] わけだ  (1級文法)"},
+        {"activation, Space", [&] { frame.activateWindow(); },
+         [&] { QTest::keyClick(view, Qt::Key_Space); }, "[Num:1] につけ  (1級文法)"},
+        {"activation, Ctrl+A shows the current row", [&] { frame.activateWindow(); },
+         [&] { QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier); }, "[Num:1] につけ  (1級文法)"},
+        {"activation, Down", [&] { frame.activateWindow(); },
+         [&] { QTest::keyClick(view, Qt::Key_Down); }, "[Num:2] ものの  (2級文法)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A fresh start: no current row, nothing shown, the panel active.
+        view->selectionModel()->clear();
+        frame.SetPaneText(0, strInitial);
+        panel->m_stcHeading->clear();
+        panel->m_bGrammarBoxHidden = true;
+        frame.showNormal();
+        const auto activeWindowIs = [](QWidget* pWindow) {
+            return QTest::qWaitFor([pWindow] { return QApplication::activeWindow() == pWindow; });
+        };
+        panel->activateWindow();
+        ASSERT_TRUE(activeWindowIs(panel));
+        c.focus();
+        ASSERT_TRUE(activeWindowIs(&frame));
+        ASSERT_EQ(QApplication::focusWidget(), view);
+        ASSERT_EQ(view->currentIndex().row(), 0);
+        EXPECT_EQ(frame.PaneText(0).toStdString(), strInitial.toStdString())
+            << "taking the focus shows nothing";
+
+        c.pick();
+        EXPECT_EQ(frame.PaneText(0).toStdString(), c.shown);
+        EXPECT_EQ(panel->m_stcHeading->text().toStdString(), c.shown);
+    }
     frame.hide();
 }
 
