@@ -66,6 +66,12 @@ void CGameDlg::OnTimer()
     update();
 }
 
+bool CGameDlg::CanBeSeen() const
+{
+    // A minimised window stays visible to Qt.
+    return isVisible() && !isMinimized();
+}
+
 void CGameDlg::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -112,16 +118,17 @@ void CGameDlg::timerEvent(QTimerEvent* event)
     }
     // The frame runs from a posted call rather than inside this handler: Qt
     // holds back a timer's ticks while its own handler runs, and a box that a
-    // frame opens must have frames going on behind it. A hidden window draws
-    // no frames, so the game does not advance.
-    if (!isVisible() || m_bFramePosted)
+    // frame opens must have frames going on behind it. A window that cannot be
+    // seen (hidden or minimised) draws no frames, so the game waits where it
+    // stands until it is shown or restored.
+    if (!CanBeSeen() || m_bFramePosted)
         return;
     m_bFramePosted = true;
     QMetaObject::invokeMethod(
         this,
         [this] {
             m_bFramePosted = false;
-            if (isVisible())
+            if (CanBeSeen())
                 OnTimer();
         },
         Qt::QueuedConnection);

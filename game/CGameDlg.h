@@ -48,8 +48,12 @@ public:
     CGameDlg();
 
     // One frame: the rules step and draw into a fresh back buffer, which then
-    // becomes the frame on screen. The frame timer calls it on every tick.
+    // becomes the frame on screen. The frame timer calls it on every tick
+    // while the window can be seen.
     void OnTimer();
+
+    // Visible and not minimised: only then does the game advance.
+    bool CanBeSeen() const;
 
     const QImage& Frame() const { return m_imgFrame; }
     bool IsFrameTimerRunning() const { return m_timerFrame.isActive(); }

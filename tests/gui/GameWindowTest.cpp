@@ -363,6 +363,37 @@ TEST_F(GameWindowTest, FramesGoOnBehindTheEndMessageButNotBehindCorrentGrammar)
     EXPECT_GE(framesBehind[1].second, 2);
 }
 
+TEST_F(GameWindowTest, AGameThatCannotBeSeenWaitsAndGoesOnWhereItStopped)
+{
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"minimised", [&] { pDlg->showMinimized(); }},
+        {"hidden", [&] { pDlg->hide(); }},
+    };
+    for (const auto& [name, putAway] : cases) {
+        SCOPED_TRACE(name);
+        pDlg->showNormal();
+        Rules().StartGame();
+        Rules().m_nFallSpeed = 2;
+        Rules().m_nTextY = 290; // a time-out five frames on
+        boxes.log.clear();
+
+        putAway();
+        const qint64 nShown = pDlg->Frame().cacheKey();
+        SpinEvents(600);
+        EXPECT_EQ(Rules().m_nTextY, 290) << "no frame step ran";
+        EXPECT_EQ(pDlg->Frame().cacheKey(), nShown);
+        EXPECT_TRUE(boxes.log.isEmpty()) << boxes.log.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(Rules().m_bPlaying);
+
+        pDlg->showNormal();
+        for (int i = 0; i < 40 && boxes.log.isEmpty(); ++i)
+            SpinEvents(50);
+        ASSERT_EQ(boxes.log.size(), 1);
+        EXPECT_TRUE(boxes.log[0].startsWith(QStringLiteral("Corrent grammar:")));
+        EXPECT_EQ(Rules().m_nLife, 1) << "the time-out came where the sentence had stopped";
+    }
+}
+
 // The whole road of a lost game through the real panel, view and window: the
 // file on disk and the list end up with the raised counts.
 TEST(GameEndToEndTest, ALostGameWritesTheRaisedCountsToTheFileAndTheList)
