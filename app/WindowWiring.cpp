@@ -92,7 +92,9 @@ void WindowWiring::CreateGame()
     // At the end of a game the file is written first, then the list refilled.
     links.fnSaveGrammarFile = [this] { m_view.SaveGrammarFile(); };
     links.fnFillGrammarList = [this] { m_view.FillGrammarList(); };
-    m_pGame = new CGameDlg(std::move(links), MainWindow());
+    // No owner: window managers minimise an owned window together with its
+    // owner, and minimising the game must leave the list and the panel be.
+    m_pGame = new CGameDlg(std::move(links));
 }
 
 void WindowWiring::OnInitialUpdate()

@@ -13,9 +13,9 @@ class QWidget;
 // The one place where the windows meet. The list, the study panel and the
 // game window each know only the core and the links they are given; this
 // creates the panel and the game window when they are first needed and gives
-// each the links to the others. The main window is the list's window; it
-// owns the panel and the game window, which live until it goes (or until
-// this does, when the list is a window of its own).
+// each the links to the others. The main window is the list's window and
+// owns the panel; the panel and the game window live until this goes (or the
+// panel's owner does).
 class WindowWiring
 {
 public:
