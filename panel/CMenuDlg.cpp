@@ -114,6 +114,9 @@ void CMenuDlg::CreateControls()
     auto label = [&](int nId, const QString& caption, Qt::Alignment align, int x, int y, int cx,
                      int cy) {
         auto* pLabel = new QLabel(caption, this);
+        // Entry text is shown as it stands: a word such as "<b>ば</b>" keeps
+        // its tags.
+        pLabel->setTextFormat(Qt::PlainText);
         pLabel->setAlignment(align | Qt::AlignTop);
         place(pLabel, nId, x, y, cx, cy);
         return pLabel;
