@@ -100,8 +100,11 @@ void WindowWiring::CreateGame()
 void WindowWiring::OnInitialUpdate()
 {
     // The panel exists before the list is filled: filling reads its filter.
+    // A game open on the old store would ask for entries it may no longer
+    // hold.
     OnShowMenu();
-    m_view.LoadGrammarFile();
+    if (m_view.LoadGrammarFile() && m_pGame)
+        m_pGame->OnGrammarReloaded();
 }
 
 void WindowWiring::OnShowMenu()

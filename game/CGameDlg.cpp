@@ -57,13 +57,30 @@ CGameDlg::CGameDlg()
 
 void CGameDlg::OnTimer()
 {
+    ++m_nFrameDepth;
     CMemDC dc(size(), devicePixelRatioF());
     CGameCanvas canvas(m_pictures, dc.Painter());
     m_rules.OnPaint(canvas);
     // A box opened inside this frame ran frames of its own meanwhile; this one
     // finished last and is shown now.
     m_imgFrame = dc.TakeFrame();
+    --m_nFrameDepth;
+    if (m_nFrameDepth == 0 && m_bResetAfterFrame) {
+        m_bResetAfterFrame = false;
+        m_rules.ResetGame();
+    }
     update();
+}
+
+void CGameDlg::OnGrammarReloaded()
+{
+    // A reload while a box is up inside a frame lets that frame end on the
+    // questions it began with; the game starts over right after it.
+    if (m_nFrameDepth > 0) {
+        m_bResetAfterFrame = true;
+        return;
+    }
+    m_rules.ResetGame();
 }
 
 bool CGameDlg::CanBeSeen() const

@@ -52,6 +52,10 @@ public:
     // while the window can be seen.
     void OnTimer();
 
+    // The store was reloaded and may hold fewer entries: the game starts over
+    // on its title screen with questions from the new store.
+    void OnGrammarReloaded();
+
     // Visible and not minimised: only then does the game advance.
     bool CanBeSeen() const;
 
@@ -88,5 +92,8 @@ private:
     Links m_links;
     QBasicTimer m_timerFrame;
     bool m_bFramePosted = false;
+    // Frames nest while a box opened inside a frame is up.
+    int m_nFrameDepth = 0;
+    bool m_bResetAfterFrame = false;
     QImage m_imgFrame;
 };

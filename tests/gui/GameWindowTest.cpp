@@ -394,6 +394,27 @@ TEST_F(GameWindowTest, AGameThatCannotBeSeenWaitsAndGoesOnWhereItStopped)
     }
 }
 
+TEST_F(GameWindowTest, AReloadWhileABoxIsUpLetsTheFrameEndThenStartsOver)
+{
+    pDlg->show();
+    Rules().StartGame();
+    Rules().WrongAnswer();
+    // The store shrinks while the "Corrent grammar" box of this answer is up.
+    boxes.onBox = [&] {
+        store = MakeStore(3);
+        pDlg->OnGrammarReloaded();
+        EXPECT_TRUE(Rules().m_bPlaying) << "the frame goes on with the game it began";
+    };
+    for (int i = 0; i < 12; ++i)
+        pDlg->OnTimer();
+    boxes.onBox = {};
+    ASSERT_EQ(boxes.log.size(), 2);
+    EXPECT_TRUE(boxes.log[1].startsWith(QStringLiteral("Corrent grammar:")));
+    EXPECT_FALSE(Rules().m_bPlaying);
+    EXPECT_EQ(Rules().m_vecQuestion.size(), 3u);
+    EXPECT_NE(Rules().CurrentEntry(), nullptr);
+}
+
 // The whole road of a lost game through the real panel, view and window: the
 // file on disk and the list end up with the raised counts.
 TEST(GameEndToEndTest, ALostGameWritesTheRaisedCountsToTheFileAndTheList)
