@@ -1,11 +1,21 @@
 # The one entry a newcomer needs:
 #   make run    install what is missing, build, start Zettelkram
 #   make test   install what is missing, build, run every test
+# and for putting it on the machine:
+#   make install [PREFIX=~/.local]   the program, its data and its menu entry
+#   make package                     a Debian package in build/default/package
+# and for Windows:
+#   make test-windows   the core, the tools and the core tests built for
+#                       Windows and run under Wine
 PRESET ?= default
 BUILD  := build/$(PRESET)
 BIN    := $(BUILD)/bin
+PREFIX ?= $(HOME)/.local
 
-.PHONY: all deps configure build run test bench clean
+# Where the program keeps the learner's grammar file.
+LEARNER_DIR := $(or $(XDG_DATA_HOME),$(HOME)/.local/share)/zettelkram
+
+.PHONY: all deps configure build run test test-windows bench install package clean
 
 all: build
 
@@ -20,16 +30,38 @@ configure: deps $(BUILD)/CMakeCache.txt
 build: configure
 	@cmake --build --preset $(PRESET)
 
-# The program reads its data files by bare name, so it starts from the folder
-# where the build laid it out with them.
+# The program starts from the home folder, away from any data folder, so it
+# reads and writes the learner's own grammar file, never a file of the build.
+# Earlier builds kept the grammar file, with the counts of runs from there,
+# beside the program: a first start takes it over when it is not simply the
+# shipped file.
 run: build
-	@cd $(BIN) && ./zettelkram
+	@old="$(BIN)/JLPTGrammar.dat"; own="$(LEARNER_DIR)/JLPTGrammar.dat"; \
+	if [ -f "$$old" ] && [ ! -e "$$own" ] && ! cmp -s "$$old" "$(BUILD)/share/zettelkram/JLPTGrammar.dat"; then \
+	  mkdir -p "$(LEARNER_DIR)" && cp -p "$$old" "$$own.tmp" && mv -n "$$own.tmp" "$$own" && \
+	  [ ! -e "$$own.tmp" ] && echo "Your grammar file from $$old is now $$own"; rm -f "$$own.tmp"; \
+	fi
+	@cd "$(HOME)" && "$(CURDIR)/$(BIN)/zettelkram"
 
 test: build
 	@ctest --preset $(PRESET) -j2
 
+# A build of its own in build/windows with the MinGW-w64 cross compiler; the
+# tests run under Wine (cmake/wine-run.sh).
+test-windows:
+	@sh tools/install-windows-deps.sh
+	@cmake --preset windows >/dev/null
+	@cmake --build --preset windows
+	@ctest --preset windows -j2
+
 bench: build
-	@$(BIN)/core_bench --benchmark_counters_tabular=true
+	@$(BIN)/benchmarks/core_bench --benchmark_counters_tabular=true
+
+install: build
+	@cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+package: build
+	@cd $(BUILD) && cpack --config CPackConfig.cmake
 
 clean:
 	@rm -rf build

@@ -27,6 +27,11 @@ QString CFontInstaller::MessageFor(Result result)
 
 CFontInstaller::Result CFontInstaller::Install(const QString& strSource, const QString& strTarget)
 {
+    // Every installation starts without a registration: a failed one leaves
+    // none behind from an earlier one.
+    if (m_nFontId >= 0)
+        QFontDatabase::removeApplicationFont(m_nFontId);
+    m_nFontId = -1;
     if (!QFileInfo::exists(strTarget)) {
         // The user's font folder may not exist yet. QFile::copy writes a
         // temporary file and renames it, so no half copy is ever left behind.

@@ -1,6 +1,7 @@
 #include "CMainFrame.h"
 
 #include "CKeyLockState.h"
+#include "CKeyLockWatch.h"
 
 #include <QAction>
 #include <QApplication>
@@ -226,13 +227,13 @@ void CMainFrame::CreateStatusBar()
     pBar->addWidget(pStrip, 1);
     ShowMessageText(kReady);
 
-    // The lock panes show their text only while the lock is on.
-    m_pLockTimer = new QTimer(this);
-    m_pLockTimer->setInterval(250);
-    connect(m_pLockTimer, &QTimer::timeout, this, &CMainFrame::UpdateLockPanes);
+    // The lock panes show their text only while the lock is on. They are read
+    // when a lock key or the program's activation may have changed them, so
+    // that an idle program asks the window system nothing.
     UpdateLockPanes();
     if (CKeyLockState::Read())
-        m_pLockTimer->start();
+        connect(new CKeyLockWatch(this), &CKeyLockWatch::LocksMayHaveChanged, this,
+                &CMainFrame::UpdateLockPanes);
 }
 
 QAction* CMainFrame::Action(int nId) const

@@ -8,7 +8,6 @@
 
 class QLabel;
 class QMenu;
-class QTimer;
 
 // The main window: the caption, the menu with its accelerators, the status bar
 // and the grammar list as its only view.
@@ -96,5 +95,4 @@ private:
     std::array<QAction*, kRecentFileCount> m_recentActions{};
     std::array<QLabel*, kPaneCount> m_panes{};
     std::array<QString, kPaneCount> m_paneInitialTexts;
-    QTimer* m_pLockTimer = nullptr;
 };

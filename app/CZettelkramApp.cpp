@@ -1,6 +1,7 @@
 #include "CZettelkramApp.h"
 
 #include "CAboutDlg.h"
+#include "CDataPaths.h"
 #include "CMainFrame.h"
 #include "CZettelkramDoc.h"
 #include "MessageBoxes.h"
@@ -12,6 +13,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QIcon>
 #include <QScreen>
 #include <QStandardPaths>
@@ -19,6 +21,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 
 namespace {
 
@@ -55,6 +58,8 @@ CZettelkramApp::CZettelkramApp(int& argc, char** argv)
     setApplicationName(QStringLiteral("Zettelkram"));
     setApplicationVersion(QStringLiteral("2.0"));
     setWindowIcon(QIcon(QStringLiteral(":/art/AppIcon.xpm")));
+    // Ties the windows to the installed desktop entry and its icon.
+    setDesktopFileName(QStringLiteral("io.github.zettelkram.Zettelkram"));
 }
 
 CZettelkramApp::~CZettelkramApp()
@@ -103,8 +108,19 @@ bool CZettelkramApp::InitInstance(const QStringList& arguments)
 
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     InstallFont();
+    PrepareGrammarFile();
     m_recentFiles.Load();
     CreateMainWindow();
+    // The confusable groups and the meanings, shipped and the learner's own,
+    // read once; a file that is missing or malformed gives none.
+    const auto companions = [](const QString& strName) {
+        std::vector<std::filesystem::path> paths;
+        for (const QString& strPath : CompanionFiles(strName))
+            paths.emplace_back(strPath.toStdU16String());
+        return paths;
+    };
+    m_pDoc->m_confusable = ReadConfusableGroups(companions(QStringLiteral("confusable.tsv")));
+    m_pDoc->m_meanings = ReadMeanings(companions(QStringLiteral("meanings.tsv")));
 
     // A document named on the command line opens as an empty document; one
     // that cannot be opened is reported and a new document takes its place,
@@ -145,6 +161,7 @@ void CZettelkramApp::CreateMainWindow()
     m_pDoc = std::make_unique<CZettelkramDoc>();
     m_pMainFrame = std::make_unique<CMainFrame>();
     m_pView = new CZettelkramView(m_pDoc.get(), m_pMainFrame.get());
+    m_pView->m_strGrammarFile = CDataPaths::ForThisProcess().GrammarFile();
     m_pMainFrame->setCentralWidget(m_pView);
     m_pWindows = std::make_unique<WindowWiring>(*m_pDoc, *m_pView, [] { OnAppAbout(); });
     // The size a new top-level window gets by default on the system the
@@ -182,10 +199,19 @@ void CZettelkramApp::SetFontFolderForTests(const QString& strFolder)
 
 void CZettelkramApp::InstallFont()
 {
-    const CFontInstaller::Result result =
-        m_font.Install(CFontInstaller::PathIn(QDir::currentPath()), CFontInstaller::PathIn(FontFolder()));
+    const QString strSource = CDataPaths::ForThisProcess().ReadOnlyFile(CFontInstaller::FileName());
+    const CFontInstaller::Result result = m_font.Install(strSource, CFontInstaller::PathIn(FontFolder()));
     if (result != CFontInstaller::Result::Registered)
         MessageBoxes().AppMessage(nullptr, CFontInstaller::MessageFor(result));
+}
+
+void CZettelkramApp::PrepareGrammarFile()
+{
+    // A missing shipped file needs no message of its own: the load names the
+    // learner's file it could not find.
+    const CDataPaths paths = CDataPaths::ForThisProcess();
+    if (paths.CreateLearnerCopy() == CDataPaths::CopyResult::Failed)
+        MessageBoxes().AppMessage(nullptr, paths.CopyFailedMessage());
 }
 
 void CZettelkramApp::RemoveFont()

@@ -40,6 +40,10 @@ public:
     void InstallFont();
     void RemoveFont();
 
+    // Makes the learner's copy of the shipped grammar file at the first start
+    // of an installed program; says so when it cannot.
+    void PrepareGrammarFile();
+
     // The About box, modal, owned by the active window.
     static void OnAppAbout();
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "grammar/ConfusableGroups.h"
 #include "grammar/GrammarStore.h"
+#include "grammar/Meanings.h"
 
 #include <QString>
 
@@ -10,6 +12,10 @@ class CZettelkramDoc
 {
 public:
     GrammarStore m_vecGrammar;
+    // Read once at start from the files beside the grammar file: the game's
+    // confusable groups and the meanings shown with the entries.
+    ConfusableGroups m_confusable;
+    Meanings m_meanings;
 
     // Path of the document file; empty for a new document.
     QString m_strPathName;

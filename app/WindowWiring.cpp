@@ -81,6 +81,7 @@ void WindowWiring::CreateGame()
 {
     CGameDlg::Links links;
     links.pStore = &m_doc.m_vecGrammar;
+    links.pConfusable = &m_doc.m_confusable;
     links.fnLevelFilter = [this] { return LevelFilter(); };
     links.fnLevelChecked = [this] {
         if (m_pPanel && m_pPanel->IsDlgButtonChecked(IDC_LEVEL1))

@@ -1,3 +1,4 @@
+#include "CCursorBlinkLimit.h"
 #include "CZettelkramApp.h"
 
 int main(int argc, char** argv)
@@ -6,5 +7,6 @@ int main(int argc, char** argv)
     CZettelkramApp app(argc, argv);
     if (!app.InitInstance())
         return 1;
+    const CCursorBlinkLimit blinkLimit;
     return app.exec();
 }

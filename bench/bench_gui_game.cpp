@@ -16,15 +16,15 @@
 
 namespace {
 
-// The game window over the shipped pictures and grammar file beside the
-// benchmark, with settings in a throwaway folder.
+// The game window over the shipped pictures and grammar file in the build's
+// data folder, with settings in a throwaway folder.
 struct GameBench
 {
     GameBench()
     {
         Settings::UseFolderForTests(settings.path());
         const QString old = QDir::currentPath();
-        QDir::setCurrent(QCoreApplication::applicationDirPath());
+        QDir::setCurrent(QStringLiteral(ZK_DATA_DIR));
         LoadGrammarFile("JLPTGrammar.dat", store);
         pDlg = std::make_unique<CGameDlg>();
         QDir::setCurrent(old);
@@ -104,7 +104,7 @@ BENCHMARK(BM_PlayFrame)->Unit(benchmark::kMicrosecond);
 void BM_PlayFrameReloadingPictures(benchmark::State& state)
 {
     GameBench bench;
-    const QString strFolder = QCoreApplication::applicationDirPath();
+    const QString strFolder = QStringLiteral(ZK_DATA_DIR);
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         bench.pDlg->m_pictures.LoadPictures(strFolder);

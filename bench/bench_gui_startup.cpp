@@ -84,10 +84,12 @@ void RunStartup(benchmark::State& state, const QString& strProgram)
     }
 }
 
-// Process start to main window and panel shown.
+// Process start to main window and panel shown. The program lies one folder
+// up, among the installed programs; started from here it uses the learner's
+// copy in the fresh home, made by the first start.
 void BM_StartupZettelkram(benchmark::State& state)
 {
-    RunStartup(state, QStringLiteral("zettelkram"));
+    RunStartup(state, QStringLiteral("../zettelkram"));
 }
 BENCHMARK(BM_StartupZettelkram)->UseManualTime()->Iterations(5)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 

@@ -41,6 +41,8 @@ CGameDlg::CGameDlg(Links links, QWidget* pOwner)
     // Every frame covers the whole window: nothing is erased in between.
     setAttribute(Qt::WA_OpaquePaintEvent);
 
+    m_rules.m_pConfusable = m_links.pConfusable;
+
     m_pictures.LoadPictures(m_links.strPictureFolder);
     const QScreen* pScreen = screen();
     m_pictures.CreateFonts(pScreen ? qRound(pScreen->logicalDotsPerInchY()) : 96);

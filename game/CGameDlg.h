@@ -10,6 +10,8 @@
 
 #include <functional>
 
+class ConfusableGroups;
+
 // The game window "超Simple Game": created once, on the first "Simple Game",
 // hidden on Exit, shown again on every "Simple Game". It turns events into
 // calls on the game rules and composes each frame on the timer tick, outside
@@ -30,6 +32,8 @@ public:
     {
         // The document's grammar store, whose counts the game raises.
         GrammarStore* pStore = nullptr;
+        // Words that are easily taken for each other, offered as wrong answers.
+        const ConfusableGroups* pConfusable = nullptr;
         // The panel's level filter: 0 both levels, 1 level 1 only, 2 level 2.
         std::function<int()> fnLevelFilter;
         // The panel's checked level button: 1 "Level 1", 2 "Level 2", else 0.

@@ -1,5 +1,6 @@
 #include "CGamePictures.h"
 
+#include "app/CDataPaths.h"
 #include "app/PointFont.h"
 
 #include <QDir>
@@ -23,9 +24,9 @@ QImage CGamePictures::LoadKeyed(const QString& strPath)
 
 void CGamePictures::LoadPictures(const QString& strFolder)
 {
+    const QString strFrom = strFolder.isEmpty() ? CDataPaths::ForThisProcess().PictureFolder() : strFolder;
     const auto load = [&](const char* pszName) {
-        const QString strName = QString::fromLatin1(pszName);
-        return LoadKeyed(strFolder.isEmpty() ? strName : QDir(strFolder).filePath(strName));
+        return LoadKeyed(QDir(strFrom).filePath(QString::fromLatin1(pszName)));
     };
     m_imgCastle = load("GameCastle.png");
     m_imgWaterfall = load("GameWaterfall.png");

@@ -13,8 +13,8 @@ public:
     // unreadable file gives an empty picture.
     static QImage LoadKeyed(const QString& strPath);
 
-    // Loads the nine pictures by bare file name, from the working directory
-    // or, when given, from strFolder.
+    // Loads the nine pictures from strFolder or, when none is given, from the
+    // working folder if it holds them, else from the program's data folder.
     void LoadPictures(const QString& strFolder = QString());
 
     // "azuki_font" at 10 and 14 points for a screen of nDpiY dots per inch.

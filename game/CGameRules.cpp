@@ -4,6 +4,11 @@
 #include "IGameCanvas.h"
 #include "IGameHost.h"
 
+#include "grammar/ConfusableGroups.h"
+
+#include <cstdint>
+#include <limits>
+
 namespace {
 
 bool HasComma(const std::u16string& str)
@@ -76,10 +81,24 @@ void CGameRules::ResetGame()
     NextQuestion();
 }
 
+bool CGameRules::FitsBlankOf(unsigned q, unsigned c) const
+{
+    if (c == q)
+        return true;
+    const GrammarRecord* pRight = Entry(q);
+    const GrammarRecord* pOther = Entry(c);
+    if (!pRight || !pOther)
+        return false;
+    if (pRight->strGrammar == pOther->strGrammar)
+        return true;
+    return m_pConfusable && m_pConfusable->AreConfusable(pRight->strGrammar, pOther->strGrammar);
+}
+
 unsigned CGameRules::WrongWordFor(unsigned q, bool bNeedComma)
 {
+    const auto offerable = [&](unsigned c) { return !FitsBlankOf(q, c); };
     const auto qualifies = [&](unsigned c) {
-        if (c == q)
+        if (!offerable(c))
             return false;
         const GrammarRecord* pEntry = Entry(c);
         return !bNeedComma || (pEntry && HasComma(pEntry->strGrammar));
@@ -90,19 +109,20 @@ unsigned CGameRules::WrongWordFor(unsigned q, bool bNeedComma)
         if (qualifies(c))
             return c;
     }
-    // Drawing found nothing: take one of the entries that qualify, else any
-    // other entry, else (a list of one) the right word itself.
+    // Drawing found nothing: take one of the entries that qualify, else one
+    // that at least does not fit the blank, else any other entry (the list
+    // holds only words that fit; picking one is taken as right), else (a list
+    // of one) the right word itself.
     std::vector<unsigned> candidates;
-    for (unsigned c : m_vecQuestion) {
-        if (qualifies(c))
-            candidates.push_back(c);
-    }
-    if (candidates.empty()) {
+    const auto collect = [&](const auto& accepts) {
         for (unsigned c : m_vecQuestion) {
-            if (c != q)
+            if (accepts(c))
                 candidates.push_back(c);
         }
-    }
+        return !candidates.empty();
+    };
+    if (!collect(qualifies) && !collect(offerable))
+        collect([q](unsigned c) { return c != q; });
     if (candidates.empty())
         return q;
     return candidates[static_cast<unsigned>(m_host.Rand()) % candidates.size()];
@@ -141,7 +161,9 @@ void CGameRules::RecordWrongAnswer()
         if (GrammarRecord* pEntry = m_pStore && q < m_pStore->size() ? &(*m_pStore)[q] : nullptr) {
             const std::u16string strNum = FormatInt(pEntry->nNum);
             m_strWrongList += u"\n[" + strNum + u"][" + pEntry->strGrammar + u"]" + pEntry->strExample;
-            pEntry->nIncorrect += 1;
+            // The count stays at the top of its 32-bit range rather than wrap.
+            if (pEntry->nIncorrect < std::numeric_limits<std::int32_t>::max())
+                pEntry->nIncorrect += 1;
             m_strLastWrong = u"Gramar number : " + strNum + u"\n[" + pEntry->strGrammar + u"]\n -> "
                 + pEntry->strExample;
         }
@@ -225,10 +247,14 @@ void CGameRules::OnLButtonDown(GamePoint point)
             RightAnswer();
         return;
     }
-    for (const GamePoint& pt : m_ptAnswer) {
-        if (HitButton(pt.x, pt.y)) {
+    for (std::size_t n = 0; n < m_ptAnswer.size(); ++n) {
+        if (HitButton(m_ptAnswer[n].x, m_ptAnswer[n].y)) {
             if (IsLastQuestion())
                 EndGame(true);
+            // A word that fits the blank as well is offered only when the list
+            // holds nothing else; picking it is no miss.
+            else if (m_nCur < m_vecQuestion.size() && FitsBlankOf(m_vecQuestion[m_nCur], m_nChoice[n]))
+                RightAnswer();
             else
                 WrongAnswer();
             return;

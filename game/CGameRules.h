@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+class ConfusableGroups;
 class IGameCanvas;
 class IGameHost;
 
@@ -94,6 +95,9 @@ public:
     int QuestionsLeft() const;
 
     GrammarStore* m_pStore;
+    // Words that fit each other's blanks; null for none. They are offered as
+    // wrong answers for each other only when the list holds nothing else.
+    const ConfusableGroups* m_pConfusable = nullptr;
     // Size of the normal button picture: the hit box of every button.
     GameSize m_szButton;
 
@@ -129,6 +133,9 @@ public:
 
 private:
     unsigned WrongWordFor(unsigned q, bool bNeedComma);
+    // Whether the entry at store position c fits the blank of question q as
+    // well as q's own word: q itself, the same word, or a word of its group.
+    bool FitsBlankOf(unsigned q, unsigned c) const;
     bool IsLastQuestion() const { return QuestionsLeft() == 1; }
 
     IGameHost& m_host;

@@ -405,6 +405,10 @@ public:
 
     FileError Open(const std::filesystem::path& path)
     {
+        // Windows calls an empty name a bad path; it names no file here, as on
+        // other systems.
+        if (path.empty())
+            return FileError::NotFound;
         m_file = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
         return m_file == INVALID_HANDLE_VALUE ? ErrorFromWin32(GetLastError()) : FileError::None;

@@ -66,14 +66,23 @@ FileError ReadGrammarFileLines(const std::filesystem::path& path, const GrammarL
 struct SaveHooks
 {
     // Runs after the new contents are written and synced, before they replace
-    // the target.
+    // the target (for a file rewritten in place: before it is overwritten).
     std::function<void()> beforeReplace;
+    // Runs at each named step of the save, so that a test can end the process
+    // there and look at what a crash leaves behind.
+    std::function<void(std::string_view step)> atStep;
+    // Where the system shows the process's open files by number; a folder that
+    // does not exist stands for a system without /proc.
+    std::string openFilesFolder = "/proc/self/fd/";
 };
 
-// Writes the store to `path` without ever leaving a half-written file: the new
-// text goes to a temporary file in the same folder, is synced, and then
-// replaces the target in one step, keeping its permissions. A target that is
-// read-only or cannot be replaced stays as it was. Returns whether the file now
-// holds the store.
+// Writes the store to the file `path` names, following symbolic links to the
+// real file, without ever leaving a half-written file: the new text goes to a
+// temporary file in the real file's folder, is synced, and then replaces the
+// file in one step, keeping its permissions. A file with several hard links,
+// or one in a folder the user cannot write to, is rewritten in place instead,
+// after its old contents were copied to "<name>.bak" beside it where the
+// folder allows. A target that is read-only or not a regular file stays as it
+// was. Returns whether the file now holds the store.
 bool SaveGrammarFile(const std::filesystem::path& path, const GrammarStore& store,
                      const SaveHooks& hooks = {});

@@ -1,35 +1,143 @@
 #include "GrammarFile.h"
+#include "GrammarSaveWin32.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX // std::min and std::max, not the macros
 #endif
 #include <windows.h>
 
+#include <algorithm>
+#include <string>
+#include <utility>
+
+namespace {
+
+ReplaceFileCall& CurrentReplaceCall()
+{
+    static ReplaceFileCall call;
+    return call;
+}
+
+bool ReplaceTarget(const std::filesystem::path& target, const std::filesystem::path& replacement)
+{
+    if (const ReplaceFileCall& call = CurrentReplaceCall())
+        return call(target.c_str(), replacement.c_str());
+    return ReplaceFileW(target.c_str(), replacement.c_str(), nullptr, 0, nullptr, nullptr) != 0;
+}
+
+bool Exists(const std::filesystem::path& path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Marks the open file for deletion when its last handle closes, or takes the
+// mark back. The mark also holds when the program dies, as the system closes
+// its handles then.
+bool SetDeletePending(HANDLE file, bool bDelete)
+{
+    FILE_DISPOSITION_INFO info{};
+    info.DeleteFile = bDelete ? TRUE : FALSE;
+    return SetFileInformationByHandle(file, FileDispositionInfo, &info, sizeof info) != 0;
+}
+
+bool WriteAll(HANDLE file, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), std::size_t{1} << 30));
+        DWORD written = 0;
+        if (!WriteFile(file, bytes.data(), ask, &written, nullptr) || written == 0)
+            return false;
+        bytes.remove_prefix(written);
+    }
+    return true;
+}
+
+HANDLE CreateNew(const std::filesystem::path& name)
+{
+    return CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+}
+
+// Creates the temporary file beside the target, "<target>.saving" or, when
+// that name is taken, "<target>.N.saving". A file left by a save that died
+// before its replace is removed, read-only or not, while the target is whole;
+// without the target it may hold the only copy of the data, so it stays.
+HANDLE CreateTemp(const std::filesystem::path& target, bool bTargetExists, std::filesystem::path& name)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = target;
+        name += attempt == 0 ? std::wstring(L".saving") : L"." + std::to_wstring(attempt) + L".saving";
+        HANDLE file = CreateNew(name);
+        if (file != INVALID_HANDLE_VALUE)
+            return file;
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED)
+            break;
+        if (bTargetExists && SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_NORMAL)
+            && DeleteFileW(name.c_str())) {
+            file = CreateNew(name);
+            if (file != INVALID_HANDLE_VALUE)
+                return file;
+        }
+    }
+    name.clear();
+    return INVALID_HANDLE_VALUE;
+}
+
+} // namespace
+
+ReplaceFileCall SetReplaceFileCall(ReplaceFileCall call)
+{
+    return std::exchange(CurrentReplaceCall(), std::move(call));
+}
+
 bool SaveGrammarFile(const std::filesystem::path& path, const GrammarStore& store,
                      const SaveHooks& hooks)
 {
+    if (path.empty())
+        return false;
     const DWORD attributes = GetFileAttributesW(path.c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (exists && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
         return false;
     const std::string bytes = SerializeGrammar(store);
-    std::filesystem::path temp = path;
-    temp += L".saving";
-    HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    std::filesystem::path temp;
+    HANDLE file = CreateTemp(path, exists, temp);
     if (file == INVALID_HANDLE_VALUE)
         return false;
-    DWORD written = 0;
-    bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) != 0
-        && written == bytes.size() && FlushFileBuffers(file) != 0;
-    CloseHandle(file);
+
+    // Until the replace, the new file goes with its handle, so that nothing is
+    // left behind however the program ends. The mark is taken back just before
+    // the handle closes: ReplaceFileW opens the file by name, which a file
+    // marked for deletion refuses. FILE_FLAG_DELETE_ON_CLOSE could not be taken
+    // back and would delete the file at its new name.
+    const bool bMarked = SetDeletePending(file, true);
+    bool ok = WriteAll(file, bytes) && FlushFileBuffers(file) != 0;
     if (ok && hooks.beforeReplace)
         hooks.beforeReplace();
-    if (ok) {
-        ok = exists ? ReplaceFileW(path.c_str(), temp.c_str(), nullptr, 0, nullptr, nullptr) != 0
-                    : MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+    if (ok && bMarked)
+        ok = SetDeletePending(file, false);
+    CloseHandle(file); // a file still marked goes now
+    if (!ok) {
+        if (!bMarked)
+            DeleteFileW(temp.c_str());
+        return false;
     }
-    if (!ok)
+
+    if (!exists) {
+        if (MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH))
+            return true;
         DeleteFileW(temp.c_str());
-    return ok;
+        return false;
+    }
+    if (ReplaceTarget(path, temp))
+        return true;
+    // A replace can fail after it moved the target away
+    // (ERROR_UNABLE_TO_MOVE_REPLACEMENT_2): the new file is then the only copy
+    // of the data. It goes in place of the target, and stays where it is if
+    // even that fails.
+    if (GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 || !Exists(path))
+        return MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    DeleteFileW(temp.c_str());
+    return false;
 }

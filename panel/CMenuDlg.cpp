@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextDocument>
 #include <QTimerEvent>
 
 #include <cstdlib>
@@ -256,6 +257,13 @@ void CMenuDlg::ShowGrammar(int nIndex)
     m_stcHeading->setText(QString::fromStdU16String(FormatGrammarHeading(record)));
     m_stcExample->setFont(*m_fontExample);
     m_stcExample->setText(QString::fromStdU16String(record.strExample));
+    // The entry's meaning, where it has one, as the heading's tooltip (shown
+    // as it stands, markup included) and for screen readers.
+    const CZettelkramDoc* pDoc = m_pDoc ? m_pDoc : m_links.pDoc;
+    const std::u16string* pMeaning = pDoc ? pDoc->m_meanings.Find(record.strGrammar) : nullptr;
+    const QString strMeaning = pMeaning ? QString::fromStdU16String(*pMeaning) : QString();
+    m_stcHeading->setToolTip(pMeaning ? Qt::convertFromPlainText(strMeaning) : QString());
+    m_stcHeading->setAccessibleDescription(strMeaning);
 }
 
 void CMenuDlg::ShowNextGrammar()

@@ -1,14 +1,17 @@
 #!/bin/sh
-# Installs the Debian packages Zettelkram needs to build, test and run.
+# Installs the Debian packages Zettelkram needs to build, test and run, or,
+# when packages are named on the command line, those instead.
 # Idempotent and quiet when everything is there already.
 set -eu
 
-packages="build-essential cmake ninja-build pkg-config
+packages="$*"
+[ -n "$packages" ] || packages="build-essential cmake ninja-build pkg-config
 qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libx11-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 fonts-motoya-l-maruberi python3 python3-fonttools
 ibus fcitx5-frontend-qt6
-clang libclang-rt-dev"
+clang libclang-rt-dev
+desktop-file-utils appstream dpkg-dev"
 
 missing=""
 for p in $packages; do

@@ -10,6 +10,7 @@
 // written the way the program saves it. MEANINGS, when given, receives
 // "grammar word<TAB>meaning" in UTF-8 for every entry that has a meaning.
 
+#include "CommandLine.h"
 #include "grammar/GrammarFile.h"
 #include "grammar/Utf8.h"
 
@@ -26,7 +27,7 @@ int Fail(const std::string& message)
     return 1;
 }
 
-bool WriteFile(const std::string& path, const std::string& bytes)
+bool WriteFile(const std::filesystem::path& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     return out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) && out.flush();
@@ -64,20 +65,21 @@ int Usage(const std::string& message)
 
 int main(int argc, char** argv)
 {
+    const CommandLine args(argc, argv);
     int first = 1;
     std::string meaningsPath;
-    if (argc > 2 && std::string_view(argv[1]) == "--meanings") {
-        meaningsPath = argv[2];
+    if (args.Count() > 2 && args.Text(1) == "--meanings") {
+        meaningsPath = args.Text(2);
         first = 3;
     }
-    if (argc - first < 2)
+    if (args.Count() - first < 2)
         return Usage("expected OUT and at least one LEVEL:SOURCE");
-    const std::string outPath = argv[first];
+    const std::string outPath = args.Text(first);
 
     GrammarStore store;
     std::string meanings = "# Grammar word<TAB>meaning, UTF-8, one entry per line. Add lines for your own entries.\n";
-    for (int a = first + 1; a < argc; ++a) {
-        const std::string arg = argv[a];
+    for (int a = first + 1; a < args.Count(); ++a) {
+        const std::string& arg = args.Text(a);
         const std::size_t colon = arg.find(':');
         if (colon == std::string::npos || colon == 0)
             return Usage("expected LEVEL:SOURCE, got " + arg);
@@ -85,7 +87,7 @@ int main(int argc, char** argv)
         if (nLevel == 0)
             return Usage("the level must be 1 or 2, got " + arg.substr(0, colon));
         const std::string source = arg.substr(colon + 1);
-        std::ifstream in(source, std::ios::binary);
+        std::ifstream in(PathFromText(source), std::ios::binary);
         if (!in)
             return Fail("cannot read " + source);
         std::string line;
@@ -124,9 +126,9 @@ int main(int argc, char** argv)
     store.push_back(store.back());
 
     const std::string bytes = SerializeGrammar(store);
-    if (!WriteFile(outPath, bytes))
+    if (!WriteFile(PathFromText(outPath), bytes))
         return Fail("cannot write " + outPath);
-    if (!meaningsPath.empty() && !WriteFile(meaningsPath, meanings))
+    if (!meaningsPath.empty() && !WriteFile(PathFromText(meaningsPath), meanings))
         return Fail("cannot write " + meaningsPath);
     return 0;
 }

@@ -1,5 +1,9 @@
 #include "CGrammarListModel.h"
 
+#include "grammar/Meanings.h"
+
+#include <QTextDocument>
+
 #include <algorithm>
 #include <array>
 
@@ -88,6 +92,8 @@ QVariant CGrammarListModel::data(const QModelIndex& index, int role) const
 {
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    if (role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole)
+        return Meaning(index, role);
     if (role != Qt::DisplayRole)
         return {};
     const GrammarRecord* pRecord = RecordOfRow(index.row());
@@ -107,6 +113,19 @@ QVariant CGrammarListModel::data(const QModelIndex& index, int role) const
     default:
         return {};
     }
+}
+
+QVariant CGrammarListModel::Meaning(const QModelIndex& index, int role) const
+{
+    if (!m_pMeanings || (index.column() != kGrammar && index.column() != kExample))
+        return {};
+    const GrammarRecord* pRecord = RecordOfRow(index.row());
+    const std::u16string* pMeaning = pRecord ? m_pMeanings->Find(pRecord->strGrammar) : nullptr;
+    if (!pMeaning)
+        return {};
+    // A tooltip would take markup in the meaning for rich text; it shows the
+    // text as it stands.
+    return role == Qt::ToolTipRole ? Qt::convertFromPlainText(Text(*pMeaning)) : Text(*pMeaning);
 }
 
 QVariant CGrammarListModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+class Meanings;
+
 // The rows of the grammar list: a vector of listed store positions over the
 // document's store. A refill swaps the vector in one model reset, so a list of
 // 100,000 entries costs no per-cell items.
@@ -24,6 +26,10 @@ public:
     };
 
     explicit CGrammarListModel(const GrammarStore* pStore, QObject* parent = nullptr);
+
+    // The meanings shown as the tooltip and accessible description of a row's
+    // word and example cells; null for none.
+    void SetMeanings(const Meanings* pMeanings) { m_pMeanings = pMeanings; }
 
     // Replaces all rows by the entries at `vecRows` (store positions).
     void Refill(std::vector<unsigned> vecRows);
@@ -48,6 +54,11 @@ public:
                         int role = Qt::DisplayRole) const override;
 
 private:
+    // A row's meaning for the word and example cells, as tooltip or
+    // accessible description; nothing for other cells or without a meaning.
+    QVariant Meaning(const QModelIndex& index, int role) const;
+
     const GrammarStore* m_pStore;
+    const Meanings* m_pMeanings = nullptr;
     std::vector<unsigned> m_vecRows;
 };

@@ -5,6 +5,8 @@
 #include "app/MessageBoxes.h"
 #include "grammar/GrammarFile.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 
 #include <filesystem>
@@ -24,6 +26,7 @@ CZettelkramView::CZettelkramView(CZettelkramDoc* pDoc, QWidget* parent)
     , m_pModel(new CGrammarListModel(&pDoc->m_vecGrammar, this))
 {
     setObjectName(QStringLiteral("GrammarList"));
+    m_pModel->SetMeanings(&pDoc->m_meanings);
     setModel(m_pModel);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -70,8 +73,10 @@ bool CZettelkramView::LoadGrammarFile()
     const FileError error = ::LoadGrammarFile(FilePath(m_strGrammarFile), m_pDoc->m_vecGrammar);
     if (error != FileError::None) {
         // The store and the list stay as they were.
-        MessageBoxes().AppMessage(nullptr, QString::fromStdU16String(FileErrorText(
-                                               error, m_strGrammarFile.toStdU16String())));
+        // The full path tells the learner which file it is.
+        const QString strPath = QDir::toNativeSeparators(QFileInfo(m_strGrammarFile).absoluteFilePath());
+        MessageBoxes().AppMessage(nullptr,
+                                  QString::fromStdU16String(FileErrorText(error, strPath.toStdU16String())));
         return false;
     }
     FillGrammarList();

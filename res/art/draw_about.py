@@ -2,7 +2,8 @@
 """Draws the About box pictures and the two icons: AboutColour.xpm (241 x 380,
 a study corner looking out of a round window on a mountain in blossom time),
 AboutMono.xpm (187 x 252, black and white: a daruma doll wishing for a pass),
-AppIcon.xpm and DocIcon.xpm (48 x 48)."""
+AppIcon.xpm and DocIcon.xpm (48 x 48), and the application icon redrawn for
+small sizes: AppIcon32.xpm and AppIcon16.xpm."""
 
 import math
 import os
@@ -398,6 +399,58 @@ def app_icon():
     return c
 
 
+# The icon redrawn for small sizes, where the 48 px drawing scaled down would
+# lose its lines.
+BUN_12 = [
+    ".....##.....",
+    "......##....",
+    "############",
+    ".##......##.",
+    "..##....##..",
+    "...##..##...",
+    "....####....",
+    "....####....",
+    "...##..##...",
+    ".###....###.",
+    "##........##",
+]
+
+BUN_7 = [
+    "...#...",
+    "#######",
+    ".#...#.",
+    "..#.#..",
+    "...#...",
+    ".##.##.",
+    "#.....#",
+]
+
+
+def app_icon_32():
+    c = Canvas(32, 32, NONE)
+    cards = [(7, 1, "#E8D9B8"), (4, 4, "#F3E8CE"), (1, 7, "#FFFDF4")]
+    for x, y, col in cards:
+        c.rect(x, y, 24, 24, INK)
+        c.rect(x + 1, y + 1, 22, 22, col)
+    x, y = 1, 7
+    c.rect(x + 1, y + 1, 22, 4, "#D94A3D")
+    c.hline(x + 1, x + 22, y + 5, "#9E2E28")
+    c.stamp(x + 6, y + 9, BUN_12, {"#": INK})
+    return c
+
+
+def app_icon_16():
+    c = Canvas(16, 16, NONE)
+    cards = [(4, 0, "#E8D9B8"), (2, 2, "#F3E8CE"), (0, 4, "#FFFDF4")]
+    for x, y, col in cards:
+        c.rect(x, y, 12, 12, INK)
+        c.rect(x + 1, y + 1, 10, 10, col)
+    x, y = 0, 4
+    c.rect(x + 1, y + 1, 10, 2, "#D94A3D")
+    c.stamp(x + 2, y + 3, BUN_7, {"#": INK})
+    return c
+
+
 def doc_icon():
     c = Canvas(48, 48, NONE)
     # a page with a folded corner
@@ -417,6 +470,8 @@ def main():
     about_colour().write_xpm(os.path.join(HERE, "AboutColour.xpm"), "AboutColour")
     about_mono().write_xpm(os.path.join(HERE, "AboutMono.xpm"), "AboutMono")
     app_icon().write_xpm(os.path.join(HERE, "AppIcon.xpm"), "AppIcon")
+    app_icon_32().write_xpm(os.path.join(HERE, "AppIcon32.xpm"), "AppIcon32")
+    app_icon_16().write_xpm(os.path.join(HERE, "AppIcon16.xpm"), "AppIcon16")
     doc_icon().write_xpm(os.path.join(HERE, "DocIcon.xpm"), "DocIcon")
 
 

@@ -1,12 +1,16 @@
 #include "game/CGameRules.h"
 #include "game/IGameCanvas.h"
 #include "game/IGameHost.h"
+#include "grammar/ConfusableGroups.h"
+#include "grammar/GrammarFile.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <deque>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <random>
 #include <string>
@@ -614,6 +618,99 @@ TEST_F(GameTest, ACommaWordGetsCommaWrongWords)
     EXPECT_EQ(rules.m_nChoice, (std::array<unsigned, 4>{3, 1, 3, 3}));
 }
 
+struct FitCase
+{
+    const char* name;
+    std::vector<std::pair<unsigned, std::u16string>> words; // store position, word
+    const char* groups;
+    std::deque<int> script;
+    std::array<unsigned, 4> choices;
+};
+
+TEST_F(GameTest, WrongWordsNeverFitTheBlankOfTheRightOne)
+{
+    // The list is [5, 0, 1, 2, 3, 4]: a draw of n names list position n. The
+    // question asked is store position 1 ("w2"); the first number places it
+    // on button 3.
+    const FitCase cases[] = {
+        {"no groups", {}, "", {3, 3, 2, 0, 1, 5}, {2, 5, 0, 1}},
+        {"groups of other words draw the same", {}, "w1\tw6\nw3\tw4\n", {3, 3, 2, 0, 1, 5}, {2, 5, 0, 1}},
+        {"a word of its group is drawn again", {}, "w2\tw3\n", {3, 3, 4, 2, 0, 1, 3, 5}, {3, 5, 0, 1}},
+        {"a word in several groups", {}, "w2\tw3\nw4\tw2\nw3\tw5\n", {3, 3, 4, 5, 0, 1, 5}, {4, 5, 0, 1}},
+        {"the same word under another number", {{4, u"w2"}}, "", {3, 5, 3, 0, 1, 2, 5, 0}, {2, 5, 0, 1}},
+        {"a two-part word and its group", {{1, u"a,b"}, {2, u"c,d"}, {3, u"e,f"}}, "a,b\tc,d\n",
+         {3, 3, 1, 4, 4, 4, 4}, {3, 3, 3, 1}},
+    };
+    for (const FitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        GrammarStore fixture = MakeStore(6);
+        for (const auto& [nPos, word] : c.words)
+            fixture[nPos].strGrammar = word;
+        ConfusableGroups groups;
+        groups.AddText(c.groups);
+        rules.m_pConfusable = &groups;
+        Load(fixture);
+        Start();
+        ASSERT_EQ(rules.m_vecQuestion, (std::vector<unsigned>{5, 0, 1, 2, 3, 4}));
+        rules.m_nCur = 1;
+        host.script = c.script;
+        rules.NextQuestion();
+        ASSERT_EQ(rules.m_vecQuestion[rules.m_nCur], 1u);
+        EXPECT_TRUE(host.script.empty());
+        EXPECT_EQ(rules.m_nAnswerPos, 3);
+        EXPECT_EQ(rules.m_nChoice, c.choices);
+        rules.m_pConfusable = nullptr;
+    }
+}
+
+TEST_F(GameTest, WhenOnlyWordsThatFitAreLeftTheyAreOfferedAndPickingOneIsNoMiss)
+{
+    // Every draw names list position 0 and places the answer on button 0.
+    ConfusableGroups groups;
+    groups.AddText("a,b\tc,d\nw1\tw2\tw3\tw4\n");
+    rules.m_pConfusable = &groups;
+
+    // A two-part word whose only two-part partner is of its group: words of
+    // one part are offered rather than that partner.
+    GrammarStore comma = MakeStore(5);
+    comma[1].strGrammar = u"a,b";
+    comma[3].strGrammar = u"c,d";
+    Load(comma);
+    Start();
+    ASSERT_EQ(rules.m_vecQuestion, (std::vector<unsigned>{4, 0, 1, 2, 3}));
+    ASSERT_EQ(rules.m_vecQuestion[rules.m_nCur], 1u);
+    EXPECT_EQ(rules.m_nChoice, (std::array<unsigned, 4>{1, 4, 4, 4}));
+
+    // Every other entry is of the right word's group: they are offered all
+    // the same, and picking one counts as right.
+    Load(MakeStore(4));
+    Start();
+    ASSERT_EQ(rules.m_vecQuestion, (std::vector<unsigned>{3, 0, 1, 2}));
+    ASSERT_EQ(rules.m_vecQuestion[rules.m_nCur], 1u);
+    EXPECT_EQ(rules.m_nChoice, (std::array<unsigned, 4>{1, 3, 3, 3}));
+    Answer(false);
+    EXPECT_EQ(rules.m_nScore, 20);
+    EXPECT_EQ(rules.m_nLife, 3);
+    EXPECT_TRUE(rules.m_vecWrong.empty());
+    EXPECT_EQ(store[1].nIncorrect, 0);
+    Frames(12);
+    EXPECT_EQ(host.Count("box:"), 0u);
+}
+
+TEST_F(GameTest, AMissRaisesTheCountUpToTheTopOfItsRangeAndNoFurther)
+{
+    constexpr int kMax = std::numeric_limits<std::int32_t>::max();
+    const std::pair<int, int> cases[] = {{0, 1}, {41, 42}, {kMax - 1, kMax}, {kMax, kMax}};
+    for (const auto& [nBefore, nAfter] : cases) {
+        Load(MakeStore(10));
+        Start();
+        const unsigned nAsked = rules.m_vecQuestion[rules.m_nCur];
+        store[nAsked].nIncorrect = nBefore;
+        Answer(false);
+        EXPECT_EQ(store[nAsked].nIncorrect, nAfter) << nBefore;
+    }
+}
+
 TEST_F(GameTest, HitBoxIsStrictlyInsideTheNormalButtonPicture)
 {
     const GamePoint corner = rules.m_ptExit; // (623, 530), box 140 x 40
@@ -899,6 +996,72 @@ TEST(GameRandomTest, ManyRandomGamesKeepTheInvariants)
     // The run must have played real games, not stood on the title screen.
     EXPECT_GT(nGamesEnded, 100u);
     EXPECT_GT(nMisses, 300);
+}
+
+// Plays question after question under every level filter and checks each
+// wrong word offered against the groups; returns the questions checked.
+int CheckManyQuestions(GrammarStore& store, const ConfusableGroups& groups, int nQuestions, unsigned nSeed)
+{
+    std::mt19937 rng(nSeed);
+    FakeHost host;
+    host.fnRand = [&] { return static_cast<int>(rng() % 32768); };
+    CGameRules rules(host, &store);
+    rules.m_pConfusable = &groups;
+    int nChecked = 0;
+    while (nChecked < nQuestions) {
+        host.nLevelFilter = nChecked / 100 % 3;
+        rules.ResetGame();
+        if (rules.m_vecQuestion.size() < CGameRules::kMinQuestions)
+            return nChecked;
+        for (int i = 0; i < 100 && rules.QuestionsLeft() > 1; ++i, ++nChecked) {
+            rules.NextQuestion();
+            const std::u16string& right = rules.CurrentEntry()->strGrammar;
+            for (int n = 0; n < 4; ++n) {
+                if (n == rules.m_nAnswerPos)
+                    continue;
+                const std::u16string& offered = store[rules.m_nChoice[n]].strGrammar;
+                EXPECT_FALSE(groups.AreConfusable(right, offered))
+                    << Narrow(right) << " offered " << Narrow(offered) << " (" << rules.m_nChoice[n] + 1 << ")";
+                if (groups.AreConfusable(right, offered))
+                    return nChecked;
+            }
+        }
+    }
+    return nChecked;
+}
+
+TEST(GameConfusableTest, NoQuestionFromTheShippedFileOffersAWordOfTheRightOnesGroup)
+{
+    GrammarStore store;
+    ASSERT_EQ(LoadGrammarFile(ZK_GRAMMAR_FILE, store), FileError::None) << ZK_GRAMMAR_FILE;
+    const ConfusableGroups groups = ReadConfusableGroups({ZK_CONFUSABLE_FILE});
+    EXPECT_GE(CheckManyQuestions(store, groups, 6000, 20261216), 6000);
+}
+
+TEST(GameConfusableTest, NoQuestionOffersAWordOfTheRightOnesGroupInAStoreOfManyGroups)
+{
+    // 600 entries of both levels, every fifth a two-part word, in 250 groups
+    // of 2 to 6 words that overlap, two-part words among them.
+    std::mt19937 rng(7);
+    GrammarStore store;
+    for (int i = 1; i <= 600; ++i) {
+        const std::string num = std::to_string(i);
+        const std::u16string u(num.begin(), num.end());
+        store.push_back({i, i % 5 == 0 ? u"a" + u + u",b" + u : u"w" + u, u"ex", 1 + i % 2, 0});
+    }
+    store.push_back(store.back());
+    ConfusableGroups groups;
+    for (int nGroup = 0; nGroup < 250; ++nGroup) {
+        std::vector<std::u16string> words;
+        const bool bComma = nGroup % 4 == 0;
+        for (int n = 2 + static_cast<int>(rng() % 5); n > 0; --n) {
+            const std::size_t nPos = bComma ? 5 * (rng() % 120) + 4 : rng() % 600;
+            words.push_back(store[nPos].strGrammar);
+        }
+        groups.AddGroup(words);
+    }
+    ASSERT_GT(groups.GroupCount(), 200u);
+    EXPECT_GE(CheckManyQuestions(store, groups, 6000, 1), 6000);
 }
 
 } // namespace

@@ -31,8 +31,8 @@ protected:
 
     int Run(const std::string& args)
     {
-        const std::string command = "cd " + m_folder.string() + " && " + ZK_TOOLS_DIR
-            + "/make-grammar-file " + args + " 2>/dev/null";
+        const std::string command = "cd " + m_folder.string() + " && " + ZK_MAKE_GRAMMAR_FILE + " "
+            + args + " 2>/dev/null";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }

@@ -1,4 +1,5 @@
 #include "RecordingBoxes.h"
+#include "app/CDataPaths.h"
 #include "app/CFontInstaller.h"
 #include "app/CMainFrame.h"
 #include "app/CZettelkramApp.h"
@@ -41,10 +42,10 @@ std::string Joined(const QStringList& texts)
 const QString kCopyFailed = QStringLiteral("Fall! I don't installling the azuki font\nMaybe you can't see words");
 const QString kRegisterFailed = QStringLiteral("Fall! I don't installling the azuki font");
 
-// The font the build lays out beside the tests.
+// The font the build lays out in its data folder.
 QString BuiltFont()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/azuki.ttf");
+    return QStringLiteral(ZK_DATA_DIR "/azuki.ttf");
 }
 
 void WriteGrammarFile(const QString& strPath, int nEntries)
@@ -109,8 +110,11 @@ protected:
 
 TEST_F(AppTest, StartWithoutGrammarFileGivesOneMessageAndAnEmptyList)
 {
+    // Nothing beside the tests is an installed tree, so no learner's copy can
+    // be made; the message names the file the program looked for in full.
     ASSERT_TRUE(app->InitInstance({QStringLiteral("zettelkram")}));
-    EXPECT_EQ(Joined(boxes.texts), Joined(QStringList{QStringLiteral("JLPTGrammar.dat was not found.")}));
+    const QString strOwn = QDir::toNativeSeparators(CDataPaths::UserFolder() + QStringLiteral("/JLPTGrammar.dat"));
+    EXPECT_EQ(Joined(boxes.texts), Joined(QStringList{strOwn + QStringLiteral(" was not found.")}));
     EXPECT_EQ(Rows(), 0);
     EXPECT_TRUE(app->MainFrame()->isVisible());
     EXPECT_FALSE(app->MainFrame()->isMinimized());

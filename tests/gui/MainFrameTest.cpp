@@ -1,12 +1,16 @@
+#include "app/CKeyLockWatch.h"
 #include "app/CMainFrame.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -202,6 +206,54 @@ TEST(MainFrameTest, LockPanesStayBlankWhereThePlatformCannotTell)
     frame.UpdateLockPanes();
     for (int nPane : {F::kPaneCaps, F::kPaneNum, F::kPaneScroll})
         EXPECT_EQ(frame.PaneText(nPane), QString()) << nPane;
+}
+
+TEST(MainFrameTest, IdleFrameRunsNoTimer)
+{
+    // The frame sits beside the learner's work all day: nothing in it may
+    // wake the program up while nothing happens.
+    CMainFrame frame;
+    frame.show();
+    for (const QTimer* pTimer : frame.findChildren<QTimer*>())
+        EXPECT_FALSE(pTimer->isActive()) << pTimer->interval();
+    frame.hide();
+}
+
+TEST(MainFrameTest, LockPanesAreReadWhenALockKeyOrTheProgramsActivationMayHaveChangedThem)
+{
+    CKeyLockWatch watch;
+    int nSignals = 0;
+    QObject::connect(&watch, &CKeyLockWatch::LocksMayHaveChanged, [&] { ++nSignals; });
+    QWindow window;
+    QWidget widget;
+
+    const struct
+    {
+        QObject* pReceiver;
+        QEvent::Type type;
+        int nKey;
+        int nExpected;
+    } cases[] = {
+        {&window, QEvent::KeyPress, Qt::Key_CapsLock, 1},
+        {&window, QEvent::KeyRelease, Qt::Key_CapsLock, 1},
+        {&window, QEvent::KeyRelease, Qt::Key_NumLock, 1},
+        {&window, QEvent::KeyPress, Qt::Key_ScrollLock, 1},
+        {&window, QEvent::KeyPress, Qt::Key_A, 0},
+        {&window, QEvent::KeyRelease, Qt::Key_Shift, 0},
+        // The same key again on its way through the widgets is not read twice.
+        {&widget, QEvent::KeyPress, Qt::Key_CapsLock, 0},
+    };
+    for (const auto& c : cases) {
+        nSignals = 0;
+        QKeyEvent event(c.type, c.nKey, Qt::NoModifier);
+        QCoreApplication::sendEvent(c.pReceiver, &event);
+        EXPECT_EQ(nSignals, c.nExpected) << c.type << " " << c.nKey;
+    }
+
+    nSignals = 0;
+    QEvent activate(QEvent::ApplicationActivate);
+    QCoreApplication::sendEvent(qApp, &activate);
+    EXPECT_EQ(nSignals, 1);
 }
 
 } // namespace

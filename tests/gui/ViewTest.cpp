@@ -345,7 +345,8 @@ TEST_F(GrammarFileTest, MissingFileGivesOneMessageAndKeepsStoreAndList)
 {
     view->FillGrammarList();
     view->LoadGrammarFile();
-    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("JLPTGrammar.dat was not found.")});
+    EXPECT_EQ(boxes.texts, QStringList{QDir::toNativeSeparators(dir.filePath(QStringLiteral("JLPTGrammar.dat")))
+                                       + QStringLiteral(" was not found.")});
     EXPECT_EQ(doc.m_vecGrammar, Fixture());
     EXPECT_EQ(view->model()->rowCount(), 5);
 }

@@ -1,3 +1,4 @@
+#include "app/CDataPaths.h"
 #include "app/CZettelkramApp.h"
 #include "app/Settings.h"
 
@@ -6,7 +7,8 @@
 #include <gtest/gtest.h>
 
 // Window tests run headless, with the program's own application object, and
-// with settings and installed fonts in throwaway folders, never the user's own.
+// with settings, installed fonts and the learner's grammar file in throwaway
+// folders, never the user's own.
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -15,6 +17,8 @@ int main(int argc, char** argv)
     Settings::UseFolderForTests(settingsDir.path());
     QTemporaryDir fontsDir;
     CZettelkramApp::SetFontFolderForTests(fontsDir.path());
+    QTemporaryDir userDir;
+    CDataPaths::SetUserFolderForTests(userDir.path());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Where the program finds its files, from three folders: the working folder,
+// the program's own folder and the per-user data folder.
+// - A file in the working folder wins: a portable folder keeps everything
+//   beside the program, as the tests do.
+// - Otherwise read-only data (pictures, azuki.ttf, the shipped grammar file,
+//   the companion files) comes from the data folder laid out beside the
+//   program (<prefix>/share/zettelkram, found from the program's folder so an
+//   installed tree can be moved).
+// - The grammar file read and written is then the learner's own copy in the
+//   per-user data folder, made once from the shipped file and never replaced.
+class CDataPaths
+{
+public:
+    CDataPaths(const QString& strWorkingFolder, const QString& strProgramFolder,
+               const QString& strUserFolder);
+
+    // The folders of the running process.
+    static CDataPaths ForThisProcess();
+
+    // The per-user data folder: $XDG_DATA_HOME/zettelkram (by default
+    // ~/.local/share/zettelkram), %APPDATA%\Zettelkram on Windows. Tests
+    // point it at a throwaway folder so that no test reaches the learner's file.
+    static QString UserFolder();
+    static void SetUserFolderForTests(const QString& strFolder);
+
+    // The data folder relative to the program's folder.
+    static QString DataFolderFromProgram();
+
+    static QString GrammarFileName() { return QStringLiteral("JLPTGrammar.dat"); }
+
+    QString DataFolder() const;
+
+    // The working folder holds a grammar file: it is read and written there.
+    bool IsPortable() const;
+
+    // The grammar file the program reads and writes, absolute.
+    QString GrammarFile() const;
+
+    // The grammar file that ships with the program, absolute; it is only ever
+    // read.
+    QString ShippedGrammarFile() const;
+
+    // A read-only file: the working folder's when it has one, else the data
+    // folder's (which may be missing too).
+    QString ReadOnlyFile(const QString& strName) const;
+
+    // The folder of the game's pictures: the working folder when it holds any
+    // of them, else the data folder.
+    QString PictureFolder() const;
+
+    // The existing files of a companion of the grammar file (meanings.tsv,
+    // confusable.tsv), to be read and merged in this order: the shipped one,
+    // then the learner's own beside the grammar file in use when that is
+    // another file. Nothing copies companions: a learner's own lines stay
+    // theirs and an upgrade's new shipped lines reach them.
+    QStringList CompanionFiles(const QString& strName) const;
+
+    enum class CopyResult
+    {
+        NotNeeded,     // portable, or the learner's copy is there already
+        Created,
+        NoShippedFile, // nothing to copy from; the load reports the missing file
+        Failed,
+    };
+
+    // Makes the learner's copy of the shipped grammar file when the grammar
+    // file in use is the learner's copy and does not exist yet. The copy is
+    // written under a temporary name in the same folder and then moved into
+    // place by a rename that never replaces a file, so neither a second
+    // program started at the same moment nor anything else that made the file
+    // meanwhile loses it, and no half copy ever carries the real name.
+    CopyResult CreateLearnerCopy() const;
+
+    // The message for a copy that failed, naming both files in full.
+    QString CopyFailedMessage() const;
+
+private:
+    QString m_strWorkingFolder;
+    QString m_strProgramFolder;
+    QString m_strUserFolder;
+};
+
+// The existing files of a companion of the grammar file for the running
+// process, shipped first (see CDataPaths::CompanionFiles).
+QStringList CompanionFiles(const QString& strName);

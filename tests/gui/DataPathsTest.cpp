@@ -1,0 +1,167 @@
+#include "app/CDataPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// An installed tree (prefix/bin beside prefix/<data folder>), a working folder
+// and a per-user data folder, all throwaway.
+class DataPathsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        for (const QString& strFolder : {Work(), Program(), Data(), User()})
+            ASSERT_TRUE(QDir().mkpath(strFolder));
+    }
+
+    QString Work() const { return root.filePath(QStringLiteral("work")); }
+    QString Program() const { return root.filePath(QStringLiteral("prefix/bin")); }
+    QString Data() const { return QDir::cleanPath(Program() + QLatin1Char('/') + CDataPaths::DataFolderFromProgram()); }
+    QString User() const { return root.filePath(QStringLiteral("home/zettelkram")); }
+    CDataPaths Paths() const { return CDataPaths(Work(), Program(), User()); }
+
+    static void Write(const QString& strPath, const QByteArray& bytes)
+    {
+        QFile file(strPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+
+    static QByteArray Read(const QString& strPath)
+    {
+        QFile file(strPath);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    QStringList UserFolderEntries() const
+    {
+        return QDir(User()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    QTemporaryDir root;
+};
+
+// Which file wins, for every kind of file, by what the folders hold.
+TEST_F(DataPathsTest, AWorkingFolderFileWinsOverTheInstalledTree)
+{
+    const QString g = CDataPaths::GrammarFileName();
+    struct Case
+    {
+        const char* name;
+        QStringList workFiles;
+        QStringList userFiles;
+        QString grammar, font, pictures;
+        QStringList meanings;
+    };
+    const QString w = Work(), d = Data(), u = User();
+    const Case cases[] = {
+        {"installed, first start", {}, {}, u + "/" + g, d + "/azuki.ttf", d, {d + "/meanings.tsv"}},
+        {"installed, learner has own meanings", {}, {g, "meanings.tsv"}, u + "/" + g, d + "/azuki.ttf", d,
+         {d + "/meanings.tsv", u + "/meanings.tsv"}},
+        {"portable folder", {g, "azuki.ttf", "GameCastle.png", "meanings.tsv"}, {g, "meanings.tsv"},
+         w + "/" + g, w + "/azuki.ttf", w, {w + "/meanings.tsv"}},
+        {"portable grammar file only", {g}, {}, w + "/" + g, d + "/azuki.ttf", d, {d + "/meanings.tsv"}},
+        {"font and one picture beside, no grammar file", {"azuki.ttf", "GameFlag.png"}, {},
+         u + "/" + g, w + "/azuki.ttf", w, {d + "/meanings.tsv"}},
+        {"portable grammar file with own meanings", {g, "meanings.tsv"}, {}, w + "/" + g,
+         d + "/azuki.ttf", d, {w + "/meanings.tsv"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case starts from its own empty folders.
+        for (const QString& strFolder : {Work(), Data(), User()}) {
+            QDir(strFolder).removeRecursively();
+            ASSERT_TRUE(QDir().mkpath(strFolder));
+        }
+        for (const QString& strName : {g, QStringLiteral("azuki.ttf"), QStringLiteral("meanings.tsv"),
+                                       QStringLiteral("GameCastle.png")})
+            Write(Data() + QLatin1Char('/') + strName, "shipped");
+        for (const QString& strName : c.workFiles)
+            Write(Work() + QLatin1Char('/') + strName, "here");
+        for (const QString& strName : c.userFiles)
+            Write(User() + QLatin1Char('/') + strName, "own");
+
+        const CDataPaths paths = Paths();
+        EXPECT_EQ(paths.GrammarFile(), c.grammar);
+        EXPECT_EQ(paths.ShippedGrammarFile(), d + "/" + g);
+        EXPECT_EQ(paths.ReadOnlyFile(QStringLiteral("azuki.ttf")), c.font);
+        EXPECT_EQ(paths.PictureFolder(), c.pictures);
+        EXPECT_EQ(paths.CompanionFiles(QStringLiteral("meanings.tsv")), c.meanings);
+        EXPECT_EQ(paths.CompanionFiles(QStringLiteral("confusable.tsv")), QStringList());
+    }
+}
+
+TEST_F(DataPathsTest, TheFirstStartCopiesTheShippedFileAndNoStartReplacesTheLearnersCopy)
+{
+    const QString strShipped = Paths().ShippedGrammarFile();
+    const QString strOwn = Paths().GrammarFile();
+    Write(strShipped, QByteArray("shipped grammar\r\n", 17));
+    QFile::setPermissions(strShipped, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    QDir(User()).removeRecursively();
+
+    EXPECT_EQ(Paths().CreateLearnerCopy(), CDataPaths::CopyResult::Created);
+    EXPECT_EQ(Read(strOwn), Read(strShipped));
+    // The copy is the learner's to write, even from a read-only installed file.
+    EXPECT_TRUE(QFileInfo(strOwn).permissions() & QFileDevice::WriteOwner);
+    EXPECT_EQ(UserFolderEntries(), QStringList{CDataPaths::GrammarFileName()});
+
+    // Counts saved since, then a new shipped file (a rebuild, an upgrade).
+    Write(strOwn, "the learner's counts");
+    QFile::setPermissions(strShipped, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    Write(strShipped, "newer shipped grammar");
+    EXPECT_EQ(Paths().CreateLearnerCopy(), CDataPaths::CopyResult::NotNeeded);
+    EXPECT_EQ(Read(strOwn), QByteArray("the learner's counts"));
+    EXPECT_EQ(UserFolderEntries(), QStringList{CDataPaths::GrammarFileName()});
+}
+
+TEST_F(DataPathsTest, NoCopyIsMadeInAPortableFolderOrWithoutAShippedFile)
+{
+    Write(Work() + QStringLiteral("/JLPTGrammar.dat"), "portable");
+    Write(Paths().ShippedGrammarFile(), "shipped");
+    EXPECT_EQ(Paths().CreateLearnerCopy(), CDataPaths::CopyResult::NotNeeded);
+    EXPECT_TRUE(UserFolderEntries().isEmpty());
+
+    QFile::remove(Work() + QStringLiteral("/JLPTGrammar.dat"));
+    QFile::remove(Paths().ShippedGrammarFile());
+    EXPECT_EQ(Paths().CreateLearnerCopy(), CDataPaths::CopyResult::NoShippedFile);
+    EXPECT_TRUE(UserFolderEntries().isEmpty());
+}
+
+TEST_F(DataPathsTest, ACopyThatCannotBeMadeLeavesNothingAndItsMessageNamesBothFiles)
+{
+    Write(Paths().ShippedGrammarFile(), "shipped");
+    // A plain file where the per-user folder should be: no folder can be
+    // made there, whoever runs the test.
+    QDir(User()).removeRecursively();
+    Write(User(), "in the way");
+    EXPECT_EQ(Paths().CreateLearnerCopy(), CDataPaths::CopyResult::Failed);
+    EXPECT_EQ(Read(User()), QByteArray("in the way"));
+    EXPECT_EQ(Paths().CopyFailedMessage(),
+              QStringLiteral("Could not create your grammar file %1 as a copy of %2.")
+                  .arg(QDir::toNativeSeparators(User() + QStringLiteral("/JLPTGrammar.dat")),
+                       QDir::toNativeSeparators(Data() + QStringLiteral("/JLPTGrammar.dat"))));
+}
+
+// The copy relies on this: a file that appears after the existence check,
+// made by another start at the same moment, is never replaced.
+TEST_F(DataPathsTest, MovingTheCopyIntoPlaceNeverReplacesAFile)
+{
+    const QString strTarget = User() + QStringLiteral("/JLPTGrammar.dat");
+    Write(strTarget, "made meanwhile");
+    QTemporaryFile copy(User() + QStringLiteral("/JLPTGrammar.dat.XXXXXX"));
+    ASSERT_TRUE(copy.open());
+    copy.write("copy");
+    ASSERT_TRUE(copy.flush());
+    EXPECT_FALSE(copy.rename(strTarget));
+    EXPECT_EQ(Read(strTarget), QByteArray("made meanwhile"));
+}
+
+} // namespace

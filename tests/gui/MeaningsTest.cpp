@@ -1,0 +1,218 @@
+#include "RecordingBoxes.h"
+#include "app/CZettelkramApp.h"
+#include "app/CZettelkramDoc.h"
+#include "app/MessageBoxes.h"
+#include "app/WindowWiring.h"
+#include "game/CGameDlg.h"
+#include "grammar/GrammarFile.h"
+#include "panel/CMenuDlg.h"
+#include "view/CGrammarListModel.h"
+#include "view/CZettelkramView.h"
+
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QMainWindow>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QToolTip>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+
+namespace {
+
+GrammarRecord Entry(int nNum, std::u16string word, int nLevel)
+{
+    return GrammarRecord{nNum, word, u"例文：" + word, nLevel, 0};
+}
+
+// Two entries with a meaning (one of them with markup in it), one without.
+class MeaningsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetMessageBoxes(&boxes);
+        doc.m_vecGrammar = {Entry(1, u"をものともせず", 1), Entry(2, u"ものの", 2), Entry(3, u"<b>ば</b>", 2)};
+        doc.m_vecGrammar.push_back(doc.m_vecGrammar.back());
+        doc.m_meanings.AddText("をものともせず\tin spite of (an obstacle); undaunted by\n"
+                               "<b>ば</b>\tif <i>not</i> bold\n");
+        frame = std::make_unique<QMainWindow>();
+        view = new CZettelkramView(&doc);
+        frame->setCentralWidget(view);
+        frame->resize(900, 400);
+        frame->show();
+    }
+
+    void TearDown() override
+    {
+        QToolTip::hideText();
+        delete panel;
+        frame.reset();
+        SetMessageBoxes(nullptr);
+    }
+
+    // What a pointer resting on the widget at `pos` shows.
+    static QString HoverText(QWidget* pWidget, QPoint pos)
+    {
+        // A tooltip hides after a short fade; the next one starts from none.
+        QToolTip::hideText();
+        QDeadlineTimer deadline(5000);
+        while (QToolTip::isVisible() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QHelpEvent event(QEvent::ToolTip, pos, pWidget->mapToGlobal(pos));
+        QApplication::sendEvent(pWidget, &event);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    }
+
+    QString CellHover(int nRow, int nColumn) const
+    {
+        const QRect rect = view->visualRect(view->Model()->index(nRow, nColumn));
+        return HoverText(view->viewport(), rect.center());
+    }
+
+    QString CellDescription(int nRow, int nColumn) const
+    {
+        QAccessibleInterface* pTable = QAccessible::queryAccessibleInterface(view);
+        QAccessibleInterface* pCell = pTable->tableInterface()->cellAt(nRow, nColumn);
+        return pCell ? pCell->text(QAccessible::Description) : QStringLiteral("(no cell)");
+    }
+
+    RecordingBoxes boxes;
+    CZettelkramDoc doc;
+    std::unique_ptr<QMainWindow> frame;
+    CZettelkramView* view = nullptr;
+    CMenuDlg* panel = nullptr;
+};
+
+const QString kUndaunted = QStringLiteral("in spite of (an obstacle); undaunted by");
+const QString kMarkup = QStringLiteral("if <i>not</i> bold");
+
+TEST_F(MeaningsTest, ARowsWordAndExampleCellsCarryItsMeaning)
+{
+    view->FillGrammarList();
+    ASSERT_EQ(view->Model()->rowCount(), 3);
+    struct Cell
+    {
+        int nRow;
+        int nColumn;
+        QString strMeaning; // empty: no tooltip and no description
+    };
+    const Cell cells[] = {
+        {0, CGrammarListModel::kGrammar, kUndaunted}, {0, CGrammarListModel::kExample, kUndaunted},
+        {0, CGrammarListModel::kNumber, {}},          {0, CGrammarListModel::kLevel, {}},
+        {0, CGrammarListModel::kIncorrect, {}},       {1, CGrammarListModel::kGrammar, {}},
+        {1, CGrammarListModel::kExample, {}},         {2, CGrammarListModel::kGrammar, kMarkup},
+    };
+    for (const Cell& c : cells) {
+        SCOPED_TRACE(testing::Message() << "row " << c.nRow << " column " << c.nColumn);
+        const QModelIndex index = view->Model()->index(c.nRow, c.nColumn);
+        EXPECT_EQ(index.data(Qt::AccessibleDescriptionRole).toString(), c.strMeaning);
+        EXPECT_EQ(CellDescription(c.nRow, c.nColumn), c.strMeaning);
+        // Shown as it stands: the markup of the meaning is not taken.
+        EXPECT_EQ(CellHover(c.nRow, c.nColumn),
+                  c.strMeaning.isEmpty() ? QString() : Qt::convertFromPlainText(c.strMeaning));
+        if (c.strMeaning.isEmpty()) {
+            EXPECT_FALSE(index.data(Qt::ToolTipRole).isValid());
+        }
+    }
+    // The cells' own texts are those of a list without meanings.
+    EXPECT_EQ(view->Model()->index(2, CGrammarListModel::kGrammar).data().toString(), QStringLiteral("<b>ば</b>"));
+    EXPECT_EQ(view->Model()->index(0, CGrammarListModel::kExample).data().toString(),
+              QStringLiteral("例文：をものともせず"));
+}
+
+TEST_F(MeaningsTest, ThePanelHeadingCarriesTheMeaningOfTheEntryItShows)
+{
+    panel = new CMenuDlg(frame.get());
+    panel->m_links.pDoc = &doc;
+    panel->m_fnRand = [] { return 0; };
+    panel->OnInitDialog();
+    panel->show();
+    // The start-up tick shows an entry of its own; it is past before the
+    // hovering below lets timers run.
+    panel->OnTimer(IDT_PANEL_START);
+    ASSERT_FALSE(panel->IsTimerRunning(IDT_PANEL_START));
+
+    const struct
+    {
+        int nIndex;
+        QString strMeaning;
+    } shows[] = {{0, kUndaunted}, {1, {}}, {2, kMarkup}, {1, {}}};
+    for (const auto& s : shows) {
+        SCOPED_TRACE(s.nIndex);
+        panel->ShowGrammar(s.nIndex);
+        QLabel* pHeading = panel->m_stcHeading;
+        EXPECT_EQ(pHeading->accessibleDescription(), s.strMeaning);
+        EXPECT_EQ(pHeading->toolTip().isEmpty(), s.strMeaning.isEmpty());
+        EXPECT_EQ(HoverText(pHeading, pHeading->rect().center()),
+                  s.strMeaning.isEmpty() ? QString() : Qt::convertFromPlainText(s.strMeaning));
+        // The example below has no tooltip of its own.
+        EXPECT_TRUE(panel->m_stcExample->toolTip().isEmpty());
+    }
+}
+
+TEST(CompanionFilesAtStartTest, TheFilesBesideTheGrammarFileAreReadOnceAtStart)
+{
+    const QString strFont = QStringLiteral(ZK_DATA_DIR "/azuki.ttf");
+    if (!QFile::exists(strFont))
+        GTEST_SKIP() << "azuki.ttf has not been built";
+    CZettelkramApp* app = CZettelkramApp::Instance();
+    RecordingBoxes boxes;
+    SetMessageBoxes(&boxes);
+    QTemporaryDir programDir;
+    QTemporaryDir fontsDir;
+    const QString oldDir = QDir::currentPath();
+    const QString oldFonts = CZettelkramApp::FontFolder();
+    QDir::setCurrent(programDir.path());
+    CZettelkramApp::SetFontFolderForTests(fontsDir.path());
+    QFile::copy(strFont, programDir.filePath(QStringLiteral("azuki.ttf")));
+    GrammarStore store{Entry(1, u"ともなると", 1), Entry(2, u"ともなれば", 1), Entry(3, u"ものの", 2)};
+    store.push_back(store.back());
+    ASSERT_TRUE(SaveGrammarFile(programDir.filePath(QStringLiteral("JLPTGrammar.dat")).toStdString(), store));
+
+    const auto start = [&] {
+        ASSERT_TRUE(app->InitInstance({QStringLiteral("zettelkram")}));
+        app->Windows()->Panel()->OnBnClickedGame();
+        ASSERT_NE(app->Windows()->Game(), nullptr);
+        EXPECT_EQ(app->Windows()->Game()->m_rules.m_pConfusable, &app->Document()->m_confusable);
+    };
+    // The game window goes with the windows, before the document it reads.
+    const auto end = [&] { app->ExitInstance(); };
+    const auto tooltip = [&](int nRow) {
+        return app->View()->Model()->index(nRow, CGrammarListModel::kGrammar).data(Qt::ToolTipRole).toString();
+    };
+
+    // Without the files: nothing, and no message.
+    start();
+    EXPECT_TRUE(boxes.texts.isEmpty());
+    EXPECT_TRUE(app->Document()->m_meanings.empty());
+    EXPECT_TRUE(app->Document()->m_confusable.empty());
+    EXPECT_TRUE(tooltip(0).isEmpty());
+    end();
+
+    std::ofstream(programDir.filePath(QStringLiteral("meanings.tsv")).toStdString()) << "ものの\talthough\n";
+    std::ofstream(programDir.filePath(QStringLiteral("confusable.tsv")).toStdString()) << "ともなると\tともなれば\n";
+    start();
+    EXPECT_TRUE(boxes.texts.isEmpty());
+    EXPECT_TRUE(app->Document()->m_confusable.AreConfusable(u"ともなると", u"ともなれば"));
+    EXPECT_TRUE(tooltip(0).isEmpty());
+    EXPECT_EQ(tooltip(2), Qt::convertFromPlainText(QStringLiteral("although")));
+
+    end();
+    QFontDatabase::removeAllApplicationFonts();
+    CZettelkramApp::SetFontFolderForTests(oldFonts);
+    QDir::setCurrent(oldDir);
+    SetMessageBoxes(nullptr);
+}
+
+} // namespace

@@ -1,0 +1,61 @@
+#!/bin/sh
+# The installed program, started from a folder that holds none of its files and
+# with a home of its own, finds its data folder and makes the learner's copy of
+# the grammar file; a second install and a new shipped grammar file leave the
+# learner's copy as the learner left it.
+#
+# learners-copy.sh CMAKE BUILD_DIR ROOT BINDIR DATADIR MAKE_GRAMMAR_FILE
+set -eu
+cmake=$1 build=$2 root=$3 bindir=$4 datadir=$5 make_grammar_file=$6
+
+prefix=$root/prefix
+program=$prefix/$bindir/zettelkram
+shipped=$prefix/$datadir/JLPTGrammar.dat
+home=$root/home
+elsewhere=$root/elsewhere
+own=$home/.local/share/zettelkram/JLPTGrammar.dat
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+rm -rf "$home" "$elsewhere"
+mkdir -p "$home" "$elsewhere"
+
+# The program ends by itself once its windows are up. A message at start-up
+# (a file it could not find or copy) would wait for a click that never comes,
+# and the timeout turns that into a failure.
+start() {
+    status=0
+    (cd "$elsewhere" && env -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u XDG_CACHE_HOME \
+        HOME="$home" QT_QPA_PLATFORM=offscreen \
+        timeout 60 "$program" --quit-when-shown) || status=$?
+    [ "$status" -eq 0 ] || fail "the installed program did not start cleanly (status $status)"
+}
+
+[ -x "$program" ] || fail "no program at $program"
+[ -f "$shipped" ] || fail "no shipped grammar file at $shipped"
+
+start
+[ -f "$own" ] || fail "the learner's copy $own was not made"
+cmp "$shipped" "$own" || fail "the learner's copy differs from the shipped file"
+[ -f "$home/.local/share/fonts/azuki.ttf" ] || fail "the font was not found in the data folder"
+[ -z "$(ls -A "$elsewhere")" ] || fail "the program wrote into its working folder"
+[ "$(ls -A "$(dirname "$own")")" = "JLPTGrammar.dat" ] || fail "files left beside the learner's copy"
+
+# The learner plays: counts and entries of their own.
+printf '\343\201\260\tA sentence of my own with \343\201\260.\n' > "$root/mine.tsv"
+"$make_grammar_file" "$own" "1:$root/mine.tsv" || fail "cannot write the learner's file"
+cp "$own" "$root/played.dat"
+
+# A second install over the first.
+"$cmake" --install "$build" --prefix "$prefix" >/dev/null || fail "the second install failed"
+cmp "$root/played.dat" "$own" || fail "the second install changed the learner's copy"
+
+# A new shipped grammar file (a rebuild or an upgrade), then a start.
+printf '\343\201\246\tA newer shipped sentence with \343\201\246.\n' > "$root/newer.tsv"
+"$make_grammar_file" "$shipped" "2:$root/newer.tsv" || fail "cannot write a new shipped file"
+start
+cmp "$root/played.dat" "$own" || fail "a start after an upgrade changed the learner's copy"
+echo "learner's copy made at $own and kept"
