@@ -5,6 +5,7 @@
 #include "CMainFrame.h"
 #include "CZettelkramDoc.h"
 #include "MessageBoxes.h"
+#include "WindowWiring.h"
 #include "panel/CMenuDlg.h"
 #include "view/CZettelkramView.h"
 
@@ -136,8 +137,8 @@ bool CZettelkramApp::InitInstance(const QStringList& arguments)
     m_pMainFrame->setAcceptDrops(true);
     // The panel is owned by the main window and stays above it, also where
     // no window manager keeps owned windows on top.
-    if (m_pView->m_pMenuDlg && m_pView->m_pMenuDlg->isVisible())
-        m_pView->m_pMenuDlg->raise();
+    if (CMenuDlg* pPanel = m_pWindows->Panel(); pPanel && pPanel->isVisible())
+        pPanel->raise();
 
     RemoveFont();
 
@@ -148,6 +149,7 @@ bool CZettelkramApp::InitInstance(const QStringList& arguments)
 
 void CZettelkramApp::ExitInstance()
 {
+    m_pWindows.reset();
     m_pView = nullptr;
     m_pMainFrame.reset();
     m_pDoc.reset();
@@ -161,6 +163,7 @@ void CZettelkramApp::CreateMainWindow()
     m_pView = new CZettelkramView(m_pDoc.get(), m_pMainFrame.get());
     m_pView->m_strGrammarFile = CDataPaths::ForThisProcess().GrammarFile();
     m_pMainFrame->setCentralWidget(m_pView);
+    m_pWindows = std::make_unique<WindowWiring>(*m_pDoc, *m_pView, [] { OnAppAbout(); });
     // The size a new top-level window gets by default on the system the
     // program comes from: three quarters of the screen.
     if (const QScreen* pScreen = QGuiApplication::primaryScreen())
@@ -173,8 +176,8 @@ void CZettelkramApp::CreateMainWindow()
     connect(command(CMainFrame::ID_FILE_SAVE), &QAction::triggered, this, &CZettelkramApp::OnFileSave);
     connect(command(CMainFrame::ID_FILE_SAVE_AS), &QAction::triggered, this,
             &CZettelkramApp::OnFileSaveAs);
-    connect(command(CMainFrame::ID_SHOW_MENU), &QAction::triggered, m_pView,
-            &CZettelkramView::OnShowMenu);
+    connect(command(CMainFrame::ID_SHOW_MENU), &QAction::triggered, this,
+            [this] { m_pWindows->OnShowMenu(); });
     connect(command(CMainFrame::ID_APP_ABOUT), &QAction::triggered, this, [] { OnAppAbout(); });
     connect(pFrame, &CMainFrame::RecentFileChosen, this, &CZettelkramApp::OnOpenRecentFile);
     connect(pFrame, &CMainFrame::FileDropped, this,
@@ -224,8 +227,8 @@ void CZettelkramApp::OnAppAbout()
 
 void CZettelkramApp::RenewDocument()
 {
-    if (m_pView)
-        m_pView->OnInitialUpdate();
+    if (m_pWindows)
+        m_pWindows->OnInitialUpdate();
 }
 
 void CZettelkramApp::OnFileNew()

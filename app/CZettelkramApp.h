@@ -11,6 +11,7 @@
 class CMainFrame;
 class CZettelkramDoc;
 class CZettelkramView;
+class WindowWiring;
 
 // The application object: start-up, the display font, the document commands
 // of the File menu and the About box.
@@ -56,6 +57,8 @@ public:
 
     CMainFrame* MainFrame() const { return m_pMainFrame.get(); }
     CZettelkramView* View() const { return m_pView; }
+    // The panel and the game window, made when first needed.
+    WindowWiring* Windows() const { return m_pWindows.get(); }
     CZettelkramDoc* Document() const { return m_pDoc.get(); }
     const CRecentFileList& RecentFiles() const { return m_recentFiles; }
     const CFontInstaller& Font() const { return m_font; }
@@ -79,6 +82,7 @@ private:
     std::unique_ptr<CZettelkramDoc> m_pDoc;
     std::unique_ptr<CMainFrame> m_pMainFrame;
     CZettelkramView* m_pView = nullptr;
+    std::unique_ptr<WindowWiring> m_pWindows;
     CRecentFileList m_recentFiles;
     CFontInstaller m_font;
     AskFileName m_fnAskFileName;

@@ -4,26 +4,32 @@
 
 namespace {
 
+// The texts hold entry words and file names, shown exactly as they stand: a
+// box left to guess would show "<b>ば</b>" as a bold ば.
 class QtMessageBoxes final : public IMessageBoxes
 {
 public:
     void AppMessage(QWidget* owner, const QString& text) override
     {
-        QMessageBox::warning(owner, QStringLiteral("Zettelkram"), text, QMessageBox::Ok);
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Zettelkram"), text, QMessageBox::Ok, owner);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
     }
 
     void Message(QWidget* owner, const QString& text, const QString& caption) override
     {
         QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, owner);
+        box.setTextFormat(Qt::PlainText);
         box.setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
         box.exec();
     }
 
     bool AskYesNo(QWidget* owner, const QString& text, const QString& caption) override
     {
-        return QMessageBox::question(owner, caption, text, QMessageBox::Yes | QMessageBox::No,
-                                     QMessageBox::Yes)
-            == QMessageBox::Yes;
+        QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, owner);
+        box.setTextFormat(Qt::PlainText);
+        box.setDefaultButton(QMessageBox::Yes);
+        return box.exec() == QMessageBox::Yes;
     }
 };
 

@@ -1,5 +1,6 @@
 #include "Settings.h"
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -27,9 +28,12 @@ namespace Settings {
 
 int GetInt(const QString& section, const QString& entry, int nDefault)
 {
+    // Read wide: an int conversion would wrap a stored 4294967336 to 40.
     bool ok = false;
-    const int value = Store()->value(Key(section, entry)).toInt(&ok);
-    return ok ? value : nDefault;
+    const qlonglong value = Store()->value(Key(section, entry)).toLongLong(&ok);
+    if (!ok || value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        return nDefault;
+    return static_cast<int>(value);
 }
 
 void WriteInt(const QString& section, const QString& entry, int nValue)

@@ -11,7 +11,8 @@ namespace Settings {
 
 inline constexpr const char* kSection = "ZIVUZUVO";
 
-// Reads an integer entry of a section, `nDefault` when absent or not a number.
+// Reads an integer entry of a section; `nDefault` when it is absent, not a
+// number, or a number beyond an int.
 int GetInt(const QString& section, const QString& entry, int nDefault);
 
 // Writes an integer entry at once.

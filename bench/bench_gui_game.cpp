@@ -26,7 +26,7 @@ struct GameBench
         const QString old = QDir::currentPath();
         QDir::setCurrent(QStringLiteral(ZK_DATA_DIR));
         LoadGrammarFile("JLPTGrammar.dat", store);
-        pDlg = std::make_unique<CGameDlg>(nullptr);
+        pDlg = std::make_unique<CGameDlg>();
         QDir::setCurrent(old);
         if (EntryCount(store) < 10) {
             store.clear();

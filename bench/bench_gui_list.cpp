@@ -31,12 +31,12 @@ struct ListBench
         frame.setCentralWidget(pView);
         frame.resize(1000, 700);
         pPanel = std::make_unique<CMenuDlg>(nullptr);
-        pView->m_pMenuDlg = pPanel.get();
+        pView->m_links.fnLevelFilter = [this] { return pPanel->m_nLevelFilter; };
         pView->FillGrammarList();
         frame.show();
         QCoreApplication::processEvents();
     }
-    ~ListBench() { pView->m_pMenuDlg = nullptr; }
+    ~ListBench() { pView->m_links = {}; }
 
     CZettelkramDoc doc;
     CMainFrame frame;

@@ -3,11 +3,8 @@
 #include "CGameCanvas.h"
 #include "CMemDC.h"
 
-#include "app/CZettelkramDoc.h"
 #include "app/MessageBoxes.h"
 #include "app/Settings.h"
-#include "panel/CMenuDlg.h"
-#include "view/CZettelkramView.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -30,19 +27,12 @@ GamePoint ToGamePoint(const QPointF& pt)
     return {p.x(), p.y()};
 }
 
-CZettelkramDoc* ActiveDocument(CMenuDlg* pMenuDlg)
-{
-    if (!pMenuDlg || !pMenuDlg->m_pView)
-        return nullptr;
-    return pMenuDlg->m_pView->GetDocument();
-}
-
 } // namespace
 
-CGameDlg::CGameDlg(CMenuDlg* pMenuDlg, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-    , m_pMenuDlg(pMenuDlg)
-    , m_rules(*this, nullptr)
+CGameDlg::CGameDlg(Links links, QWidget* pOwner)
+    : QDialog(pOwner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_rules(*this, links.pStore)
+    , m_links(std::move(links))
 {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     setWindowTitle(QStringLiteral("超Simple Game"));
@@ -51,13 +41,9 @@ CGameDlg::CGameDlg(CMenuDlg* pMenuDlg, QWidget* parent)
     // Every frame covers the whole window: nothing is erased in between.
     setAttribute(Qt::WA_OpaquePaintEvent);
 
-    if (m_pMenuDlg)
-        m_pMenuDlg->m_pGameDlg = this;
-    m_pDoc = ActiveDocument(m_pMenuDlg);
-    m_rules.m_pStore = m_pDoc ? &m_pDoc->m_vecGrammar : nullptr;
-    m_rules.m_pConfusable = m_pDoc ? &m_pDoc->m_confusable : nullptr;
+    m_rules.m_pConfusable = m_links.pConfusable;
 
-    m_pictures.LoadPictures();
+    m_pictures.LoadPictures(m_links.strPictureFolder);
     const QScreen* pScreen = screen();
     m_pictures.CreateFonts(pScreen ? qRound(pScreen->logicalDotsPerInchY()) : 96);
     m_rules.m_szButton = {m_pictures.m_imgButtonN.width(), m_pictures.m_imgButtonN.height()};
@@ -66,15 +52,43 @@ CGameDlg::CGameDlg(CMenuDlg* pMenuDlg, QWidget* parent)
     StartFrameTimer();
 }
 
+CGameDlg::CGameDlg()
+    : CGameDlg(Links{})
+{
+}
+
 void CGameDlg::OnTimer()
 {
+    ++m_nFrameDepth;
     CMemDC dc(size(), devicePixelRatioF());
     CGameCanvas canvas(m_pictures, dc.Painter());
     m_rules.OnPaint(canvas);
     // A box opened inside this frame ran frames of its own meanwhile; this one
     // finished last and is shown now.
     m_imgFrame = dc.TakeFrame();
+    --m_nFrameDepth;
+    if (m_nFrameDepth == 0 && m_bResetAfterFrame) {
+        m_bResetAfterFrame = false;
+        m_rules.ResetGame();
+    }
     update();
+}
+
+void CGameDlg::OnGrammarReloaded()
+{
+    // A reload while a box is up inside a frame lets that frame end on the
+    // questions it began with; the game starts over right after it.
+    if (m_nFrameDepth > 0) {
+        m_bResetAfterFrame = true;
+        return;
+    }
+    m_rules.ResetGame();
+}
+
+bool CGameDlg::CanBeSeen() const
+{
+    // A minimised window stays visible to Qt.
+    return isVisible() && !isMinimized();
 }
 
 void CGameDlg::paintEvent(QPaintEvent*)
@@ -123,16 +137,17 @@ void CGameDlg::timerEvent(QTimerEvent* event)
     }
     // The frame runs from a posted call rather than inside this handler: Qt
     // holds back a timer's ticks while its own handler runs, and a box that a
-    // frame opens must have frames going on behind it. A hidden window draws
-    // no frames, so the game does not advance.
-    if (!isVisible() || m_bFramePosted)
+    // frame opens must have frames going on behind it. A window that cannot be
+    // seen (hidden or minimised) draws no frames, so the game waits where it
+    // stands until it is shown or restored.
+    if (!CanBeSeen() || m_bFramePosted)
         return;
     m_bFramePosted = true;
     QMetaObject::invokeMethod(
         this,
         [this] {
             m_bFramePosted = false;
-            if (isVisible())
+            if (CanBeSeen())
                 OnTimer();
         },
         Qt::QueuedConnection);
@@ -194,30 +209,24 @@ void CGameDlg::WriteHighScore(int nHighScore)
 
 int CGameDlg::LevelFilter()
 {
-    return m_pMenuDlg ? m_pMenuDlg->m_nLevelFilter : 0;
+    return m_links.fnLevelFilter ? m_links.fnLevelFilter() : 0;
 }
 
 int CGameDlg::LevelChecked()
 {
-    if (!m_pMenuDlg)
-        return 0;
-    if (m_pMenuDlg->IsDlgButtonChecked(1000))
-        return 1;
-    if (m_pMenuDlg->IsDlgButtonChecked(1001))
-        return 2;
-    return 0;
+    return m_links.fnLevelChecked ? m_links.fnLevelChecked() : 0;
 }
 
 void CGameDlg::SaveGrammarFile()
 {
-    if (m_pMenuDlg && m_pMenuDlg->m_pView)
-        m_pMenuDlg->m_pView->SaveGrammarFile();
+    if (m_links.fnSaveGrammarFile)
+        m_links.fnSaveGrammarFile();
 }
 
 void CGameDlg::FillGrammarList()
 {
-    if (m_pMenuDlg && m_pMenuDlg->m_pView)
-        m_pMenuDlg->m_pView->FillGrammarList();
+    if (m_links.fnFillGrammarList)
+        m_links.fnFillGrammarList();
 }
 
 void CGameDlg::HideWindow()

@@ -8,13 +8,15 @@
 #include <QDialog>
 #include <QImage>
 
-class CMenuDlg;
-class CZettelkramDoc;
+#include <functional>
 
-// The game window "超Simple Game": created once by the panel, hidden on Exit,
-// shown again on every "Simple Game". It turns events into calls on the game
-// rules and composes each frame on the timer tick, outside paintEvent (a box
-// may open in the middle of a frame); paintEvent only shows the last frame.
+class ConfusableGroups;
+
+// The game window "超Simple Game": created once, on the first "Simple Game",
+// hidden on Exit, shown again on every "Simple Game". It turns events into
+// calls on the game rules and composes each frame on the timer tick, outside
+// paintEvent (a box may open in the middle of a frame); paintEvent only shows
+// the last frame.
 class CGameDlg : public QDialog, private IGameHost
 {
     Q_OBJECT
@@ -24,19 +26,46 @@ public:
     static constexpr int kClientWidth = 765;
     static constexpr int kClientHeight = 565;
 
-    // Sets pMenuDlg->m_pGameDlg to this window and sets the game up: pictures,
-    // fonts, a reset game on the title screen, the frame timer running.
-    explicit CGameDlg(CMenuDlg* pMenuDlg, QWidget* parent = nullptr);
+    // What the game reaches outside itself; the application wires it. Left
+    // empty, the game has no questions, plays both levels and saves nothing.
+    struct Links
+    {
+        // The document's grammar store, whose counts the game raises.
+        GrammarStore* pStore = nullptr;
+        // Words that are easily taken for each other, offered as wrong answers.
+        const ConfusableGroups* pConfusable = nullptr;
+        // The panel's level filter: 0 both levels, 1 level 1 only, 2 level 2.
+        std::function<int()> fnLevelFilter;
+        // The panel's checked level button: 1 "Level 1", 2 "Level 2", else 0.
+        std::function<int()> fnLevelChecked;
+        // At the end of a game: the grammar file is written, then the list
+        // refilled.
+        std::function<void()> fnSaveGrammarFile;
+        std::function<void()> fnFillGrammarList;
+        // The folder of the nine pictures; empty for the working folder.
+        QString strPictureFolder;
+    };
+
+    // Sets the game up: pictures, fonts, a reset game on the title screen,
+    // the frame timer running. pOwner is the window that owns this one.
+    explicit CGameDlg(Links links, QWidget* pOwner = nullptr);
+    CGameDlg();
 
     // One frame: the rules step and draw into a fresh back buffer, which then
-    // becomes the frame on screen. The frame timer calls it on every tick.
+    // becomes the frame on screen. The frame timer calls it on every tick
+    // while the window can be seen.
     void OnTimer();
+
+    // The store was reloaded and may hold fewer entries: the game starts over
+    // on its title screen with questions from the new store.
+    void OnGrammarReloaded();
+
+    // Visible and not minimised: only then does the game advance.
+    bool CanBeSeen() const;
 
     const QImage& Frame() const { return m_imgFrame; }
     bool IsFrameTimerRunning() const { return m_timerFrame.isActive(); }
 
-    CMenuDlg* m_pMenuDlg = nullptr;
-    CZettelkramDoc* m_pDoc = nullptr;
     CGamePictures m_pictures;
     CGameRules m_rules;
 
@@ -64,7 +93,11 @@ private:
     void HideWindow() override;
     int Rand() override;
 
+    Links m_links;
     QBasicTimer m_timerFrame;
     bool m_bFramePosted = false;
+    // Frames nest while a box opened inside a frame is up.
+    int m_nFrameDepth = 0;
+    bool m_bResetAfterFrame = false;
     QImage m_imgFrame;
 };

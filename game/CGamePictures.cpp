@@ -1,26 +1,9 @@
 #include "CGamePictures.h"
 
 #include "app/CDataPaths.h"
+#include "app/PointFont.h"
 
 #include <QDir>
-
-namespace {
-
-// Pixel height of a font of nTenths tenths of a point, rounded as the
-// platform's MulDiv rounds: 13 and 19 at 96 dpi.
-int PixelHeight(int nDpiY, int nTenths)
-{
-    return (nDpiY * nTenths + 360) / 720;
-}
-
-QFont GameFont(int nDpiY, int nTenths)
-{
-    QFont font(QStringLiteral("azuki_font"));
-    font.setPixelSize(PixelHeight(nDpiY, nTenths));
-    return font;
-}
-
-} // namespace
 
 QImage CGamePictures::LoadKeyed(const QString& strPath)
 {
@@ -58,6 +41,6 @@ void CGamePictures::LoadPictures(const QString& strFolder)
 
 void CGamePictures::CreateFonts(int nDpiY)
 {
-    m_fontSmall = GameFont(nDpiY, 100);
-    m_fontLarge = GameFont(nDpiY, 140);
+    m_fontSmall = PointFont(QStringLiteral("azuki_font"), nDpiY, 100);
+    m_fontLarge = PointFont(QStringLiteral("azuki_font"), nDpiY, 140);
 }

@@ -79,9 +79,3 @@ int CastleCut(int nLifeShown, int nCastleHeight)
         return 0;
     }
 }
-
-std::u16string FormatInt(int n)
-{
-    const std::string str = std::to_string(n);
-    return std::u16string(str.begin(), str.end());
-}

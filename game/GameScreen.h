@@ -1,5 +1,7 @@
 #pragma once
 
+#include "grammar/FormatInt.h" // the numbers of the heads-up display
+
 #include <array>
 #include <string>
 #include <string_view>
@@ -33,6 +35,3 @@ std::u16string LevelLine(int nLevelChecked);
 // Rows cut off the top of the castle picture for the lives the castle shows:
 // 3 -> 0, 2 -> 32, 1 -> 80, 0 -> the whole picture, anything else -> 0.
 int CastleCut(int nLifeShown, int nCastleHeight);
-
-// "%d" of a number.
-std::u16string FormatInt(int n);

@@ -3,12 +3,10 @@
 #include "CUpDownCtrl.h"
 #include "GrammarHeading.h"
 
-#include "app/CZettelkramApp.h"
 #include "app/CZettelkramDoc.h"
 #include "app/MessageBoxes.h"
+#include "app/PointFont.h"
 #include "app/Settings.h"
-#include "game/CGameDlg.h"
-#include "view/CZettelkramView.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -32,15 +30,6 @@ constexpr int kDialogHeight = 144;
 
 constexpr int kHeadingTenths = 140;
 constexpr int kExampleTenths = 200;
-
-// A font of the given size in tenths of a point, for the screen's vertical
-// resolution (a point is 1/72 inch).
-QFont PointFont(const QString& family, int nTenths, int nDpiY)
-{
-    QFont font(family);
-    font.setPixelSize(qMax(1, (nDpiY * nTenths + 360) / 720));
-    return font;
-}
 
 bool MayReportOn(QEvent::Type type)
 {
@@ -126,6 +115,9 @@ void CMenuDlg::CreateControls()
     auto label = [&](int nId, const QString& caption, Qt::Alignment align, int x, int y, int cx,
                      int cy) {
         auto* pLabel = new QLabel(caption, this);
+        // Entry text is shown as it stands: a word such as "<b>ば</b>" keeps
+        // its tags.
+        pLabel->setTextFormat(Qt::PlainText);
         pLabel->setAlignment(align | Qt::AlignTop);
         place(pLabel, nId, x, y, cx, cy);
         return pLabel;
@@ -196,7 +188,7 @@ void CMenuDlg::OnInitDialog()
     m_editFind->setText(QString::fromStdU16String(m_strFind));
     m_editTimer->setText(QString::number(m_nTimer));
 
-    m_pMainFrame = m_pView ? m_pView->window() : nullptr;
+    m_pMainFrame = m_links.pMainFrame;
     if (m_pMainFrame && m_pMainFrame != this)
         m_pMainFrame->showMinimized();
 
@@ -241,12 +233,12 @@ void CMenuDlg::RestartRotation()
 
 const GrammarStore* CMenuDlg::Store() const
 {
-    // Before the start-up tick m_pDoc is not set yet; the view's document is
+    // Before the start-up tick m_pDoc is not set yet; the linked document is
     // the same one.
     if (m_pDoc)
         return &m_pDoc->m_vecGrammar;
-    if (m_pView && m_pView->GetDocument())
-        return &m_pView->GetDocument()->m_vecGrammar;
+    if (m_links.pDoc)
+        return &m_links.pDoc->m_vecGrammar;
     return nullptr;
 }
 
@@ -254,8 +246,8 @@ void CMenuDlg::ShowGrammar(int nIndex)
 {
     if (!m_fontHeading) {
         const int nDpiY = logicalDpiY();
-        m_fontHeading = PointFont(QStringLiteral("azuki_font"), kHeadingTenths, nDpiY);
-        m_fontExample = PointFont(QStringLiteral("azuki_font"), kExampleTenths, nDpiY);
+        m_fontHeading = PointFont(QStringLiteral("azuki_font"), nDpiY, kHeadingTenths);
+        m_fontExample = PointFont(QStringLiteral("azuki_font"), nDpiY, kExampleTenths);
     }
     const GrammarStore* pStore = Store();
     if (nIndex < 0 || !pStore || static_cast<std::size_t>(nIndex) >= pStore->size())
@@ -267,7 +259,7 @@ void CMenuDlg::ShowGrammar(int nIndex)
     m_stcExample->setText(QString::fromStdU16String(record.strExample));
     // The entry's meaning, where it has one, as the heading's tooltip (shown
     // as it stands, markup included) and for screen readers.
-    const CZettelkramDoc* pDoc = m_pDoc ? m_pDoc : m_pView ? m_pView->GetDocument() : nullptr;
+    const CZettelkramDoc* pDoc = m_pDoc ? m_pDoc : m_links.pDoc;
     const std::u16string* pMeaning = pDoc ? pDoc->m_meanings.Find(record.strGrammar) : nullptr;
     const QString strMeaning = pMeaning ? QString::fromStdU16String(*pMeaning) : QString();
     m_stcHeading->setToolTip(pMeaning ? Qt::convertFromPlainText(strMeaning) : QString());
@@ -299,7 +291,7 @@ bool CMenuDlg::IsDlgButtonChecked(int nId) const
 void CMenuDlg::OnTimer(int nIDEvent)
 {
     if (nIDEvent == IDT_PANEL_START) {
-        m_pDoc = m_pView ? m_pView->GetDocument() : nullptr;
+        m_pDoc = m_links.pDoc;
         if (m_pDoc)
             m_rotation.Build(m_pDoc->m_vecGrammar, m_fnRand);
         ShowGrammar(m_rotation.First());
@@ -368,35 +360,53 @@ bool CMenuDlg::eventFilter(QObject* watched, QEvent* event)
 {
     if (!m_bWatching || event->type() == QEvent::Paint)
         return QDialog::eventFilter(watched, event);
+    // The click that brought up a refusal does not go on to press a button
+    // whose release the message box took.
+    if (WatchPeriodBefore(event) && IsClick(event))
+        return true;
+    RememberFocus(watched, event);
+    if (event->type() == QEvent::KeyPress && OnKeyPress(watched, static_cast<QKeyEvent*>(event)))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
 
+bool CMenuDlg::WatchPeriodBefore(const QEvent* event)
+{
     // While the user types in the period field a half-typed number is not
     // refused; leaving the field (or a search, or Exit) reports it.
-    const bool bRefused = WatchPeriod(MayReportOn(event->type()) && focusWidget() != m_editTimer);
-    // The click that brought up the refusal does not go on to press a
-    // button whose release the message box took.
-    if (bRefused
-        && (event->type() == QEvent::MouseButtonPress
-            || event->type() == QEvent::MouseButtonDblClick))
-        return true;
+    return WatchPeriod(MayReportOn(event->type()) && focusWidget() != m_editTimer);
+}
 
+bool CMenuDlg::IsClick(const QEvent* event)
+{
+    return event->type() == QEvent::MouseButtonPress
+        || event->type() == QEvent::MouseButtonDblClick;
+}
+
+void CMenuDlg::RememberFocus(QObject* watched, const QEvent* event)
+{
+    // The control that had the focus gets it back when the panel is focused.
     if (event->type() == QEvent::FocusIn && watched != this && watched->isWidgetType()
         && static_cast<QWidget*>(watched)->window() == this)
         m_pLastFocus = static_cast<QWidget*>(watched);
+}
 
-    if (event->type() == QEvent::KeyPress) {
-        const int nKey = static_cast<QKeyEvent*>(event)->key();
-        if (nKey == Qt::Key_Escape)
-            return true;
-        if (nKey == Qt::Key_Return || nKey == Qt::Key_Enter) {
-            OnBnClickedSearch();
-            return true;
-        }
-        if (watched == m_editTimer && (nKey == Qt::Key_Up || nKey == Qt::Key_Down)) {
-            m_spinTimer->Step(nKey == Qt::Key_Up ? +1 : -1);
-            return true;
-        }
+bool CMenuDlg::OnKeyPress(QObject* watched, const QKeyEvent* event)
+{
+    // Escape never closes the panel; Enter searches whichever control has
+    // the focus, buttons included.
+    const int nKey = event->key();
+    if (nKey == Qt::Key_Escape)
+        return true;
+    if (nKey == Qt::Key_Return || nKey == Qt::Key_Enter) {
+        OnBnClickedSearch();
+        return true;
     }
-    return QDialog::eventFilter(watched, event);
+    if (watched == m_editTimer && (nKey == Qt::Key_Up || nKey == Qt::Key_Down)) {
+        m_spinTimer->Step(nKey == Qt::Key_Up ? +1 : -1);
+        return true;
+    }
+    return false;
 }
 
 void CMenuDlg::closeEvent(QCloseEvent* event)
@@ -424,8 +434,9 @@ void CMenuDlg::reject()
 void CMenuDlg::OnLevelChange(int nLevelFilter)
 {
     m_nLevelFilter = nLevelFilter;
-    if (m_pView)
-        m_pView->FillGrammarList();
+    // The list is refilled under the new filter before the rotation steps.
+    if (m_links.fnFillList)
+        m_links.fnFillList();
     RestartRotation();
     ShowNextGrammar();
 }
@@ -460,25 +471,20 @@ void CMenuDlg::OnBnClickedGrammarBox()
         m_btnGrammarBox->setText(QStringLiteral("Showing gammar box"));
     }
     m_bGrammarBoxHidden = !m_bGrammarBoxHidden;
-    if (m_pView)
-        m_pView->setFocus();
+    if (m_links.pList)
+        m_links.pList->setFocus();
 }
 
 void CMenuDlg::OnBnClickedGame()
 {
-    if (!m_pGameDlg)
-        new CGameDlg(this);
-    if (!m_pGameDlg)
-        return;
-    m_pGameDlg->show();
-    m_pGameDlg->raise();
-    m_pGameDlg->activateWindow();
-    m_pGameDlg->setFocus();
+    if (m_links.fnOpenGame)
+        m_links.fnOpenGame();
 }
 
 void CMenuDlg::OnBnClickedAbout()
 {
-    CZettelkramApp::OnAppAbout();
+    if (m_links.fnAbout)
+        m_links.fnAbout();
 }
 
 void CMenuDlg::OnBnClickedExit()
@@ -491,14 +497,14 @@ void CMenuDlg::OnBnClickedExit()
 void CMenuDlg::OnBnClickedSearch()
 {
     UpdateData();
-    if (m_pView)
-        m_pView->setFocus();
+    if (m_links.pList)
+        m_links.pList->setFocus();
 
     const GrammarStore* pStore = Store();
     const std::size_t nEntries = pStore ? EntryCount(*pStore) : 0;
     // The trailer record is not an entry: after a load of an empty file it
     // holds an empty word that an empty find text would otherwise match.
-    const std::size_t k = m_pView && pStore ? m_pView->FindGrammarWord(m_strFind) : nEntries;
+    const std::size_t k = m_links.fnFindWord && pStore ? m_links.fnFindWord(m_strFind) : nEntries;
     if (k >= nEntries) {
         MessageBoxes().AppMessage(this, QStringLiteral("No have a your finding word"));
         return;
@@ -509,6 +515,7 @@ void CMenuDlg::OnBnClickedSearch()
     }
     if (m_bGrammarBoxHidden)
         OnBnClickedGrammarBox();
-    m_pView->SelectEntry(k);
+    if (m_links.fnSelectEntry)
+        m_links.fnSelectEntry(k);
     ShowGrammar(static_cast<int>(k));
 }

@@ -8,14 +8,14 @@
 #include <QFont>
 #include <QHash>
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
 
-class CGameDlg;
 class CUpDownCtrl;
 class CZettelkramDoc;
-class CZettelkramView;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -50,11 +50,35 @@ class CMenuDlg : public QDialog
 {
     Q_OBJECT
 public:
+    // What the panel reaches outside itself; the application wires it before
+    // OnInitDialog. Each may be left empty.
+    struct Links
+    {
+        // The document whose store the panel shows and searches.
+        CZettelkramDoc* pDoc = nullptr;
+        // The grammar box: the main window that the panel minimises as it
+        // initialises and that its grammar-box button shows and hides.
+        QWidget* pMainFrame = nullptr;
+        // The grammar list, which takes the keyboard focus after the
+        // grammar-box button and the search.
+        QWidget* pList = nullptr;
+        // Refills the list under the panel's level filter.
+        std::function<void()> fnFillList;
+        // The word search: the first store position whose grammar word equals
+        // the text, the store's size when there is none.
+        std::function<std::size_t(const std::u16string& strWord)> fnFindWord;
+        // Selects, focuses and scrolls to the row that shows a store position.
+        std::function<void(std::size_t nPos)> fnSelectEntry;
+        // "Simple Game" and "About".
+        std::function<void()> fnOpenGame;
+        std::function<void()> fnAbout;
+    };
+
     explicit CMenuDlg(QWidget* owner = nullptr);
     ~CMenuDlg() override;
 
     // Builds the controls' state and starts the timers (the dialog's
-    // initialisation); the view calls it once, right after setting m_pView.
+    // initialisation); the application calls it once, after setting m_links.
     void OnInitDialog();
 
     // Shows store position nIndex in the example box; -1, or any position
@@ -100,10 +124,9 @@ public:
     // just reported a refusal.
     bool WatchPeriod(bool bMayReport);
 
+    Links m_links;
     CZettelkramDoc* m_pDoc = nullptr;
     QWidget* m_pMainFrame = nullptr;
-    CZettelkramView* m_pView = nullptr;
-    CGameDlg* m_pGameDlg = nullptr;
     int m_nLevelFilter = 0;
 
     ExampleRotation m_rotation;
@@ -131,6 +154,12 @@ protected:
     void reject() override;
 
 private:
+    // The steps that every event of the panel and its controls passes.
+    bool WatchPeriodBefore(const QEvent* event);
+    static bool IsClick(const QEvent* event);
+    void RememberFocus(QObject* watched, const QEvent* event);
+    bool OnKeyPress(QObject* watched, const QKeyEvent* event);
+
     void CreateControls();
     void OnLevelChange(int nLevelFilter);
     void RestartRotation();

@@ -1,12 +1,9 @@
 #include "CZettelkramView.h"
 
 #include "CGrammarListModel.h"
-#include "app/CMainFrame.h"
 #include "app/CZettelkramDoc.h"
 #include "app/MessageBoxes.h"
 #include "grammar/GrammarFile.h"
-#include "panel/CMenuDlg.h"
-#include "panel/GrammarHeading.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,11 +16,6 @@ namespace {
 std::filesystem::path FilePath(const QString& strPath)
 {
     return std::filesystem::path(strPath.toStdU16String());
-}
-
-QString Text(const std::u16string& s)
-{
-    return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
 }
 
 } // namespace
@@ -59,59 +51,36 @@ CZettelkramView::CZettelkramView(CZettelkramDoc* pDoc, QWidget* parent)
     pRows->setSectionResizeMode(QHeaderView::Fixed);
     pRows->setDefaultSectionSize(fontMetrics().height() + 4);
 
+    // One rule for mouse, keyboard, Space, Ctrl+A and the search alike: the
+    // entry picked is the current row once it is selected. Qt makes a row
+    // current without selecting it when the list takes the focus; that is no
+    // choice of the user's and shows nothing, but selecting that row later
+    // (a click on it, Space) does.
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
-                if (current.isValid() && !m_bFocusingIn)
-                    OnLvnItemchanged(current.row());
-            });
+            &CZettelkramView::OnCurrentOrSelectionChanged);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this](const QItemSelection& selected) { OnSelectionChanged(selected); });
-}
-
-void CZettelkramView::OnInitialUpdate()
-{
-    OnShowMenu();
-    LoadGrammarFile();
-}
-
-void CZettelkramView::OnShowMenu()
-{
-    if (!m_pMenuDlg) {
-        // The main window owns the panel, as a dialog made without a parent is
-        // owned by the application's main window.
-        QWidget* pOwner = window() != this ? window() : nullptr;
-        m_pMenuDlg = new CMenuDlg(pOwner);
-        m_pMenuDlg->m_pView = this;
-        m_pMenuDlg->OnInitDialog();
-    }
-    m_pMenuDlg->show();
-    m_pMenuDlg->raise();
-    m_pMenuDlg->activateWindow();
-    // The keyboard focus goes back to the panel's control that had it last
-    // (the find box at first), as a dialog given the focus does.
-    if (QWidget* pFocus = m_pMenuDlg->focusWidget())
-        pFocus->setFocus(Qt::ActiveWindowFocusReason);
-    else
-        m_pMenuDlg->setFocus(Qt::ActiveWindowFocusReason);
+            &CZettelkramView::OnCurrentOrSelectionChanged);
 }
 
 void CZettelkramView::FillGrammarList()
 {
-    const int nLevelFilter = m_pMenuDlg ? m_pMenuDlg->m_nLevelFilter : 0;
+    const int nLevelFilter = m_links.fnLevelFilter ? m_links.fnLevelFilter() : 0;
     m_pModel->Refill(ListedPositions(m_pDoc->m_vecGrammar, nLevelFilter));
 }
 
-void CZettelkramView::LoadGrammarFile()
+bool CZettelkramView::LoadGrammarFile()
 {
     const FileError error = ::LoadGrammarFile(FilePath(m_strGrammarFile), m_pDoc->m_vecGrammar);
     if (error != FileError::None) {
         // The store and the list stay as they were.
         // The full path tells the learner which file it is.
         const QString strPath = QDir::toNativeSeparators(QFileInfo(m_strGrammarFile).absoluteFilePath());
-        MessageBoxes().AppMessage(nullptr, Text(FileErrorText(error, strPath.toStdU16String())));
-        return;
+        MessageBoxes().AppMessage(nullptr,
+                                  QString::fromStdU16String(FileErrorText(error, strPath.toStdU16String())));
+        return false;
     }
     FillGrammarList();
+    return true;
 }
 
 void CZettelkramView::SaveGrammarFile()
@@ -138,45 +107,22 @@ bool CZettelkramView::SelectEntry(std::size_t nPos)
     return true;
 }
 
-void CZettelkramView::focusInEvent(QFocusEvent* pEvent)
+void CZettelkramView::OnCurrentOrSelectionChanged()
 {
-    // Taking the focus puts Qt's cursor on the first row; that is no choice
-    // of the user's and shows nothing.
-    m_bFocusingIn = true;
-    QTableView::focusInEvent(pEvent);
-    m_bFocusingIn = false;
-}
-
-void CZettelkramView::OnSelectionChanged(const QItemSelection& selected)
-{
-    // The focused row is shown by currentRowChanged; of the rows newly
-    // selected otherwise (Ctrl+A, Shift+click) the last one ends up shown.
-    const int nCurrent = currentIndex().row();
-    int nLast = -1;
-    for (const QItemSelectionRange& range : selected) {
-        if (nCurrent >= range.top() && nCurrent <= range.bottom())
-            return;
-        nLast = std::max(nLast, range.bottom());
-    }
-    if (nLast >= 0)
-        OnLvnItemchanged(nLast);
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && selectionModel()->isSelected(current))
+        OnLvnItemchanged(current.row());
 }
 
 void CZettelkramView::OnLvnItemchanged(int nRow)
 {
     const GrammarRecord* pRecord = m_pModel->RecordOfRow(nRow);
-    if (!pRecord)
+    if (!pRecord || !m_links.fnEntryPicked)
         return;
-    if (m_pMenuDlg) {
-        // The entry is found by the number the row shows. A number 0 or one
-        // beyond the last entry names no entry, and shows nothing.
-        const std::int64_t nIndex = std::int64_t{pRecord->nNum} - 1;
-        const bool bEntry = nIndex >= 0
-            && static_cast<std::size_t>(nIndex) < EntryCount(m_pDoc->m_vecGrammar);
-        m_pMenuDlg->ShowGrammar(bEntry ? static_cast<int>(nIndex) : -1);
-    }
-    if (auto* pFrame = qobject_cast<CMainFrame*>(window())) {
-        pFrame->SetPaneText(0, Text(FormatGrammarHeading(*pRecord)));
-        pFrame->SetPaneText(1, Text(pRecord->strExample));
-    }
+    // The entry is found by the number the row shows. A number 0 or one
+    // beyond the last entry names no entry.
+    const std::int64_t nIndex = std::int64_t{pRecord->nNum} - 1;
+    const bool bEntry =
+        nIndex >= 0 && static_cast<std::size_t>(nIndex) < EntryCount(m_pDoc->m_vecGrammar);
+    m_links.fnEntryPicked(bEntry ? static_cast<int>(nIndex) : -1, *pRecord);
 }

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "grammar/GrammarRecord.h"
+
 #include <QTableView>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 class CGrammarListModel;
-class CMenuDlg;
 class CZettelkramDoc;
 
 // The grammar list: the main window's only view. Owns the grammar file's path
@@ -15,16 +17,25 @@ class CZettelkramView : public QTableView
 {
     Q_OBJECT
 public:
+    // What the list asks of the windows around it; the application wires it.
+    // Left empty, the list shows both levels and a picked entry goes nowhere.
+    struct Links
+    {
+        // The panel's level filter: 0 both levels, 1 level 1 only, 2 level 2.
+        std::function<int()> fnLevelFilter;
+        // The user picked a row: the store position its number names (-1 when
+        // it names no entry) and the row's own record.
+        std::function<void(int nIndex, const GrammarRecord& row)> fnEntryPicked;
+    };
+
     explicit CZettelkramView(CZettelkramDoc* pDoc, QWidget* parent = nullptr);
 
     CZettelkramDoc* GetDocument() const { return m_pDoc; }
 
-    // Runs at start-up and at every renewal of the document: shows the panel,
-    // then reloads the grammar file.
-    void OnInitialUpdate();
-    void OnShowMenu();
     void FillGrammarList();
-    void LoadGrammarFile();
+    // Reloads the store from the grammar file and refills the list; false
+    // (after the message) when the file could not be read.
+    bool LoadGrammarFile();
     void SaveGrammarFile();
     std::size_t FindGrammarWord(std::u16string strWord) const;
 
@@ -33,22 +44,18 @@ public:
     // into view. False when no row shows it.
     bool SelectEntry(std::size_t nPos);
 
-    // A row became selected or focused: the panel shows the entry its number
-    // names, the status bar the row's own texts.
+    // A row was picked: the panel shows the entry its number names, the
+    // status bar the row's own texts.
     void OnLvnItemchanged(int nRow);
 
     CGrammarListModel* Model() const { return m_pModel; }
 
-    CMenuDlg* m_pMenuDlg = nullptr;
+    Links m_links;
     QString m_strGrammarFile = QStringLiteral("JLPTGrammar.dat");
 
-protected:
-    void focusInEvent(QFocusEvent* pEvent) override;
-
 private:
-    void OnSelectionChanged(const QItemSelection& selected);
+    void OnCurrentOrSelectionChanged();
 
     CZettelkramDoc* m_pDoc;
     CGrammarListModel* m_pModel;
-    bool m_bFocusingIn = false;
 };

@@ -6,6 +6,8 @@
 #include "app/CZettelkramDoc.h"
 #include "app/MessageBoxes.h"
 #include "app/Settings.h"
+#include "app/WindowWiring.h"
+#include "game/CGameDlg.h"
 #include "grammar/GrammarFile.h"
 #include "panel/CMenuDlg.h"
 #include "view/CZettelkramView.h"
@@ -96,7 +98,7 @@ protected:
 
     QString Here(const QString& strName) const { return programDir.filePath(strName); }
     int Rows() const { return app->View()->model()->rowCount(); }
-    CMenuDlg* Panel() const { return app->View()->m_pMenuDlg; }
+    CMenuDlg* Panel() const { return app->Windows()->Panel(); }
 
     CZettelkramApp* app = CZettelkramApp::Instance();
     RecordingBoxes boxes;
@@ -173,6 +175,34 @@ TEST_F(AppTest, EveryRenewalShowsThePanelAndReloadsTheGrammarFile)
     }
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(Joined(app->RecentFiles().Files()), QFileInfo(strDoc).absoluteFilePath().toStdString());
+}
+
+TEST_F(AppTest, AReloadWithFewerEntriesSendsAnOpenGameBackToItsTitleScreen)
+{
+    WriteGrammarFile(Here("JLPTGrammar.dat"), 8);
+    ASSERT_TRUE(app->InitInstance({QStringLiteral("zettelkram")}));
+    Panel()->OnBnClickedGame();
+    CGameDlg* pGame = app->Windows()->Game();
+    ASSERT_NE(pGame, nullptr);
+    CGameRules& rules = pGame->m_rules;
+    rules.StartGame();
+    ASSERT_TRUE(rules.m_bPlaying);
+    rules.WrongAnswer();
+    ASSERT_FALSE(rules.m_strLastWrong.empty());
+    // The question asked now is an entry that the shorter file lacks.
+    while (rules.m_vecQuestion[rules.m_nCur] < 3)
+        rules.NextQuestion();
+
+    WriteGrammarFile(Here("JLPTGrammar.dat"), 3);
+    app->MainFrame()->Action(CMainFrame::ID_FILE_NEW)->trigger();
+    ASSERT_EQ(app->Document()->m_vecGrammar.size(), 4u);
+    EXPECT_FALSE(rules.m_bPlaying);
+    EXPECT_TRUE(rules.m_strLastWrong.empty()) << "no earlier miss is left to show";
+    EXPECT_EQ(rules.m_vecQuestion.size(), 3u);
+    for (unsigned nPos : rules.m_vecQuestion)
+        EXPECT_LT(nPos, 3u);
+    EXPECT_NE(rules.CurrentEntry(), nullptr) << "the title screen shows a sentence of the new file";
+    EXPECT_EQ(pGame, app->Windows()->Game());
 }
 
 TEST_F(AppTest, DocumentOnTheCommandLineOpensEmptyAndTheListStillFills)

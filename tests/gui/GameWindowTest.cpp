@@ -4,6 +4,7 @@
 
 #include "app/CZettelkramDoc.h"
 #include "app/MessageBoxes.h"
+#include "app/WindowWiring.h"
 #include "grammar/GrammarFile.h"
 #include "panel/CMenuDlg.h"
 #include "view/CGrammarListModel.h"
@@ -116,7 +117,7 @@ protected:
         SaveFixturePictures(pictures.path());
         oldDir = QDir::currentPath();
         QDir::setCurrent(pictures.path());
-        pDlg = std::make_unique<CGameDlg>(nullptr);
+        pDlg = std::make_unique<CGameDlg>();
         QDir::setCurrent(oldDir);
         store = MakeStore(6);
         pDlg->m_rules.m_pStore = &store;
@@ -178,10 +179,17 @@ TEST_F(GameWindowTest, IsAFixedUnclosableWindowWithItsFrameTimerRunning)
 
 TEST_F(GameWindowTest, ThePanelGetsTheWindowAndTheWindowThePanelsStore)
 {
-    CMenuDlg panel;
-    CGameDlg dlg(&panel);
-    EXPECT_EQ(panel.m_pGameDlg, &dlg);
-    EXPECT_EQ(dlg.m_pMenuDlg, &panel);
+    CZettelkramDoc doc;
+    doc.m_vecGrammar = MakeStore(4);
+    CZettelkramView view(&doc);
+    WindowWiring windows(doc, view);
+    windows.OnShowMenu();
+    windows.Panel()->OnBnClickedGame();
+    CGameDlg* pGame = windows.Game();
+    ASSERT_NE(pGame, nullptr);
+    EXPECT_EQ(pGame->m_rules.m_pStore, &doc.m_vecGrammar);
+    windows.Panel()->OnBnClickedGame();
+    EXPECT_EQ(windows.Game(), pGame);
 }
 
 TEST_F(GameWindowTest, CastleLosesItsTopRowsWithTheLivesShown)
@@ -289,7 +297,7 @@ TEST_F(GameWindowTest, MissingPicturesLeaveTheirPlacesEmptyWithoutAMessage)
 {
     QTemporaryDir empty;
     QDir::setCurrent(empty.path());
-    CGameDlg dlg(nullptr);
+    CGameDlg dlg;
     QDir::setCurrent(oldDir);
     dlg.OnTimer();
     const QImage frame = dlg.Frame();
@@ -355,6 +363,58 @@ TEST_F(GameWindowTest, FramesGoOnBehindTheEndMessageButNotBehindCorrentGrammar)
     EXPECT_GE(framesBehind[1].second, 2);
 }
 
+TEST_F(GameWindowTest, AGameThatCannotBeSeenWaitsAndGoesOnWhereItStopped)
+{
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"minimised", [&] { pDlg->showMinimized(); }},
+        {"hidden", [&] { pDlg->hide(); }},
+    };
+    for (const auto& [name, putAway] : cases) {
+        SCOPED_TRACE(name);
+        pDlg->showNormal();
+        Rules().StartGame();
+        Rules().m_nFallSpeed = 2;
+        Rules().m_nTextY = 290; // a time-out five frames on
+        boxes.log.clear();
+
+        putAway();
+        const qint64 nShown = pDlg->Frame().cacheKey();
+        SpinEvents(600);
+        EXPECT_EQ(Rules().m_nTextY, 290) << "no frame step ran";
+        EXPECT_EQ(pDlg->Frame().cacheKey(), nShown);
+        EXPECT_TRUE(boxes.log.isEmpty()) << boxes.log.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(Rules().m_bPlaying);
+
+        pDlg->showNormal();
+        for (int i = 0; i < 40 && boxes.log.isEmpty(); ++i)
+            SpinEvents(50);
+        ASSERT_EQ(boxes.log.size(), 1);
+        EXPECT_TRUE(boxes.log[0].startsWith(QStringLiteral("Corrent grammar:")));
+        EXPECT_EQ(Rules().m_nLife, 1) << "the time-out came where the sentence had stopped";
+    }
+}
+
+TEST_F(GameWindowTest, AReloadWhileABoxIsUpLetsTheFrameEndThenStartsOver)
+{
+    pDlg->show();
+    Rules().StartGame();
+    Rules().WrongAnswer();
+    // The store shrinks while the "Corrent grammar" box of this answer is up.
+    boxes.onBox = [&] {
+        store = MakeStore(3);
+        pDlg->OnGrammarReloaded();
+        EXPECT_TRUE(Rules().m_bPlaying) << "the frame goes on with the game it began";
+    };
+    for (int i = 0; i < 12; ++i)
+        pDlg->OnTimer();
+    boxes.onBox = {};
+    ASSERT_EQ(boxes.log.size(), 2);
+    EXPECT_TRUE(boxes.log[1].startsWith(QStringLiteral("Corrent grammar:")));
+    EXPECT_FALSE(Rules().m_bPlaying);
+    EXPECT_EQ(Rules().m_vecQuestion.size(), 3u);
+    EXPECT_NE(Rules().CurrentEntry(), nullptr);
+}
+
 // The whole road of a lost game through the real panel, view and window: the
 // file on disk and the list end up with the raised counts.
 TEST(GameEndToEndTest, ALostGameWritesTheRaisedCountsToTheFileAndTheList)
@@ -376,11 +436,12 @@ TEST(GameEndToEndTest, ALostGameWritesTheRaisedCountsToTheFileAndTheList)
 
     CZettelkramDoc doc;
     CZettelkramView view(&doc);
-    view.OnInitialUpdate();
-    CMenuDlg* pPanel = view.m_pMenuDlg;
+    WindowWiring windows(doc, view);
+    windows.OnInitialUpdate();
+    CMenuDlg* pPanel = windows.Panel();
     ASSERT_NE(pPanel, nullptr);
     pPanel->OnBnClickedGame();
-    CGameDlg* pGame = pPanel->m_pGameDlg;
+    CGameDlg* pGame = windows.Game();
     ASSERT_NE(pGame, nullptr);
     EXPECT_TRUE(pGame->isVisible());
     EXPECT_EQ(&pGame->m_rules.m_pStore->front(), &doc.m_vecGrammar.front());
@@ -425,11 +486,6 @@ TEST(GameEndToEndTest, ALostGameWritesTheRaisedCountsToTheFileAndTheList)
                   QString::number(reread[nPos].nIncorrect));
     }
 
-    delete pGame;
-    pPanel->m_pGameDlg = nullptr;
-    // The view has no window to own the panel: its start-up tick must not
-    // come after the view and the document are gone.
-    delete pPanel;
     QDir::setCurrent(oldDir);
     SetMessageBoxes(nullptr);
 }

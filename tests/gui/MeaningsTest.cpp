@@ -2,6 +2,7 @@
 #include "app/CZettelkramApp.h"
 #include "app/CZettelkramDoc.h"
 #include "app/MessageBoxes.h"
+#include "app/WindowWiring.h"
 #include "game/CGameDlg.h"
 #include "grammar/GrammarFile.h"
 #include "panel/CMenuDlg.h"
@@ -133,8 +134,7 @@ TEST_F(MeaningsTest, ARowsWordAndExampleCellsCarryItsMeaning)
 TEST_F(MeaningsTest, ThePanelHeadingCarriesTheMeaningOfTheEntryItShows)
 {
     panel = new CMenuDlg(frame.get());
-    view->m_pMenuDlg = panel;
-    panel->m_pView = view;
+    panel->m_links.pDoc = &doc;
     panel->m_fnRand = [] { return 0; };
     panel->OnInitDialog();
     panel->show();
@@ -182,16 +182,12 @@ TEST(CompanionFilesAtStartTest, TheFilesBesideTheGrammarFileAreReadOnceAtStart)
 
     const auto start = [&] {
         ASSERT_TRUE(app->InitInstance({QStringLiteral("zettelkram")}));
-        app->View()->m_pMenuDlg->OnBnClickedGame();
-        ASSERT_NE(app->View()->m_pMenuDlg->m_pGameDlg, nullptr);
-        EXPECT_EQ(app->View()->m_pMenuDlg->m_pGameDlg->m_rules.m_pConfusable, &app->Document()->m_confusable);
+        app->Windows()->Panel()->OnBnClickedGame();
+        ASSERT_NE(app->Windows()->Game(), nullptr);
+        EXPECT_EQ(app->Windows()->Game()->m_rules.m_pConfusable, &app->Document()->m_confusable);
     };
-    // The game window has no owner: it goes before the document it reads.
-    const auto end = [&] {
-        delete app->View()->m_pMenuDlg->m_pGameDlg;
-        app->View()->m_pMenuDlg->m_pGameDlg = nullptr;
-        app->ExitInstance();
-    };
+    // The game window goes with the windows, before the document it reads.
+    const auto end = [&] { app->ExitInstance(); };
     const auto tooltip = [&](int nRow) {
         return app->View()->Model()->index(nRow, CGrammarListModel::kGrammar).data(Qt::ToolTipRole).toString();
     };

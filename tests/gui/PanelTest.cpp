@@ -2,6 +2,7 @@
 #include "app/CZettelkramDoc.h"
 #include "app/MessageBoxes.h"
 #include "app/Settings.h"
+#include "app/WindowWiring.h"
 #include "game/CGameDlg.h"
 #include "panel/CMenuDlg.h"
 #include "panel/CUpDownCtrl.h"
@@ -56,30 +57,28 @@ protected:
 
     void TearDown() override
     {
-        if (m_pDlg && m_pDlg->m_pGameDlg)
-            delete m_pDlg->m_pGameDlg;
-        delete m_pDlg;
+        windows.reset();
         frame.reset();
         SetMessageBoxes(nullptr);
         Settings::WriteInt(kSection, QStringLiteral("Timer"), 30);
         Settings::WriteInt(kSection, QStringLiteral("Level"), 0);
     }
 
-    // Opens the panel as the list view does; the shuffle keeps the store order.
+    // Opens the panel as the application does; the shuffle keeps the store
+    // order.
     CMenuDlg& Open()
     {
+        windows.reset();
         frame = std::make_unique<QMainWindow>();
         pView = new CZettelkramView(&doc);
         frame->setCentralWidget(pView);
         frame->resize(800, 400);
         frame->show();
-        m_pDlg = new CMenuDlg(frame.get());
-        pView->m_pMenuDlg = m_pDlg;
-        m_pDlg->m_pView = pView;
+        windows = std::make_unique<WindowWiring>(doc, *pView);
+        windows->OnShowMenu();
+        m_pDlg = windows->Panel();
         auto next = std::make_shared<int>(0);
         m_pDlg->m_fnRand = [next] { return ++*next; };
-        m_pDlg->OnInitDialog();
-        m_pDlg->show();
         pView->FillGrammarList();
         return *m_pDlg;
     }
@@ -114,6 +113,7 @@ protected:
     CZettelkramDoc doc;
     std::unique_ptr<QMainWindow> frame;
     CZettelkramView* pView = nullptr;
+    std::unique_ptr<WindowWiring> windows;
     CMenuDlg* m_pDlg = nullptr;
 };
 
@@ -423,7 +423,7 @@ TEST_F(PanelTest, EnterSearchesAndEscapeDoesNothingOnAnyControl)
     }
     // The buttons' own actions did not run.
     EXPECT_TRUE(dlg.isVisible());
-    EXPECT_EQ(dlg.m_pGameDlg, nullptr);
+    EXPECT_EQ(windows->Game(), nullptr);
     EXPECT_TRUE(dlg.m_bGrammarBoxHidden);
     EXPECT_EQ(dlg.m_nLevelFilter, 0);
 }
@@ -548,14 +548,14 @@ TEST_F(PanelTest, ExitHidesThePanelAndEndsTheProgramWithZero)
 
 TEST_F(PanelTest, SimpleGameOpensOneGameWindow)
 {
-    CMenuDlg& dlg = Open();
+    Open();
     Button(IDC_GAME)->click();
-    CGameDlg* pGame = dlg.m_pGameDlg;
+    CGameDlg* pGame = windows->Game();
     ASSERT_NE(pGame, nullptr);
     EXPECT_TRUE(pGame->isVisible());
     pGame->hide();
     Button(IDC_GAME)->click();
-    EXPECT_EQ(dlg.m_pGameDlg, pGame);
+    EXPECT_EQ(windows->Game(), pGame);
     EXPECT_TRUE(pGame->isVisible());
 }
 

@@ -2,6 +2,7 @@
 #include "app/CMainFrame.h"
 #include "app/CZettelkramDoc.h"
 #include "app/MessageBoxes.h"
+#include "app/WindowWiring.h"
 #include "grammar/GrammarFile.h"
 #include "panel/CMenuDlg.h"
 #include "view/CGrammarListModel.h"
@@ -15,10 +16,14 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <fstream>
+#include <memory>
 
 namespace {
 
@@ -36,7 +41,8 @@ GrammarStore Fixture()
     return store;
 }
 
-// The main window with the list as its view and a panel the test owns.
+// The main window with the list as its view, wired to a panel when the test
+// asks for one.
 class ViewTest : public ::testing::Test
 {
 protected:
@@ -47,20 +53,22 @@ protected:
         view = new CZettelkramView(&doc, &frame);
         frame.setCentralWidget(view);
         frame.resize(900, 400);
+        windows = std::make_unique<WindowWiring>(doc, *view);
     }
 
     void TearDown() override
     {
-        delete panel;
+        windows.reset();
         SetMessageBoxes(nullptr);
     }
 
     void UsePanel(int nLevelFilter)
     {
-        panel = new CMenuDlg(nullptr);
-        panel->m_pView = view;
+        if (!panel) {
+            windows->OnShowMenu();
+            panel = windows->Panel();
+        }
         panel->m_nLevelFilter = nLevelFilter;
-        view->m_pMenuDlg = panel;
     }
 
     QStringList Column(int nColumn) const
@@ -93,6 +101,7 @@ protected:
     CZettelkramDoc doc;
     CMainFrame frame;
     CZettelkramView* view = nullptr;
+    std::unique_ptr<WindowWiring> windows;
     CMenuDlg* panel = nullptr;
 };
 
@@ -138,7 +147,6 @@ TEST_F(ViewTest, FilterHidesTheOtherLevelAndKeepsStoreOrder)
         {2, {"2", "4", "5"}},
     };
     for (const Case& c : cases) {
-        delete panel;
         UsePanel(c.nFilter);
         view->FillGrammarList();
         EXPECT_EQ(Column(0), c.numbers) << "filter " << c.nFilter;
@@ -253,6 +261,65 @@ TEST_F(ViewTest, TakingFocusSelectsNothing)
     frame.hide();
 }
 
+// Qt makes the first row current, unselected, when the list takes the focus
+// other than by a click; picking that very row must still show it.
+TEST_F(ViewTest, TheRowThatTheFocusMadeCurrentShowsWhenPicked)
+{
+    UsePanel(0);
+    view->FillGrammarList();
+    const QString strInitial = frame.PaneText(0);
+    const auto click = [&](int nRow) {
+        const QRect rect = view->visualRect(view->model()->index(nRow, 1));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> focus;
+        std::function<void()> pick;
+        const char* shown; // pane 0 afterwards
+    };
+    const Case cases[] = {
+        {"activation, click on the first row", [&] { frame.activateWindow(); }, [&] { click(0); },
+         "[Num:1] につけ  (1級文法)"},
+        {"grammar box button, click on the first row", [&] { panel->OnBnClickedGrammarBox(); },
+         [&] { click(0); }, "[Num:1] につけ  (1級文法)"},
+        {"activation, click on the third row", [&] { frame.activateWindow(); }, [&] { click(2); },
+         "[Num:3] わけだ  (1級文法)"},
+        {"activation, Space", [&] { frame.activateWindow(); },
+         [&] { QTest::keyClick(view, Qt::Key_Space); }, "[Num:1] につけ  (1級文法)"},
+        {"activation, Ctrl+A shows the current row", [&] { frame.activateWindow(); },
+         [&] { QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier); }, "[Num:1] につけ  (1級文法)"},
+        {"activation, Down", [&] { frame.activateWindow(); },
+         [&] { QTest::keyClick(view, Qt::Key_Down); }, "[Num:2] ものの  (2級文法)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A fresh start: no current row, nothing shown, the panel active.
+        view->selectionModel()->clear();
+        frame.SetPaneText(0, strInitial);
+        panel->m_stcHeading->clear();
+        panel->m_bGrammarBoxHidden = true;
+        frame.showNormal();
+        const auto activeWindowIs = [](QWidget* pWindow) {
+            return QTest::qWaitFor([pWindow] { return QApplication::activeWindow() == pWindow; });
+        };
+        panel->activateWindow();
+        ASSERT_TRUE(activeWindowIs(panel));
+        c.focus();
+        ASSERT_TRUE(activeWindowIs(&frame));
+        ASSERT_EQ(QApplication::focusWidget(), view);
+        ASSERT_EQ(view->currentIndex().row(), 0);
+        EXPECT_EQ(frame.PaneText(0).toStdString(), strInitial.toStdString())
+            << "taking the focus shows nothing";
+
+        c.pick();
+        EXPECT_EQ(frame.PaneText(0).toStdString(), c.shown);
+        EXPECT_EQ(panel->m_stcHeading->text().toStdString(), c.shown);
+    }
+    frame.hide();
+}
+
 class GrammarFileTest : public ViewTest
 {
 protected:
@@ -318,24 +385,23 @@ TEST_F(GrammarFileTest, ShorterReloadWithoutRefillNeverReadsPastTheStore)
 TEST_F(ViewTest, ShowMenuCreatesThePanelOnceAndShowsIt)
 {
     frame.show();
-    view->OnShowMenu();
-    CMenuDlg* pFirst = view->m_pMenuDlg;
+    windows->OnShowMenu();
+    CMenuDlg* pFirst = windows->Panel();
     ASSERT_NE(pFirst, nullptr);
-    EXPECT_EQ(pFirst->m_pView, view);
+    EXPECT_EQ(pFirst->m_links.pList, view);
     EXPECT_EQ(pFirst->parentWidget(), &frame);
     EXPECT_TRUE(pFirst->isVisible());
 
     pFirst->hide();
     view->setFocus();
-    view->OnShowMenu();
-    EXPECT_EQ(view->m_pMenuDlg, pFirst);
+    windows->OnShowMenu();
+    EXPECT_EQ(windows->Panel(), pFirst);
     EXPECT_TRUE(pFirst->isVisible());
     // The keyboard focus is in the panel again.
     QCoreApplication::processEvents();
     const QWidget* pFocus = QApplication::focusWidget();
     EXPECT_TRUE(pFocus && (pFocus == pFirst || pFirst->isAncestorOf(pFocus)))
         << (pFocus ? pFocus->metaObject()->className() : "no focus");
-    panel = pFirst;
     frame.hide();
 }
 

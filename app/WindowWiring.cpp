@@ -1,0 +1,134 @@
+#include "WindowWiring.h"
+
+#include "CMainFrame.h"
+#include "CZettelkramDoc.h"
+#include "game/CGameDlg.h"
+#include "panel/CMenuDlg.h"
+#include "panel/GrammarHeading.h"
+#include "view/CZettelkramView.h"
+
+WindowWiring::WindowWiring(CZettelkramDoc& doc, CZettelkramView& view, std::function<void()> fnAbout)
+    : m_doc(doc)
+    , m_view(view)
+    , m_fnAbout(std::move(fnAbout))
+{
+    LinkView();
+}
+
+WindowWiring::~WindowWiring()
+{
+    // Windows whose owner went first are gone already.
+    delete m_pGame;
+    delete m_pPanel;
+}
+
+CMenuDlg* WindowWiring::Panel() const
+{
+    return m_pPanel;
+}
+
+CGameDlg* WindowWiring::Game() const
+{
+    return m_pGame;
+}
+
+QWidget* WindowWiring::MainWindow() const
+{
+    QWidget* pWindow = m_view.window();
+    return pWindow != &m_view ? pWindow : nullptr;
+}
+
+int WindowWiring::LevelFilter() const
+{
+    // The filter is the panel's; before the panel exists both levels show.
+    return m_pPanel ? m_pPanel->m_nLevelFilter : 0;
+}
+
+void WindowWiring::LinkView()
+{
+    m_view.m_links.fnLevelFilter = [this] { return LevelFilter(); };
+    // A picked row shows its entry in the panel and its own texts in the
+    // status bar.
+    m_view.m_links.fnEntryPicked = [this](int nIndex, const GrammarRecord& row) {
+        if (m_pPanel)
+            m_pPanel->ShowGrammar(nIndex);
+        if (auto* pFrame = qobject_cast<CMainFrame*>(m_view.window())) {
+            pFrame->SetPaneText(CMainFrame::kPaneNumber,
+                                QString::fromStdU16String(FormatGrammarHeading(row)));
+            pFrame->SetPaneText(CMainFrame::kPaneExample, QString::fromStdU16String(row.strExample));
+        }
+    };
+}
+
+void WindowWiring::CreatePanel()
+{
+    // The main window owns the panel, as a dialog made without a parent is
+    // owned by the application's main window.
+    m_pPanel = new CMenuDlg(MainWindow());
+    CMenuDlg::Links& links = m_pPanel->m_links;
+    links.pDoc = &m_doc;
+    links.pMainFrame = m_view.window();
+    links.pList = &m_view;
+    links.fnFillList = [this] { m_view.FillGrammarList(); };
+    links.fnFindWord = [this](const std::u16string& strWord) { return m_view.FindGrammarWord(strWord); };
+    links.fnSelectEntry = [this](std::size_t nPos) { m_view.SelectEntry(nPos); };
+    links.fnOpenGame = [this] { OnOpenGame(); };
+    links.fnAbout = m_fnAbout;
+    m_pPanel->OnInitDialog();
+}
+
+void WindowWiring::CreateGame()
+{
+    CGameDlg::Links links;
+    links.pStore = &m_doc.m_vecGrammar;
+    links.pConfusable = &m_doc.m_confusable;
+    links.fnLevelFilter = [this] { return LevelFilter(); };
+    links.fnLevelChecked = [this] {
+        if (m_pPanel && m_pPanel->IsDlgButtonChecked(IDC_LEVEL1))
+            return 1;
+        if (m_pPanel && m_pPanel->IsDlgButtonChecked(IDC_LEVEL2))
+            return 2;
+        return 0;
+    };
+    // At the end of a game the file is written first, then the list refilled.
+    links.fnSaveGrammarFile = [this] { m_view.SaveGrammarFile(); };
+    links.fnFillGrammarList = [this] { m_view.FillGrammarList(); };
+    // No owner: window managers minimise an owned window together with its
+    // owner, and minimising the game must leave the list and the panel be.
+    m_pGame = new CGameDlg(std::move(links));
+}
+
+void WindowWiring::OnInitialUpdate()
+{
+    // The panel exists before the list is filled: filling reads its filter.
+    // A game open on the old store would ask for entries it may no longer
+    // hold.
+    OnShowMenu();
+    if (m_view.LoadGrammarFile() && m_pGame)
+        m_pGame->OnGrammarReloaded();
+}
+
+void WindowWiring::OnShowMenu()
+{
+    if (!m_pPanel)
+        CreatePanel();
+    m_pPanel->show();
+    m_pPanel->raise();
+    m_pPanel->activateWindow();
+    // The keyboard focus goes back to the panel's control that had it last
+    // (the find box at first), as a dialog given the focus does.
+    if (QWidget* pFocus = m_pPanel->focusWidget())
+        pFocus->setFocus(Qt::ActiveWindowFocusReason);
+    else
+        m_pPanel->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void WindowWiring::OnOpenGame()
+{
+    if (!m_pGame)
+        CreateGame();
+    m_pGame->show();
+    m_pGame->raise();
+    m_pGame->activateWindow();
+    m_pGame->setFocus();
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QPointer>
+
+#include <functional>
+
+class CGameDlg;
+class CMenuDlg;
+class CZettelkramDoc;
+class CZettelkramView;
+class QWidget;
+
+// The one place where the windows meet. The list, the study panel and the
+// game window each know only the core and the links they are given; this
+// creates the panel and the game window when they are first needed and gives
+// each the links to the others. The main window is the list's window and
+// owns the panel; the panel and the game window live until this goes (or the
+// panel's owner does).
+class WindowWiring
+{
+public:
+    // fnAbout is the application's About command, which the panel's "About"
+    // button runs.
+    WindowWiring(CZettelkramDoc& doc, CZettelkramView& view, std::function<void()> fnAbout = {});
+    ~WindowWiring();
+
+    WindowWiring(const WindowWiring&) = delete;
+    WindowWiring& operator=(const WindowWiring&) = delete;
+
+    // The document was renewed: the panel is shown, the grammar file reloaded
+    // and listed, and an open game goes back to its title screen.
+    void OnInitialUpdate();
+
+    // "Show Menu": the panel is made and initialised the first time, then
+    // shown and given the keyboard focus.
+    void OnShowMenu();
+
+    // "Simple Game": the game window is made the first time, then shown and
+    // given the keyboard focus; later it is the same window, as the game left it.
+    void OnOpenGame();
+
+    // Null until first made.
+    CMenuDlg* Panel() const;
+    CGameDlg* Game() const;
+
+private:
+    QWidget* MainWindow() const;
+    void LinkView();
+    void CreatePanel();
+    void CreateGame();
+    int LevelFilter() const;
+
+    CZettelkramDoc& m_doc;
+    CZettelkramView& m_view;
+    std::function<void()> m_fnAbout;
+    QPointer<CMenuDlg> m_pPanel;
+    QPointer<CGameDlg> m_pGame;
+};
