@@ -24,11 +24,6 @@ constexpr std::array<ColumnInfo, CGrammarListModel::kColumnCount> kColumns{{
     {"Incorrent Count", 110},
 }};
 
-QString Text(const std::u16string& s)
-{
-    return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
-}
-
 } // namespace
 
 CGrammarListModel::CGrammarListModel(const GrammarStore* pStore, QObject* parent)
@@ -103,9 +98,9 @@ QVariant CGrammarListModel::data(const QModelIndex& index, int role) const
     case kNumber:
         return QString::number(pRecord->nNum);
     case kGrammar:
-        return Text(pRecord->strGrammar);
+        return QString::fromStdU16String(pRecord->strGrammar);
     case kExample:
-        return Text(pRecord->strExample);
+        return QString::fromStdU16String(pRecord->strExample);
     case kLevel:
         return QString::number(pRecord->nLevel);
     case kIncorrect:
@@ -125,7 +120,8 @@ QVariant CGrammarListModel::Meaning(const QModelIndex& index, int role) const
         return {};
     // A tooltip would take markup in the meaning for rich text; it shows the
     // text as it stands.
-    return role == Qt::ToolTipRole ? Qt::convertFromPlainText(Text(*pMeaning)) : Text(*pMeaning);
+    const QString strMeaning = QString::fromStdU16String(*pMeaning);
+    return role == Qt::ToolTipRole ? Qt::convertFromPlainText(strMeaning) : strMeaning;
 }
 
 QVariant CGrammarListModel::headerData(int section, Qt::Orientation orientation, int role) const
