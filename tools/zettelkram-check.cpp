@@ -91,13 +91,14 @@ std::u16string WithoutPart(std::u16string_view sentence, std::u16string_view par
     }
 }
 
-// One finding. Line 0 stands for the file as a whole: checks against the
-// files shipped beside it add theirs after the lines' own.
+// One finding, on a line of the grammar file or of a companion file; line 0
+// stands for the file as a whole. The companion files' come after the grammar
+// file's own.
 struct Warning
 {
     std::size_t nLine;
     std::string text;
-    std::string file = {}; // empty for the grammar file, else as the report names it
+    std::string file = {}; // the companion file as the report names it; empty for the grammar file
 };
 
 class Checker
@@ -286,7 +287,6 @@ FileError CheckGrammarFile(const std::filesystem::path& path, const std::vector<
         AppendDumpLine(text, trailer);
         dump(text);
     }
-    // The trailer is no entry: a word that only it has is named by no line.
     const IsEntryWord isEntryWord = [&](std::u16string_view word) { return checker.HasWord(word); };
     for (const Companion& companion : companions) {
         summary.companions.push_back(companion.name);
