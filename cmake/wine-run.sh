@@ -5,7 +5,8 @@
 # The Wine prefix is made on first use, quietly and without a display. Lines on
 # standard output lose the "\r" that a Windows program's text mode adds, so
 # that the build reads the lines the program meant (the test list, above all);
-# the exit status is the program's.
+# the exit status is the program's. With ZK_WINE_RAW_OUTPUT=1 standard output
+# is passed on as it is, for tests that compare a program's bytes.
 set -eu -o pipefail
 
 export WINEPREFIX=$1
@@ -31,4 +32,7 @@ if [ ! -e "$WINEPREFIX/.ready" ]; then
   ) 9>"$WINEPREFIX.lock"
 fi
 
+if [ "${ZK_WINE_RAW_OUTPUT:-}" = 1 ]; then
+  exec wine "$@"
+fi
 wine "$@" | sed 's/\r$//'

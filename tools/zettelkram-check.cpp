@@ -1,7 +1,10 @@
 // zettelkram-check: reads a grammar file the way the program does and reports
 // lines that would misbehave in it.
 
+#include "CommandLine.h"
 #include "game/GameScreen.h"
+#include "grammar/CompanionCheck.h"
+#include "grammar/CompanionFile.h"
 #include "grammar/GrammarFile.h"
 #include "grammar/Utf8.h"
 
@@ -10,26 +13,36 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: zettelkram-check FILE\n"
-    "       zettelkram-check --dump FILE\n"
+    "Usage: zettelkram-check [--dump] [--groups FILE] [--meanings FILE] GRAMMAR-FILE\n"
     "\n"
     "Reads a Zettelkram grammar file (JLPTGrammar.dat) as the program does, prints the\n"
     "number of entries and the count per level, then one warning per problem with its\n"
-    "line number.\n"
+    "line number. The confusable groups (confusable.tsv) and the meanings\n"
+    "(meanings.tsv) in the grammar file's folder are checked too when they are there:\n"
+    "lines the program skips, and words that name no entry of the grammar file.\n"
     "\n"
-    "  --dump   print every record read (the trailer record included) on standard\n"
-    "           output, one per line, fields separated by TAB, as UTF-8; the report\n"
-    "           goes to standard error\n"
-    "  --help   show this text\n"
+    "  --dump            print every record read (the trailer record included) on\n"
+    "                    standard output, one per line, fields separated by TAB, as\n"
+    "                    UTF-8; the report goes to standard error\n"
+    "  --groups FILE     check FILE as the confusable groups instead\n"
+    "  --meanings FILE   check FILE as the meanings instead\n"
+    "  --help            show this text\n"
     "\n"
-    "Exit status: 0 clean, 1 warnings, 2 the file could not be opened, 64 usage error.\n";
+    "Exit status: 0 clean, 1 warnings, 2 a file could not be read, 64 usage error.\n";
 
 std::string_view EscapeLone(char16_t c, char (&buffer)[8])
 {
@@ -78,12 +91,14 @@ std::u16string WithoutPart(std::u16string_view sentence, std::u16string_view par
     }
 }
 
-// One finding. Line 0 stands for the file as a whole: checks against the
-// files shipped beside it add theirs after the lines' own.
+// One finding, on a line of the grammar file or of a companion file; line 0
+// stands for the file as a whole. The companion files' come after the grammar
+// file's own.
 struct Warning
 {
     std::size_t nLine;
     std::string text;
+    std::string file = {}; // the companion file as the report names it; empty for the grammar file
 };
 
 class Checker
@@ -159,6 +174,19 @@ public:
         m_words += word;
     }
 
+    // Whether some line read so far has this grammar word.
+    bool HasWord(std::u16string_view word) const
+    {
+        if (m_slots.empty())
+            return false;
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t slot = m_hash(word) & mask; m_slots[slot] != 0; slot = (slot + 1) & mask) {
+            if (Word(m_slots[slot]) == word)
+                return true;
+        }
+        return false;
+    }
+
 private:
     // The word of line n (1-based); every line read so far has one.
     std::u16string_view Word(std::size_t nLine) const
@@ -210,19 +238,29 @@ void AppendDumpLine(std::string& out, const GrammarRecord& r)
     out += '\n';
 }
 
+// A file of the grammar file's folder checked against its entries.
+struct Companion
+{
+    std::string name; // as the report names it
+    std::string text; // the whole file, UTF-8
+    std::vector<CompanionWarning> (*check)(std::string_view text, const IsEntryWord& isEntryWord);
+};
+
 // What the check found in the whole file.
 struct Summary
 {
     std::size_t nEntries = 0;
     std::size_t levels[3] = {0, 0, 0}; // level 1, level 2, any other
     std::vector<Warning> warnings;
+    std::vector<std::string> companions; // the names of those checked
 };
 
 // Reads the file line by line with the program's own reading rules (the file
-// is never held in memory as a whole) and checks every line. `dump`, when
+// is never held in memory as a whole) and checks every line, then the
+// companion files against the entry words collected on the way. `dump`, when
 // given, receives the dump text in pieces, the trailer record's line last.
-FileError CheckGrammarFile(const std::filesystem::path& path, Summary& summary,
-                           const std::function<void(std::string_view)>& dump)
+FileError CheckGrammarFile(const std::filesystem::path& path, const std::vector<Companion>& companions,
+                           Summary& summary, const std::function<void(std::string_view)>& dump)
 {
     Checker checker;
     std::string text;
@@ -249,6 +287,12 @@ FileError CheckGrammarFile(const std::filesystem::path& path, Summary& summary,
         AppendDumpLine(text, trailer);
         dump(text);
     }
+    const IsEntryWord isEntryWord = [&](std::u16string_view word) { return checker.HasWord(word); };
+    for (const Companion& companion : companions) {
+        summary.companions.push_back(companion.name);
+        for (CompanionWarning& warning : companion.check(companion.text, isEntryWord))
+            checker.warnings.push_back({warning.nLine, std::move(warning.strText), companion.name});
+    }
     summary.warnings = std::move(checker.warnings);
     return FileError::None;
 }
@@ -258,8 +302,13 @@ std::string ReportText(std::string_view pathText, const Summary& summary)
     std::string text = std::string(pathText) + ": " + std::to_string(summary.nEntries) + " entries (level 1: "
         + std::to_string(summary.levels[0]) + ", level 2: " + std::to_string(summary.levels[1])
         + ", other: " + std::to_string(summary.levels[2]) + ")\n";
+    for (std::size_t i = 0; i < summary.companions.size(); ++i)
+        text += (i == 0 ? "also checked: " : ", ") + summary.companions[i]
+            + (i + 1 == summary.companions.size() ? "\n" : "");
     for (const Warning& warning : summary.warnings) {
         text += "warning: ";
+        if (!warning.file.empty())
+            text += warning.file + " ";
         if (warning.nLine != 0)
             text += "line " + std::to_string(warning.nLine) + ": ";
         text += warning.text + "\n";
@@ -269,40 +318,131 @@ std::string ReportText(std::string_view pathText, const Summary& summary)
     return text;
 }
 
-// The tool's arguments and output: the file's name as given, and UTF-8 text
-// on the standard streams.
-int Run(const std::string& pathText, bool bDump)
+void Write(FILE* stream, std::string_view text)
 {
-    const auto write = [](FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); };
+    std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+// A file given on the command line: its name as given (UTF-8) and as a path.
+struct NamedFile
+{
+    std::string text;
+    std::filesystem::path path;
+};
+
+struct Options
+{
+    bool bDump = false;
+    std::optional<NamedFile> grammar;
+    std::optional<NamedFile> groups;
+    std::optional<NamedFile> meanings;
+};
+
+// The companion files to check: those named, else those in the grammar
+// file's folder that can be read. A named file that cannot be read is an
+// error message.
+std::optional<std::string> ReadCompanions(const Options& options, std::vector<Companion>& companions)
+{
+    const struct
+    {
+        const std::optional<NamedFile>& named;
+        const char* what;
+        const char* fileName;
+        decltype(Companion::check) check;
+    } kinds[] = {
+        {options.groups, "the groups file", "confusable.tsv", CheckConfusableText},
+        {options.meanings, "the meanings file", "meanings.tsv", CheckMeaningsText},
+    };
+    for (const auto& kind : kinds) {
+        if (kind.named) {
+            std::optional<std::string> text = ReadCompanionFile(kind.named->path);
+            if (!text) {
+                std::error_code ignored;
+                return std::string(kind.what) + " " + kind.named->text
+                    + (std::filesystem::exists(kind.named->path, ignored) ? " could not be read." : " was not found.");
+            }
+            companions.push_back({kind.named->text, std::move(*text), kind.check});
+        } else if (std::optional<std::string> text =
+                       ReadCompanionFile(options.grammar->path.parent_path() / kind.fileName)) {
+            companions.push_back({kind.fileName, std::move(*text), kind.check});
+        }
+    }
+    return std::nullopt;
+}
+
+// Reads and checks the files, writes the dump and the report as UTF-8 text on
+// the standard streams, and returns the exit status.
+int Run(const Options& options)
+{
+    std::vector<Companion> companions;
+    // Before any output, so that a dump never precedes the error.
+    if (const std::optional<std::string> message = ReadCompanions(options, companions)) {
+        Write(stderr, "zettelkram-check: " + *message + "\n");
+        return 2;
+    }
     std::function<void(std::string_view)> dump;
-    if (bDump)
-        dump = [&](std::string_view text) { write(stdout, text); };
+    if (options.bDump)
+        dump = [](std::string_view text) { Write(stdout, text); };
     Summary summary;
-    const FileError error = CheckGrammarFile(pathText, summary, dump);
+    const FileError error = CheckGrammarFile(options.grammar->path, companions, summary, dump);
     if (error != FileError::None) {
+        const std::string& pathText = options.grammar->text;
         const auto pathUnits = Utf8ToUtf16(pathText).value_or(std::u16string(pathText.begin(), pathText.end()));
-        write(stderr, "zettelkram-check: " + Utf8(FileErrorText(error, pathUnits)) + "\n");
+        Write(stderr, "zettelkram-check: " + Utf8(FileErrorText(error, pathUnits)) + "\n");
         return 2;
     }
     std::fflush(stdout);
-    write(bDump ? stderr : stdout, ReportText(pathText, summary));
+    Write(options.bDump ? stderr : stdout, ReportText(options.grammar->text, summary));
     return summary.warnings.empty() ? 0 : 1;
+}
+
+// The options, or the reason they make no sense.
+std::variant<Options, std::string> ParseOptions(const CommandLine& args)
+{
+    Options options;
+    for (int i = 1; i < args.Count(); ++i) {
+        const std::string& arg = args.Text(i);
+        std::optional<NamedFile>* named = arg == "--groups" ? &options.groups
+            : arg == "--meanings"                         ? &options.meanings
+                                                          : nullptr;
+        if (arg == "--dump" && !options.bDump) {
+            options.bDump = true;
+        } else if (named) {
+            if (named->has_value() || i + 1 == args.Count())
+                return arg + " takes one file name";
+            ++i;
+            *named = NamedFile{args.Text(i), args.Path(i)};
+        } else if (arg.starts_with("-") || options.grammar) {
+            return "unexpected argument " + arg;
+        } else {
+            options.grammar = NamedFile{arg, args.Path(i)};
+        }
+    }
+    if (!options.grammar)
+        return "expected a grammar file name";
+    return options;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::vector<std::string_view> args(argv + 1, argv + argc);
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+#ifdef _WIN32
+    // Text mode would write "\r\n" for every "\n": the dump and the report are
+    // the same bytes on every system.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
+    const CommandLine args(argc, argv);
+    if (args.Count() == 2 && (args.Text(1) == "--help" || args.Text(1) == "-h")) {
         std::fputs(kUsage, stdout);
         return 0;
     }
-    if (args.size() == 1 && !args[0].starts_with("-"))
-        return Run(std::string(args[0]), false);
-    if (args.size() == 2 && args[0] == "--dump")
-        return Run(std::string(args[1]), true);
-    std::fputs("zettelkram-check: expected a grammar file name\n\n", stderr);
-    std::fputs(kUsage, stderr);
-    return 64;
+    std::variant<Options, std::string> options = ParseOptions(args);
+    if (const std::string* message = std::get_if<std::string>(&options)) {
+        Write(stderr, "zettelkram-check: " + *message + "\n\n");
+        std::fputs(kUsage, stderr);
+        return 64;
+    }
+    return Run(std::get<Options>(options));
 }

@@ -1,60 +1,175 @@
+// zettelkram-check run as a user runs it, on Linux and on Windows (where these
+// tests run under Wine): its report, its dump byte for byte, its exit status,
+// and the files beside the grammar file that it checks with it.
+
 #include "grammar/GrammarFile.h"
 
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
-
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 
 namespace {
 
+#ifdef _WIN32
+const fs::path kTool = fs::path(ZK_TOOLS_DIR) / "zettelkram-check.exe";
+#else
+const fs::path kTool = fs::path(ZK_TOOLS_DIR) / "zettelkram-check";
+#endif
+
+std::string ProcessId()
+{
+#ifdef _WIN32
+    return std::to_string(GetCurrentProcessId());
+#else
+    return std::to_string(::getpid());
+#endif
+}
+
+// The stream is closed on return: Windows removes no open file.
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteAll(const fs::path& path, std::string_view bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string Utf8(const fs::path& path)
+{
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}
+
 struct Outcome
 {
     int code = -1;
     std::string out; // standard output
-    std::string all; // standard output followed by standard error
+    std::string err; // standard error
+    std::string all() const { return out + err; }
 };
 
-// `prefix` goes before the tool's path, e.g. a command that bounds its time.
-Outcome RunCheck(const std::string& args, const std::string& prefix = "")
+// Runs `command` (a program and its arguments, found on the PATH when it has
+// no folder) in `folder` without a shell, its standard output and error going
+// to files there, and returns what it wrote and its exit status. Arguments
+// reach it as the system passes them: wide strings on Windows.
+Outcome RunProgram(const std::vector<fs::path>& command, const fs::path& folder)
 {
-    const fs::path errFile = fs::temp_directory_path() / ("zk-check-err-" + std::to_string(::getpid()));
-    const std::string command =
-        prefix + std::string(ZK_TOOLS_DIR) + "/zettelkram-check " + args + " 2>" + errFile.string();
+    const fs::path outFile = folder / "zk-tool-out";
+    const fs::path errFile = folder / "zk-tool-err";
     Outcome outcome;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        outcome.out.append(buffer, n);
-    const int status = ::pclose(pipe);
+#ifdef _WIN32
+    // No argument of these tests holds a quote or ends in a backslash.
+    std::wstring commandLine;
+    for (const fs::path& arg : command)
+        commandLine += (commandLine.empty() ? L"\"" : L" \"") + arg.wstring() + L"\"";
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    const auto create = [&](const fs::path& path) {
+        return CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+    const HANDLE out = create(outFile);
+    const HANDLE err = create(errFile);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process{};
+    if (out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE
+        && CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(), &startup,
+                          &process)) {
+        WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD status = 0;
+        GetExitCodeProcess(process.hProcess, &status);
+        outcome.code = static_cast<int>(status);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    CloseHandle(out);
+    CloseHandle(err);
+#else
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::vector<std::string> text;
+        for (const fs::path& arg : command)
+            text.push_back(arg.string());
+        std::vector<char*> argv;
+        for (std::string& s : text)
+            argv.push_back(s.data());
+        argv.push_back(nullptr);
+        const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out >= 0 && err >= 0 && ::dup2(out, 1) == 1 && ::dup2(err, 2) == 2 && ::chdir(folder.c_str()) == 0)
+            ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
     outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream err(errFile);
-    outcome.all = outcome.out + std::string(std::istreambuf_iterator<char>(err), {});
+#endif
+    outcome.out = ReadAll(outFile);
+    outcome.err = ReadAll(errFile);
+    fs::remove(outFile);
     fs::remove(errFile);
     return outcome;
 }
 
+// Each test has a folder of its own, which the tool runs in: the files beside
+// the grammar file are the test's alone.
 class CheckTool : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        m_path = fs::temp_directory_path() / ("zk-check-" + std::to_string(::getpid()) + ".dat");
+        m_dir = fs::temp_directory_path()
+            / ("zk-check-" + ProcessId() + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        m_path = m_dir / "JLPTGrammar.dat";
     }
-    void TearDown() override { fs::remove(m_path); }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all(m_dir, ignored);
+    }
 
-    void Write(const GrammarStore& entries)
+    Outcome RunCheck(std::vector<fs::path> args)
+    {
+        args.insert(args.begin(), kTool);
+        return RunProgram(args, m_dir);
+    }
+
+    void Write(const GrammarStore& entries, const fs::path& path)
     {
         GrammarStore store = entries;
         store.push_back(store.back());
-        std::ofstream(m_path, std::ios::binary) << SerializeGrammar(store);
+        WriteAll(path, SerializeGrammar(store));
     }
+    void Write(const GrammarStore& entries) { Write(entries, m_path); }
     void WriteUnits(std::u16string_view text)
     {
         std::ofstream out(m_path, std::ios::binary);
@@ -63,6 +178,7 @@ protected:
             out.put(static_cast<char>(c & 0xFF)).put(static_cast<char>(c >> 8));
     }
 
+    fs::path m_dir;
     fs::path m_path;
 };
 
@@ -70,8 +186,8 @@ TEST_F(CheckTool, CleanFileReportsCountsPerLevel)
 {
     Write({{1, u"につけ,につけ", u"雨につけ風につけ思い出す", 1, 0}, {2, u"ものの", u"買ったものの", 2, 0},
            {3, u"ばかりに", u"言ったばかりに", 2, 4}});
-    const Outcome outcome = RunCheck(m_path.string());
-    EXPECT_EQ(outcome.code, 0) << outcome.all;
+    const Outcome outcome = RunCheck({m_path});
+    EXPECT_EQ(outcome.code, 0) << outcome.all();
     EXPECT_NE(outcome.out.find("3 entries (level 1: 1, level 2: 2, other: 0)"), std::string::npos) << outcome.out;
     EXPECT_EQ(outcome.out.find("warning"), std::string::npos);
 }
@@ -88,7 +204,7 @@ TEST_F(CheckTool, WarnsAboutEveryKindOfProblemWithItsLine)
                u"8;f;f;1;zero\r\n"
                u"9;か,ないかのうちに;来るか来ないかのうちに;1;0\r\n"
                u"9;か,ないかのうちに;来るか来ないかのうちに;1;0\n");
-    const Outcome outcome = RunCheck(m_path.string());
+    const Outcome outcome = RunCheck({m_path});
     EXPECT_EQ(outcome.code, 1);
     const char* expected[] = {
         "line 2: fewer than four \";\"",
@@ -109,30 +225,147 @@ TEST_F(CheckTool, WarnsAboutEveryKindOfProblemWithItsLine)
 TEST_F(CheckTool, DumpEscapesAndKeepsTheReportOnStandardError)
 {
     WriteUnits(u"1;a\\b\tc\rd\ne;\xD800x😀;1;0\r\n");
-    const Outcome outcome = RunCheck("--dump " + m_path.string());
+    const Outcome outcome = RunCheck({"--dump", m_path});
     EXPECT_EQ(outcome.code, 1); // the word does not occur in its sentence
     const std::string line = "1\ta\\\\b\\tc\\rd\\ne\t\\uD800x\xF0\x9F\x98\x80\t1\t0\n";
     EXPECT_EQ(outcome.out, line + line); // the entry and its trailer copy
 }
 
-TEST_F(CheckTool, UsageAndUnreadableFiles)
+// The same bytes on every system: no "\r" before a line's end, UTF-8 whatever
+// the system's code page.
+TEST_F(CheckTool, DumpIsExactlyTheseBytes)
 {
-    const Outcome missing = RunCheck((m_path.parent_path() / "no-such.dat").string());
-    EXPECT_EQ(missing.code, 2);
-    EXPECT_NE(missing.all.find("no-such.dat was not found."), std::string::npos) << missing.all;
-    // A FIFO is refused at once instead of waiting for a writer; `timeout`
-    // ends a tool that would wait.
-    const fs::path fifo = m_path.parent_path() / ("zk-check-fifo-" + std::to_string(::getpid()));
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const Outcome refused = RunCheck(fifo.string(), "timeout 10 ");
-    fs::remove(fifo);
-    EXPECT_EQ(refused.code, 2);
-    EXPECT_NE(refused.all.find("was denied."), std::string::npos) << refused.all;
-    EXPECT_EQ(RunCheck("--help").code, 0);
-    EXPECT_EQ(RunCheck("").code, 64);
-    EXPECT_EQ(RunCheck("--frobnicate x").code, 64);
+    WriteUnits(u"1;につけ,につけ;雨につけ風につけ;1;0\r\n" // a comma word
+               u"2;a\\b\tc\rd\ne;\xD800x😀;2;3\r\n"       // escapes, a lone surrogate, a pair
+               u"3;;;;\r\n"                                 // every field empty
+               u"4;ものの\r\n"                              // one ";" only
+               u"5; x ; y ;2; 7\r\n"                        // blanks around fields
+               u"6;a;a;-1;-5\r\n"                           // negative numbers
+               u"7;last;no line end;1;0");                  // never read
+    const Outcome outcome = RunCheck({"--dump", m_path});
+    EXPECT_EQ(outcome.code, 1);
+    const std::string last = "6\ta\ta\t-1\t-5\n";
+    // A number field without a number keeps the line before's value, a count
+    // without one is 0; behind the last ";" every field is empty.
+    EXPECT_EQ(outcome.out, "1\tにつけ,につけ\t雨につけ風につけ\t1\t0\n"
+                           "2\ta\\\\b\\tc\\rd\\ne\t\\uD800x\xF0\x9F\x98\x80\t2\t3\n"
+                           "3\t\t\t2\t0\n"
+                           "4\t\t\t2\t0\n"
+                           "5\t x \t y \t2\t7\n"
+                               + last + last);
 }
 
-} // namespace
+TEST_F(CheckTool, AFileWithAJapaneseNameIsCheckedAndDumped)
+{
+    const fs::path path = m_dir / u8"日本語の文法.dat";
+    Write({{1, u"ものの", u"買ったものの", 2, 0}}, path);
+    WriteAll(m_dir / "meanings.tsv", "ものの\teven though\n");
+    const Outcome outcome = RunCheck({"--dump", path});
+    EXPECT_EQ(outcome.code, 0) << outcome.all();
+    EXPECT_EQ(outcome.out, "1\tものの\t買ったものの\t2\t0\n1\tものの\t買ったものの\t2\t0\n");
+    EXPECT_EQ(outcome.err, Utf8(path) + ": 1 entries (level 1: 0, level 2: 1, other: 0)\nalso checked: meanings.tsv\n");
+}
 
+// The groups and the meanings are checked against the entry words: those in
+// the grammar file's folder, or those named instead.
+TEST_F(CheckTool, CompanionFilesAreCheckedAgainstTheEntries)
+{
+    struct File
+    {
+        const char8_t* name;
+        const char* text;
+    };
+    struct Row
+    {
+        const char* what;
+        std::vector<File> files;
+        std::vector<fs::path> options;
+        int code;
+        std::string out; // the report after its first line
+        std::string err;
+    };
+    const std::string counts = "JLPTGrammar.dat: 3 entries (level 1: 1, level 2: 2, other: 0)\n";
+    const Row rows[] = {
+        {"none beside it", {}, {}, 0, "", ""},
+        {"clean files beside it",
+         {{u8"confusable.tsv", "# groups\nものの\tばかりに\n"},
+          {u8"meanings.tsv", "ものの\teven though\nにつけ,につけ\twhenever\n"}},
+         {}, 0, "also checked: confusable.tsv, meanings.tsv\n", ""},
+        {"a group word that names no entry",
+         {{u8"confusable.tsv", "# groups\nものの\tものを\n"}},
+         {}, 1,
+         "also checked: confusable.tsv\n"
+         "warning: confusable.tsv line 2: the group word \"ものを\" names no entry\n1 warning\n",
+         ""},
+        {"a meaning whose word names no entry (a part of a comma word is none)",
+         {{u8"meanings.tsv", "ものの\teven though\r\nにつけ\twhenever\r\n"}},
+         {}, 1,
+         "also checked: meanings.tsv\n"
+         "warning: meanings.tsv line 2: the meaning's word \"につけ\" names no entry\n1 warning\n",
+         ""},
+        {"malformed lines",
+         {{u8"confusable.tsv", "ものの\n"}, {u8"meanings.tsv", "\nものの even though\n"}},
+         {}, 1,
+         "also checked: confusable.tsv, meanings.tsv\n"
+         "warning: confusable.tsv line 1: a group needs two different words; the line is skipped\n"
+         "warning: meanings.tsv line 2: the line is not \"grammar word<TAB>meaning\" in UTF-8 and is skipped\n"
+         "2 warnings\n",
+         ""},
+        {"a named file instead of the one beside it",
+         {{u8"confusable.tsv", "ものの\tものを\n"}, {u8"グループ.tsv", "ものの\tばかりに\n"},
+          {u8"meanings.tsv", "もの\tthing\n"}},
+         {"--groups", u8"グループ.tsv"}, 1,
+         "also checked: グループ.tsv, meanings.tsv\n"
+         "warning: meanings.tsv line 1: the meaning's word \"もの\" names no entry\n1 warning\n",
+         ""},
+        {"a named file that is missing", {}, {"--meanings", "missing.tsv"}, 2, "",
+         "zettelkram-check: the meanings file missing.tsv was not found.\n"},
+        {"a named file that cannot be read", {}, {"--groups", "."}, 2, "",
+         "zettelkram-check: the groups file . could not be read.\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        SetUp();
+        WriteUnits(u"1;につけ,につけ;雨につけ風につけ;1;0\r\n"
+                   u"2;ものの;買ったものの;2;0\r\n"
+                   u"3;ばかりに;言ったばかりに;2;0\r\n"
+                   u"3;ばかりに;言ったばかりに;2;0\n");
+        for (const File& file : row.files)
+            WriteAll(m_dir / file.name, file.text);
+        std::vector<fs::path> args = row.options;
+        args.push_back("JLPTGrammar.dat");
+        const Outcome outcome = RunCheck(args);
+        EXPECT_EQ(outcome.code, row.code) << outcome.all();
+        EXPECT_EQ(outcome.out, row.code == 2 ? "" : counts + row.out);
+        EXPECT_EQ(outcome.err, row.err);
+        TearDown();
+    }
+}
+
+TEST_F(CheckTool, UsageAndUnreadableFiles)
+{
+    const Outcome missing = RunCheck({m_dir / "no-such.dat"});
+    EXPECT_EQ(missing.code, 2);
+    EXPECT_NE(missing.err.find("no-such.dat was not found."), std::string::npos) << missing.all();
+    EXPECT_EQ(RunCheck({"--help"}).code, 0);
+    EXPECT_EQ(RunCheck({}).code, 64);
+    EXPECT_EQ(RunCheck({"--frobnicate", "x"}).code, 64);
+    EXPECT_EQ(RunCheck({"--groups"}).code, 64);
+    EXPECT_EQ(RunCheck({"x", "y"}).code, 64);
+}
+
+#ifndef _WIN32
+// A FIFO is refused at once instead of waiting for a writer; `timeout` ends a
+// tool that would wait. Windows has no FIFO among its files (its named pipes
+// live apart, under \\.\pipe\), so there is nothing to test there.
+TEST_F(CheckTool, AFifoIsRefusedAtOnce)
+{
+    const fs::path fifo = m_dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const Outcome refused = RunProgram({"timeout", "10", kTool, fifo}, m_dir);
+    EXPECT_EQ(refused.code, 2);
+    EXPECT_NE(refused.err.find("was denied."), std::string::npos) << refused.all();
+}
 #endif
+
+} // namespace
