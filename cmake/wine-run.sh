@@ -32,6 +32,11 @@ if [ ! -e "$WINEPREFIX/.ready" ]; then
   ) 9>"$WINEPREFIX.lock"
 fi
 
+# One Wine server serves the whole test run and stays a minute after the last
+# program ends: a server that shuts down after each program can be leaving just
+# as the next test connects, which then fails with a reset connection.
+wineserver -p 60 >/dev/null 2>&1 || true
+
 if [ "${ZK_WINE_RAW_OUTPUT:-}" = 1 ]; then
   exec wine "$@"
 fi
