@@ -52,7 +52,9 @@ test-windows:
 	@sh tools/install-windows-deps.sh
 	@cmake --preset windows >/dev/null
 	@cmake --build --preset windows
-	@ctest --preset windows -j2
+	@bash cmake/wine-run.sh build/windows/wine-prefix --start
+	@ctest --preset windows -j2; status=$$?; \
+	  bash cmake/wine-run.sh build/windows/wine-prefix --stop; exit $$status
 
 bench: build
 	@$(BIN)/benchmarks/core_bench --benchmark_counters_tabular=true

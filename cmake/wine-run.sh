@@ -2,6 +2,7 @@
 # Runs a Windows program under Wine for the cross build, which names this
 # script as its emulator:
 #   wine-run.sh PREFIX PROGRAM [ARGUMENTS...]
+#   wine-run.sh PREFIX --start | --stop    around a whole test run
 # The Wine prefix is made on first use, quietly and without a display. Lines on
 # standard output lose the "\r" that a Windows program's text mode adds, so
 # that the build reads the lines the program meant (the test list, above all);
@@ -32,10 +33,20 @@ if [ ! -e "$WINEPREFIX/.ready" ]; then
   ) 9>"$WINEPREFIX.lock"
 fi
 
-# One Wine server serves the whole test run and stays a minute after the last
-# program ends: a server that shuts down after each program can be leaving just
-# as the next test connects, which then fails with a reset connection.
-wineserver -p 60 >/dev/null 2>&1 || true
+# Around a test run: one Wine server, with Wine's own background programs,
+# serves the whole run (a server that shuts down after each program can be
+# leaving just as the next test connects, which then fails with a reset
+# connection). They start here with no output of ours, so that none of them
+# holds on to a test's output after the test has ended.
+case "${1:-}" in
+  --start)
+    wineserver -p 120 </dev/null >/dev/null 2>&1 || true
+    wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+    exit 0 ;;
+  --stop)
+    wineserver -k >/dev/null 2>&1 || true
+    exit 0 ;;
+esac
 
 if [ "${ZK_WINE_RAW_OUTPUT:-}" = 1 ]; then
   exec wine "$@"
