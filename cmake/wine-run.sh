@@ -10,7 +10,8 @@
 # is passed on as it is, for tests that compare a program's bytes.
 set -eu -o pipefail
 
-export WINEPREFIX=$1
+# Wine takes only an absolute prefix.
+export WINEPREFIX=$(realpath -m "$1")
 shift
 export WINEDEBUG=-all
 # No prompts to download Mono or Gecko, no menu entries on the host's desktop.
