@@ -7,6 +7,7 @@
 #include "app/MessageBoxes.h"
 #include "app/PointFont.h"
 #include "app/Settings.h"
+#include "app/PlainToolTip.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -262,7 +263,7 @@ void CMenuDlg::ShowGrammar(int nIndex)
     const CZettelkramDoc* pDoc = m_pDoc ? m_pDoc : m_links.pDoc;
     const std::u16string* pMeaning = pDoc ? pDoc->m_meanings.Find(record.strGrammar) : nullptr;
     const QString strMeaning = pMeaning ? QString::fromStdU16String(*pMeaning) : QString();
-    m_stcHeading->setToolTip(pMeaning ? Qt::convertFromPlainText(strMeaning) : QString());
+    m_stcHeading->setToolTip(PlainToolTip(strMeaning));
     m_stcHeading->setAccessibleDescription(strMeaning);
 }
 

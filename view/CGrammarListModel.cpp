@@ -1,5 +1,6 @@
 #include "CGrammarListModel.h"
 
+#include "app/PlainToolTip.h"
 #include "grammar/Meanings.h"
 
 #include <QTextDocument>
@@ -118,10 +119,8 @@ QVariant CGrammarListModel::Meaning(const QModelIndex& index, int role) const
     const std::u16string* pMeaning = pRecord ? m_pMeanings->Find(pRecord->strGrammar) : nullptr;
     if (!pMeaning)
         return {};
-    // A tooltip would take markup in the meaning for rich text; it shows the
-    // text as it stands.
     const QString strMeaning = QString::fromStdU16String(*pMeaning);
-    return role == Qt::ToolTipRole ? Qt::convertFromPlainText(strMeaning) : strMeaning;
+    return role == Qt::ToolTipRole ? PlainToolTip(strMeaning) : strMeaning;
 }
 
 QVariant CGrammarListModel::headerData(int section, Qt::Orientation orientation, int role) const

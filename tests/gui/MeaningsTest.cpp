@@ -2,6 +2,7 @@
 #include "app/CZettelkramApp.h"
 #include "app/CZettelkramDoc.h"
 #include "app/MessageBoxes.h"
+#include "app/PlainToolTip.h"
 #include "app/WindowWiring.h"
 #include "game/CGameDlg.h"
 #include "grammar/GrammarFile.h"
@@ -120,7 +121,7 @@ TEST_F(MeaningsTest, ARowsWordAndExampleCellsCarryItsMeaning)
         EXPECT_EQ(CellDescription(c.nRow, c.nColumn), c.strMeaning);
         // Shown as it stands: the markup of the meaning is not taken.
         EXPECT_EQ(CellHover(c.nRow, c.nColumn),
-                  c.strMeaning.isEmpty() ? QString() : Qt::convertFromPlainText(c.strMeaning));
+                  c.strMeaning.isEmpty() ? QString() : PlainToolTip(c.strMeaning));
         if (c.strMeaning.isEmpty()) {
             EXPECT_FALSE(index.data(Qt::ToolTipRole).isValid());
         }
@@ -155,7 +156,7 @@ TEST_F(MeaningsTest, ThePanelHeadingCarriesTheMeaningOfTheEntryItShows)
         EXPECT_EQ(pHeading->accessibleDescription(), s.strMeaning);
         EXPECT_EQ(pHeading->toolTip().isEmpty(), s.strMeaning.isEmpty());
         EXPECT_EQ(HoverText(pHeading, pHeading->rect().center()),
-                  s.strMeaning.isEmpty() ? QString() : Qt::convertFromPlainText(s.strMeaning));
+                  s.strMeaning.isEmpty() ? QString() : PlainToolTip(s.strMeaning));
         // The example below has no tooltip of its own.
         EXPECT_TRUE(panel->m_stcExample->toolTip().isEmpty());
     }
@@ -206,13 +207,28 @@ TEST(CompanionFilesAtStartTest, TheFilesBesideTheGrammarFileAreReadOnceAtStart)
     EXPECT_TRUE(boxes.texts.isEmpty());
     EXPECT_TRUE(app->Document()->m_confusable.AreConfusable(u"ともなると", u"ともなれば"));
     EXPECT_TRUE(tooltip(0).isEmpty());
-    EXPECT_EQ(tooltip(2), Qt::convertFromPlainText(QStringLiteral("although")));
+    EXPECT_EQ(tooltip(2), PlainToolTip(QStringLiteral("although")));
 
     end();
     QFontDatabase::removeAllApplicationFonts();
     CZettelkramApp::SetFontFolderForTests(oldFonts);
     QDir::setCurrent(oldDir);
     SetMessageBoxes(nullptr);
+}
+
+TEST(PlainToolTipTest, ShowsTheGlossAsItStandsOnOneLine)
+{
+    // What a tooltip label makes of the text: every character as written, and
+    // no break inside a gloss of about sixty characters.
+    const QString strGloss = QStringLiteral("V-ta + \u62cd\u5b50\u306b: the moment <b>(one did)</b>, by accident & as");
+    QLabel label;
+    label.setWordWrap(true);
+    label.setText(PlainToolTip(strGloss));
+    QTextDocument document;
+    document.setHtml(PlainToolTip(strGloss));
+    EXPECT_EQ(document.toPlainText(), strGloss);
+    EXPECT_EQ(label.sizeHint().height(), QLabel(QStringLiteral("x")).sizeHint().height());
+    EXPECT_TRUE(PlainToolTip(QString()).isEmpty());
 }
 
 } // namespace
