@@ -39,7 +39,16 @@ CFontInstaller::Result CFontInstaller::Install(const QString& strSource, const Q
         if (!QFile::copy(strSource, strTarget))
             return Result::CopyFailed;
     }
+    // Listing the families fills Qt's font database, as the first text drawn
+    // would anyway.
     m_bSystemHasFace = QFontDatabase::families().contains(Family());
+    // Where the font configuration lists the face already (it reads the
+    // user's font folder, where the copy is), a registration of our own adds
+    // nothing the learner sees: it would only make Qt drop and rebuild its
+    // font database, here and again when Remove drops it after the windows
+    // have loaded their fonts.
+    if (m_bSystemHasFace)
+        return Result::Registered;
     m_nFontId = QFontDatabase::addApplicationFont(strTarget);
     return m_nFontId < 0 ? Result::RegisterFailed : Result::Registered;
 }

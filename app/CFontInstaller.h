@@ -4,7 +4,8 @@
 
 // Makes the display face "azuki_font" available: copies azuki.ttf from the
 // program's folder into the user's font folder when no copy is there, and
-// registers that copy for this process.
+// registers that copy for this process unless the system lists the face
+// already.
 class CFontInstaller
 {
 public:
