@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 
 CKeyLockWatch::CKeyLockWatch(QObject* pParent) : QObject(pParent)
@@ -25,6 +26,9 @@ bool CKeyLockWatch::MayChangeLocks(const QEvent* pEvent)
         }
     case QEvent::ApplicationActivate:
         return true;
+    case QEvent::ApplicationStateChange:
+        return static_cast<const QApplicationStateChangeEvent*>(pEvent)->applicationState()
+            == Qt::ApplicationActive;
     default:
         return false;
     }
@@ -34,8 +38,7 @@ bool CKeyLockWatch::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
     // A key event passes through here once for its window and again for each
     // widget on its way up; the panes are read once, at the window.
-    if (MayChangeLocks(pEvent)
-        && (pEvent->type() == QEvent::ApplicationActivate || pWatched->isWindowType()))
+    if (MayChangeLocks(pEvent) && (pWatched == QCoreApplication::instance() || pWatched->isWindowType()))
         emit LocksMayHaveChanged();
     return QObject::eventFilter(pWatched, pEvent);
 }

@@ -254,6 +254,12 @@ TEST(MainFrameTest, LockPanesAreReadWhenALockKeyOrTheProgramsActivationMayHaveCh
     QEvent activate(QEvent::ApplicationActivate);
     QCoreApplication::sendEvent(qApp, &activate);
     EXPECT_EQ(nSignals, 1);
+    for (const auto& [state, nExpected] : {std::pair{Qt::ApplicationActive, 1}, std::pair{Qt::ApplicationInactive, 0}}) {
+        nSignals = 0;
+        QApplicationStateChangeEvent change(state);
+        QCoreApplication::sendEvent(qApp, &change);
+        EXPECT_EQ(nSignals, nExpected) << state;
+    }
 }
 
 } // namespace
