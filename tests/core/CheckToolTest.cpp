@@ -2,6 +2,7 @@
 // tests run under Wine): its report, its dump byte for byte, its exit status,
 // and the files beside the grammar file that it checks with it.
 
+#include "RunProgram.h"
 #include "grammar/GrammarFile.h"
 
 #include <gtest/gtest.h>
@@ -18,9 +19,7 @@
 #endif
 #include <windows.h>
 #else
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -43,15 +42,6 @@ std::string ProcessId()
 #endif
 }
 
-// The stream is closed on return: Windows removes no open file.
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 void WriteAll(const fs::path& path, std::string_view bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -61,81 +51,6 @@ std::string Utf8(const fs::path& path)
 {
     const std::u8string text = path.u8string();
     return {text.begin(), text.end()};
-}
-
-struct Outcome
-{
-    int code = -1;
-    std::string out; // standard output
-    std::string err; // standard error
-    std::string all() const { return out + err; }
-};
-
-// Runs `command` (a program and its arguments, found on the PATH when it has
-// no folder) in `folder` without a shell, its standard output and error going
-// to files there, and returns what it wrote and its exit status. Arguments
-// reach it as the system passes them: wide strings on Windows.
-Outcome RunProgram(const std::vector<fs::path>& command, const fs::path& folder)
-{
-    const fs::path outFile = folder / "zk-tool-out";
-    const fs::path errFile = folder / "zk-tool-err";
-    Outcome outcome;
-#ifdef _WIN32
-    // No argument of these tests holds a quote or ends in a backslash.
-    std::wstring commandLine;
-    for (const fs::path& arg : command)
-        commandLine += (commandLine.empty() ? L"\"" : L" \"") + arg.wstring() + L"\"";
-    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-    const auto create = [&](const fs::path& path) {
-        return CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    };
-    const HANDLE out = create(outFile);
-    const HANDLE err = create(errFile);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = out;
-    startup.hStdError = err;
-    PROCESS_INFORMATION process{};
-    if (out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE
-        && CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(), &startup,
-                          &process)) {
-        WaitForSingleObject(process.hProcess, INFINITE);
-        DWORD status = 0;
-        GetExitCodeProcess(process.hProcess, &status);
-        outcome.code = static_cast<int>(status);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
-    CloseHandle(out);
-    CloseHandle(err);
-#else
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        std::vector<std::string> text;
-        for (const fs::path& arg : command)
-            text.push_back(arg.string());
-        std::vector<char*> argv;
-        for (std::string& s : text)
-            argv.push_back(s.data());
-        argv.push_back(nullptr);
-        const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out >= 0 && err >= 0 && ::dup2(out, 1) == 1 && ::dup2(err, 2) == 2 && ::chdir(folder.c_str()) == 0)
-            ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-    outcome.out = ReadAll(outFile);
-    outcome.err = ReadAll(errFile);
-    fs::remove(outFile);
-    fs::remove(errFile);
-    return outcome;
 }
 
 // Each test has a folder of its own, which the tool runs in: the files beside

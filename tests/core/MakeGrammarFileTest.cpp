@@ -1,15 +1,15 @@
+#include "RunProgram.h"
 #include "grammar/GrammarFile.h"
 
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-#include <sys/wait.h>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -29,12 +29,10 @@ protected:
     }
     void TearDown() override { fs::remove_all(m_folder); }
 
-    int Run(const std::string& args)
+    int Run(std::vector<fs::path> args)
     {
-        const std::string command = "cd " + m_folder.string() + " && " + ZK_MAKE_GRAMMAR_FILE + " "
-            + args + " 2>/dev/null";
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        args.insert(args.begin(), fs::absolute(ZK_MAKE_GRAMMAR_FILE));
+        return RunProgram(args, m_folder).code;
     }
 
     fs::path m_folder;
@@ -44,15 +42,15 @@ TEST_F(MakeGrammarFile, RefusesLevelsOtherThanOneAndTwoWithUsageStatus)
 {
     for (const char* level : {"7", "0", "x", "-1", "1x", ""}) {
         SCOPED_TRACE(level);
-        EXPECT_EQ(Run(std::string("out.dat ") + level + ":src.tsv"), 2);
+        EXPECT_EQ(Run({"out.dat", std::string(level) + ":src.tsv"}), 2);
         EXPECT_FALSE(fs::exists(m_folder / "out.dat"));
     }
-    EXPECT_EQ(Run("out.dat"), 2);
+    EXPECT_EQ(Run({"out.dat"}), 2);
 }
 
 TEST_F(MakeGrammarFile, WritesEntriesAndTheirMeaningsApart)
 {
-    ASSERT_EQ(Run("--meanings meanings.tsv out.dat 2:src.tsv"), 0);
+    ASSERT_EQ(Run({"--meanings", "meanings.tsv", "out.dat", "2:src.tsv"}), 0);
     GrammarStore store;
     ASSERT_EQ(LoadGrammarFile(m_folder / "out.dat", store), FileError::None);
     ASSERT_EQ(store.size(), 3u);
@@ -60,10 +58,9 @@ TEST_F(MakeGrammarFile, WritesEntriesAndTheirMeaningsApart)
     EXPECT_EQ(store[0].nLevel, 2);
     EXPECT_EQ(store[1].nNum, 2);
 
-    std::ostringstream meanings;
-    meanings << std::ifstream(m_folder / "meanings.tsv", std::ios::binary).rdbuf();
-    EXPECT_NE(meanings.str().find("\xE3\x81\xB0\tif; when\n"), std::string::npos);
-    EXPECT_EQ(meanings.str().find("\xE3\x81\xA6\t"), std::string::npos);
+    const std::string meanings = ReadAll(m_folder / "meanings.tsv");
+    EXPECT_NE(meanings.find("\xE3\x81\xB0\tif; when\n"), std::string::npos);
+    EXPECT_EQ(meanings.find("\xE3\x81\xA6\t"), std::string::npos);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // permission bits mean nothing to Windows; their cases stay with the Linux
 // save's own tests.
 
+#include "RunProgram.h"
 #include "grammar/GrammarFile.h"
 
 #include <gtest/gtest.h>
@@ -54,14 +55,6 @@ std::string RunId()
         return own;
     }();
     return id;
-}
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 void WriteAll(const fs::path& path, const std::string& bytes)
@@ -192,51 +185,13 @@ TEST_F(SaveAcrossSystems, AnEmptyPathNamesNoFile)
     EXPECT_EQ(FileNames(), std::set<std::string>{"JLPTGrammar.dat"});
 }
 
-// Runs a program in `folder` and returns its exit status, or -1. Arguments
-// reach it as the system passes them: wide strings on Windows.
-int RunProgram(const fs::path& program, const fs::path& folder, const std::vector<fs::path>& args)
-{
-#ifdef _WIN32
-    std::wstring commandLine = L"\"" + program.wstring() + L"\"";
-    for (const fs::path& arg : args)
-        commandLine += L" \"" + arg.wstring() + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
-                        &startup, &process))
-        return -1;
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD status = 0;
-    GetExitCodeProcess(process.hProcess, &status);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return static_cast<int>(status);
-#else
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        std::vector<std::string> text{program.string()};
-        for (const fs::path& arg : args)
-            text.push_back(arg.string());
-        std::vector<char*> argv;
-        for (std::string& s : text)
-            argv.push_back(s.data());
-        argv.push_back(nullptr);
-        if (::chdir(folder.c_str()) == 0)
-            ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-}
-
 TEST_F(SaveAcrossSystems, MakeGrammarFileTakesJapaneseFileNames)
 {
     WriteAll(m_dir / u8"文法.tsv", "\xE3\x81\xB0\tA sentence with \xE3\x81\xB0.\tif\n");
-    ASSERT_EQ(RunProgram(fs::absolute(ZK_MAKE_GRAMMAR_FILE), m_dir,
-                         {u8"--meanings", u8"意味.tsv", u8"日本語の文法.dat", u8"2:文法.tsv"}),
+    ASSERT_EQ(RunProgram({fs::absolute(ZK_MAKE_GRAMMAR_FILE), u8"--meanings", u8"意味.tsv", u8"日本語の文法.dat",
+                          u8"2:文法.tsv"},
+                         m_dir)
+                  .code,
               0);
     GrammarStore store;
     ASSERT_EQ(LoadGrammarFile(m_dir / u8"日本語の文法.dat", store), FileError::None);
