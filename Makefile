@@ -15,32 +15,38 @@ PREFIX ?= $(HOME)/.local
 # Where the program keeps the learner's grammar file.
 LEARNER_DIR := $(or $(XDG_DATA_HOME),$(HOME)/.local/share)/zettelkram
 
-.PHONY: all deps configure build run test test-windows bench install package clean
+.PHONY: all deps configure build program run test test-windows bench install package clean
 
 all: build
 
+# Packages are checked when a build folder is new, when the list of packages
+# has changed since, or when asked (make deps); not at every make.
+DEPS_STAMP := $(BUILD)/.deps-installed
+
 deps:
 	@sh tools/install-deps.sh
+	@mkdir -p $(BUILD) && touch $(DEPS_STAMP)
 
-$(BUILD)/CMakeCache.txt: | deps
+$(DEPS_STAMP): tools/install-deps.sh
+	@sh tools/install-deps.sh
+	@mkdir -p $(BUILD) && touch $@
+
+$(BUILD)/CMakeCache.txt: | $(DEPS_STAMP)
 	@cmake --preset $(PRESET) >/dev/null
 
-configure: deps $(BUILD)/CMakeCache.txt
+configure: $(DEPS_STAMP) $(BUILD)/CMakeCache.txt
 
 build: configure
 	@cmake --build --preset $(PRESET)
 
+# Only what the program needs: itself, its check tool and its data.
+program: configure
+	@cmake --build --preset $(PRESET) --target zettelkram zettelkram-check
+
 # The program starts from the home folder, away from any data folder, so it
 # reads and writes the learner's own grammar file, never a file of the build.
-# Earlier builds kept the grammar file, with the counts of runs from there,
-# beside the program: a first start takes it over when it is not simply the
-# shipped file.
-run: build
-	@old="$(BIN)/JLPTGrammar.dat"; own="$(LEARNER_DIR)/JLPTGrammar.dat"; \
-	if [ -f "$$old" ] && [ ! -e "$$own" ] && ! cmp -s "$$old" "$(BUILD)/share/zettelkram/JLPTGrammar.dat"; then \
-	  mkdir -p "$(LEARNER_DIR)" && cp -p "$$old" "$$own.tmp" && mv -n "$$own.tmp" "$$own" && \
-	  [ ! -e "$$own.tmp" ] && echo "Your grammar file from $$old is now $$own"; rm -f "$$own.tmp"; \
-	fi
+run: program
+	@sh tools/move-old-grammar-file.sh "$(BUILD)" "$(LEARNER_DIR)"
 	@cd "$(HOME)" && "$(CURDIR)/$(BIN)/zettelkram"
 
 test: build

@@ -1,6 +1,7 @@
 #include "CAboutDlg.h"
 
-#include "Settings.h"
+#include "ui/DialogUnits.h"
+#include "ui/Settings.h"
 
 #include <QDesktopServices>
 #include <QLabel>
@@ -124,14 +125,5 @@ void CAboutDlg::OnNMClickSyslink2()
 
 QRect CAboutDlg::MapDialogRect(int x, int y, int cx, int cy) const
 {
-    // The average width is measured over the Latin letters, rounded, as the
-    // dialog manager does.
-    const QFontMetrics fm(font());
-    const int nLetters =
-        fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    const int nAvgWidth = (nLetters / 26 + 1) / 2;
-    const int nHeight = fm.height();
-    const auto mapX = [&](int v) { return v * nAvgWidth / 4; };
-    const auto mapY = [&](int v) { return v * nHeight / 8; };
-    return QRect(mapX(x), mapY(y), mapX(x + cx) - mapX(x), mapY(y + cy) - mapY(y));
+    return ::MapDialogRect(font(), x, y, cx, cy);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/PointFont.h"
+
 #include <QString>
 
 // Makes the display face "azuki_font" available: copies azuki.ttf from the
@@ -17,7 +19,7 @@ public:
     };
 
     static QString FileName() { return QStringLiteral("azuki.ttf"); }
-    static QString Family() { return QStringLiteral("azuki_font"); }
+    static QString Family() { return DisplayFontFamily(); }
 
     // azuki.ttf in `strFolder`; a folder that already ends with a separator
     // (a root such as "/" or "C:\") takes the name directly.

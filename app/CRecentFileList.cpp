@@ -1,6 +1,6 @@
 #include "CRecentFileList.h"
 
-#include "Settings.h"
+#include "ui/Settings.h"
 
 #include <QFileInfo>
 

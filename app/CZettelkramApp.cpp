@@ -1,12 +1,12 @@
 #include "CZettelkramApp.h"
 
 #include "CAboutDlg.h"
-#include "CDataPaths.h"
 #include "CMainFrame.h"
-#include "CZettelkramDoc.h"
-#include "MessageBoxes.h"
 #include "WindowWiring.h"
 #include "panel/CMenuDlg.h"
+#include "ui/CDataPaths.h"
+#include "ui/CZettelkramDoc.h"
+#include "ui/MessageBoxes.h"
 #include "view/CZettelkramView.h"
 
 #include <QAction>

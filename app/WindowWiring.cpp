@@ -1,10 +1,10 @@
 #include "WindowWiring.h"
 
 #include "CMainFrame.h"
-#include "CZettelkramDoc.h"
 #include "game/CGameDlg.h"
 #include "panel/CMenuDlg.h"
-#include "panel/GrammarHeading.h"
+#include "study/GrammarHeading.h"
+#include "ui/CZettelkramDoc.h"
 #include "view/CZettelkramView.h"
 
 WindowWiring::WindowWiring(CZettelkramDoc& doc, CZettelkramView& view, std::function<void()> fnAbout)

@@ -1,8 +1,8 @@
 #include "game/CGameDlg.h"
 #include "game/CMemDC.h"
 
-#include "app/Settings.h"
 #include "grammar/GrammarFile.h"
+#include "ui/Settings.h"
 
 #include <QCoreApplication>
 #include <QDir>

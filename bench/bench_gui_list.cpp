@@ -3,8 +3,8 @@
 #include "SampleGrammar.h"
 
 #include "app/CMainFrame.h"
-#include "app/CZettelkramDoc.h"
 #include "panel/CMenuDlg.h"
+#include "ui/CZettelkramDoc.h"
 #include "view/CZettelkramView.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "CGameCanvas.h"
 
 #include "CGamePictures.h"
-#include "GameScreen.h"
+#include "study/GameScreen.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IGameCanvas.h"
+#include "study/IGameCanvas.h"
 
 class CGamePictures;
 class QPainter;

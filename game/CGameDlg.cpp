@@ -3,8 +3,8 @@
 #include "CGameCanvas.h"
 #include "CMemDC.h"
 
-#include "app/MessageBoxes.h"
-#include "app/Settings.h"
+#include "ui/MessageBoxes.h"
+#include "ui/Settings.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CGamePictures.h"
-#include "CGameRules.h"
-#include "IGameHost.h"
+#include "study/CGameRules.h"
+#include "study/IGameHost.h"
 
 #include <QBasicTimer>
 #include <QDialog>

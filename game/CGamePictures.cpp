@@ -1,7 +1,8 @@
 #include "CGamePictures.h"
 
-#include "app/CDataPaths.h"
-#include "app/PointFont.h"
+#include "ui/CDataPaths.h"
+#include "ui/GamePictureFiles.h"
+#include "ui/PointFont.h"
 
 #include <QDir>
 
@@ -25,22 +26,22 @@ QImage CGamePictures::LoadKeyed(const QString& strPath)
 void CGamePictures::LoadPictures(const QString& strFolder)
 {
     const QString strFrom = strFolder.isEmpty() ? CDataPaths::ForThisProcess().PictureFolder() : strFolder;
-    const auto load = [&](const char* pszName) {
-        return LoadKeyed(QDir(strFrom).filePath(QString::fromLatin1(pszName)));
+    const auto load = [&](GamePicture picture) {
+        return LoadKeyed(QDir(strFrom).filePath(QString::fromLatin1(kGamePictureFiles[picture])));
     };
-    m_imgCastle = load("GameCastle.png");
-    m_imgWaterfall = load("GameWaterfall.png");
-    m_imgButtonN = load("GameButtonN.png");
-    m_imgButtonS = load("GameButtonS.png");
-    m_imgPipe = load("GamePipe.png");
-    m_imgMario = load("GameMario.png");
-    m_imgKupa = load("GameKupa.png");
-    m_imgFlagBar = load("GameFlagBar.png");
-    m_imgFlag = load("GameFlag.png");
+    m_imgCastle = load(kCastle);
+    m_imgWaterfall = load(kWaterfall);
+    m_imgButtonN = load(kButtonN);
+    m_imgButtonS = load(kButtonS);
+    m_imgPipe = load(kPipe);
+    m_imgMario = load(kMario);
+    m_imgKupa = load(kKupa);
+    m_imgFlagBar = load(kFlagBar);
+    m_imgFlag = load(kFlag);
 }
 
 void CGamePictures::CreateFonts(int nDpiY)
 {
-    m_fontSmall = PointFont(QStringLiteral("azuki_font"), nDpiY, 100);
-    m_fontLarge = PointFont(QStringLiteral("azuki_font"), nDpiY, 140);
+    m_fontSmall = DisplayFont(nDpiY, 100);
+    m_fontLarge = DisplayFont(nDpiY, 140);
 }

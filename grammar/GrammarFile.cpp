@@ -1,6 +1,6 @@
 #include "GrammarFile.h"
 
-#include "FileDescriptor.h"
+#include "InputFile.h"
 
 #include <algorithm>
 #include <bit>
@@ -11,19 +11,6 @@
 #include <utility>
 #include <vector>
 
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX // std::min and std::max, not the macros
-#endif
-#include <windows.h>
-#else
-#include <cerrno>
-#include <climits>
-#include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -297,169 +284,6 @@ std::string SerializeGrammar(const GrammarStore& store)
     }
     return out;
 }
-
-#ifdef _WIN32
-
-namespace {
-
-FileError ErrorFromWin32(DWORD code)
-{
-    switch (code) {
-    case ERROR_FILE_NOT_FOUND:
-        return FileError::NotFound;
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_PATHNAME:
-    case ERROR_INVALID_DRIVE:
-        return FileError::BadPath;
-    case ERROR_ACCESS_DENIED:
-        return FileError::AccessDenied;
-    case ERROR_TOO_MANY_OPEN_FILES:
-        return FileError::TooManyOpenFiles;
-    case ERROR_SHARING_VIOLATION:
-        return FileError::SharingViolation;
-    case ERROR_LOCK_VIOLATION:
-        return FileError::LockViolation;
-    default:
-        return FileError::Generic;
-    }
-}
-
-// The grammar file, open for reading and shared with no other opener.
-class InputFile
-{
-public:
-    InputFile() = default;
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
-    ~InputFile()
-    {
-        if (m_file != INVALID_HANDLE_VALUE)
-            CloseHandle(m_file);
-    }
-
-    FileError Open(const std::filesystem::path& path)
-    {
-        // Windows calls an empty name a bad path; it names no file here, as on
-        // other systems.
-        if (path.empty())
-            return FileError::NotFound;
-        m_file = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-        return m_file == INVALID_HANDLE_VALUE ? ErrorFromWin32(GetLastError()) : FileError::None;
-    }
-
-    std::size_t SizeHint() const
-    {
-        LARGE_INTEGER size{};
-        return GetFileSizeEx(m_file, &size) ? static_cast<std::size_t>(size.QuadPart) : 0;
-    }
-
-    // Fewer bytes than asked only at the end of the file; false on a failure.
-    bool Read(char* data, std::size_t size, std::size_t& got)
-    {
-        got = 0;
-        while (got < size) {
-            DWORD n = 0;
-            const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(size - got, 1u << 30));
-            if (!ReadFile(m_file, data + got, ask, &n, nullptr))
-                return false;
-            if (n == 0)
-                break;
-            got += n;
-        }
-        return true;
-    }
-
-private:
-    HANDLE m_file = INVALID_HANDLE_VALUE;
-};
-
-} // namespace
-
-#else
-
-namespace {
-
-FileError ErrorFromErrno(int code)
-{
-    switch (code) {
-    case ENOENT:
-        return FileError::NotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-    case EINVAL:
-        return FileError::BadPath;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-        return FileError::AccessDenied;
-    case EMFILE:
-    case ENFILE:
-        return FileError::TooManyOpenFiles;
-    case EIO:
-        return FileError::HardIO;
-    case EBUSY:
-    case ETXTBSY:
-        return FileError::SharingViolation;
-    default:
-        return FileError::Generic;
-    }
-}
-
-// The grammar file, open for reading.
-class InputFile
-{
-public:
-    FileError Open(const std::filesystem::path& path)
-    {
-        if (path.empty())
-            return FileError::NotFound;
-        // Without O_NONBLOCK the open of a FIFO waits for a writer, for good.
-        m_file.Reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-        if (m_file.Get() < 0)
-            return ErrorFromErrno(errno);
-        if (::fstat(m_file.Get(), &m_stat) != 0)
-            return ErrorFromErrno(errno);
-        // A directory, FIFO, socket or device has no contents to load, and a
-        // read from some of them never ends.
-        if (!S_ISREG(m_stat.st_mode))
-            return FileError::AccessDenied;
-        const int flags = ::fcntl(m_file.Get(), F_GETFL);
-        if (flags < 0 || ::fcntl(m_file.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
-            return ErrorFromErrno(errno);
-        return FileError::None;
-    }
-
-    std::size_t SizeHint() const { return static_cast<std::size_t>(m_stat.st_size); }
-
-    // Fewer bytes than asked only at the end of the file; false on a failure.
-    bool Read(char* data, std::size_t size, std::size_t& got)
-    {
-        got = 0;
-        while (got < size) {
-            const ssize_t n = ::read(m_file.Get(), data + got, size - got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                return false;
-            if (n == 0)
-                break;
-            got += static_cast<std::size_t>(n);
-        }
-        return true;
-    }
-
-private:
-    FileDescriptor m_file;
-    struct stat m_stat {};
-};
-
-} // namespace
-
-#endif
 
 FileError LoadGrammarFile(const std::filesystem::path& path, GrammarStore& store,
                           const GrammarLineObserver& observer)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileError.h"
 #include "GrammarStore.h"
 
 #include <cstddef>
@@ -7,20 +8,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-
-// Why a grammar file could not be opened for reading.
-enum class FileError
-{
-    None,
-    Generic,
-    NotFound,
-    BadPath,
-    TooManyOpenFiles,
-    AccessDenied,
-    HardIO,
-    SharingViolation,
-    LockViolation,
-};
 
 // The message for a failed open, with `path` in place of %1, e.g.
 // u"JLPTGrammar.dat was not found.".

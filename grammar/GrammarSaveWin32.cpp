@@ -1,9 +1,6 @@
 #include "GrammarFile.h"
 #include "GrammarSaveWin32.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX // std::min and std::max, not the macros
-#endif
 #include <windows.h>
 
 #include <algorithm>

@@ -1,13 +1,14 @@
 #include "CMenuDlg.h"
 
 #include "CUpDownCtrl.h"
-#include "GrammarHeading.h"
+#include "study/GrammarHeading.h"
 
-#include "app/CZettelkramDoc.h"
-#include "app/MessageBoxes.h"
-#include "app/PointFont.h"
-#include "app/Settings.h"
-#include "app/PlainToolTip.h"
+#include "ui/CZettelkramDoc.h"
+#include "ui/DialogUnits.h"
+#include "ui/MessageBoxes.h"
+#include "ui/PlainToolTip.h"
+#include "ui/PointFont.h"
+#include "ui/Settings.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -80,16 +81,7 @@ CMenuDlg::~CMenuDlg()
 
 QRect CMenuDlg::MapDialogRect(int x, int y, int cx, int cy) const
 {
-    // The average width is measured over the Latin letters, rounded, as the
-    // dialog manager does.
-    const QFontMetrics fm(m_fontDialog);
-    const int nLetters =
-        fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    const int nAvgWidth = (nLetters / 26 + 1) / 2;
-    const int nHeight = fm.height();
-    auto mapX = [&](int v) { return v * nAvgWidth / 4; };
-    auto mapY = [&](int v) { return v * nHeight / 8; };
-    return QRect(mapX(x), mapY(y), mapX(x + cx) - mapX(x), mapY(y + cy) - mapY(y));
+    return ::MapDialogRect(m_fontDialog, x, y, cx, cy);
 }
 
 void CMenuDlg::CreateControls()
@@ -247,8 +239,8 @@ void CMenuDlg::ShowGrammar(int nIndex)
 {
     if (!m_fontHeading) {
         const int nDpiY = logicalDpiY();
-        m_fontHeading = PointFont(QStringLiteral("azuki_font"), nDpiY, kHeadingTenths);
-        m_fontExample = PointFont(QStringLiteral("azuki_font"), nDpiY, kExampleTenths);
+        m_fontHeading = DisplayFont(nDpiY, kHeadingTenths);
+        m_fontExample = DisplayFont(nDpiY, kExampleTenths);
     }
     const GrammarStore* pStore = Store();
     if (nIndex < 0 || !pStore || static_cast<std::size_t>(nIndex) >= pStore->size())

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "panel/ExampleRotation.h"
-#include "panel/PeriodWatch.h"
+#include "study/ExampleRotation.h"
+#include "study/PeriodWatch.h"
 
 #include <QBasicTimer>
 #include <QDialog>

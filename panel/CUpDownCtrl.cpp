@@ -1,6 +1,6 @@
 #include "CUpDownCtrl.h"
 
-#include "PeriodField.h"
+#include "study/PeriodField.h"
 
 #include <QLineEdit>
 #include <QToolButton>

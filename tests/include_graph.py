@@ -1,11 +1,16 @@
 #!/usr/bin/env python3
-"""Checks how the window folders include each other.
+"""Checks that the folders are layers and include only downwards.
 
-A unit is a header and its source (panel/CMenuDlg.h and .cpp). The check
-fails when the units of app/, view/, panel/ and game/ include each other in a
-circle, when a window folder (view/, panel/, game/) includes anything from
-another window folder, or when it includes a window of app/ (a class derived
-from a Qt window class). Only the application side wires windows together.
+Each folder of the program belongs to one layer (the table below). A folder
+may include its own files and those of the layers it may reach:
+  core      grammar/, study/     the core only (and study/ may not be below
+                                 grammar/: grammar/ includes grammar/ alone)
+  ui        ui/                  the core and itself
+  windows   view/, panel/, game/ the core, ui/ and itself, never another window
+  app       app/                 everything below
+  tools     tools/               the core only
+Nothing includes in a circle, within a folder either (a unit is a header and
+its source: panel/CMenuDlg.h and .cpp).
 
 Usage: include_graph.py SOURCE_DIR [--verbose]
 """
@@ -14,16 +19,36 @@ import pathlib
 import re
 import sys
 
-FOLDERS = ("app", "view", "panel", "game")
-WINDOW_FOLDERS = ("view", "panel", "game")
+LAYER = {
+    "grammar": "core",
+    "study": "core",
+    "ui": "ui",
+    "view": "windows",
+    "panel": "windows",
+    "game": "windows",
+    "progress": "windows",
+    "app": "app",
+    "tools": "tools",
+}
+# The folders each folder may include besides itself.
+MAY_INCLUDE = {
+    "grammar": set(),
+    "study": {"grammar"},
+    "ui": {"grammar", "study"},
+    "view": {"grammar", "study", "ui"},
+    "panel": {"grammar", "study", "ui"},
+    "game": {"grammar", "study", "ui"},
+    "progress": {"grammar", "study", "ui"},
+    "app": {"grammar", "study", "ui", "view", "panel", "game", "progress"},
+    "tools": {"grammar", "study"},
+}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
-WINDOW_CLASS = re.compile(
-    r"class\s+\w+\s*(?:final\s*)?:\s*public\s+Q(?:Widget|Dialog|MainWindow|TableView|Application)\b")
+QT_INCLUDE = re.compile(r"^\s*#\s*include\s+<Q", re.MULTILINE)
 
 
 def units(root):
     found = {}
-    for folder in FOLDERS:
+    for folder in LAYER:
         for path in sorted((root / folder).glob("*")):
             if path.suffix in (".h", ".cpp"):
                 found.setdefault(f"{folder}/{path.stem}", []).append(path)
@@ -34,7 +59,7 @@ def resolve(root, path, name):
     for candidate in (path.parent / name, root / name):
         if candidate.is_file():
             rel = candidate.resolve().relative_to(root.resolve())
-            if rel.parts[0] in FOLDERS and len(rel.parts) == 2:
+            if rel.parts[0] in LAYER and len(rel.parts) == 2:
                 return f"{rel.parts[0]}/{rel.stem}"
             return None
     return None
@@ -79,33 +104,28 @@ def main(argv):
     verbose = "--verbose" in argv
     found = units(root)
     graph = {unit: set() for unit in found}
-    windows = set()
+    problems = []
     for unit, paths in found.items():
+        folder = unit.split("/")[0]
         for path in paths:
             text = path.read_text(encoding="utf-8")
-            if path.suffix == ".h" and WINDOW_CLASS.search(text):
-                windows.add(unit)
+            if LAYER[folder] in ("core", "tools") and QT_INCLUDE.search(text):
+                problems.append(f"{path.relative_to(root)} includes Qt in the {LAYER[folder]} layer")
             for name in INCLUDE.findall(text):
                 target = resolve(root, path, name)
                 if target and target != unit:
                     graph[unit].add(target)
 
-    problems = []
     for component in cycles(graph):
         problems.append("circle: " + " <-> ".join(component))
     for unit, targets in sorted(graph.items()):
         folder = unit.split("/")[0]
-        if folder not in WINDOW_FOLDERS:
-            continue
         for target in sorted(targets):
             target_folder = target.split("/")[0]
-            if target_folder in WINDOW_FOLDERS and target_folder != folder:
-                problems.append(f"{unit} includes {target} of another window folder")
-            elif target_folder == "app" and target in windows:
-                problems.append(f"{unit} includes the window {target}")
+            if target_folder != folder and target_folder not in MAY_INCLUDE[folder]:
+                problems.append(f"{unit} ({LAYER[folder]}) includes {target} ({LAYER[target_folder]})")
 
     if verbose:
-        print("windows:", ", ".join(sorted(windows)))
         for unit, targets in sorted(graph.items()):
             outside = sorted(t for t in targets if t.split("/")[0] != unit.split("/")[0])
             if outside:

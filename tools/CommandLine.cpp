@@ -3,9 +3,6 @@
 #ifdef _WIN32
 #include "grammar/Utf8.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX // std::min and std::max, not the macros
-#endif
 #include <windows.h>
 #include <shellapi.h>
 #endif

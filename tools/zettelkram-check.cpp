@@ -2,11 +2,11 @@
 // lines that would misbehave in it.
 
 #include "CommandLine.h"
-#include "game/GameScreen.h"
 #include "grammar/CompanionCheck.h"
 #include "grammar/CompanionFile.h"
 #include "grammar/GrammarFile.h"
 #include "grammar/Utf8.h"
+#include "study/GameScreen.h"
 
 #include <algorithm>
 #include <cstdint>

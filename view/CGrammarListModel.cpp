@@ -1,7 +1,7 @@
 #include "CGrammarListModel.h"
 
-#include "app/PlainToolTip.h"
 #include "grammar/Meanings.h"
+#include "ui/PlainToolTip.h"
 
 #include <QTextDocument>
 

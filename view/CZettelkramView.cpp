@@ -1,9 +1,9 @@
 #include "CZettelkramView.h"
 
 #include "CGrammarListModel.h"
-#include "app/CZettelkramDoc.h"
-#include "app/MessageBoxes.h"
 #include "grammar/GrammarFile.h"
+#include "ui/CZettelkramDoc.h"
+#include "ui/MessageBoxes.h"
 
 #include <QDir>
 #include <QFileInfo>

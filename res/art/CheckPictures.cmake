@@ -1,5 +1,6 @@
 # Run by ctest: checks the pictures the game and the About box rely on.
 # -DPNG_DIR=<folder with the built Game*.png> -DXPM_DIR=<this source folder>
+# -DPICTURES=<the game's pictures, comma-separated>
 
 set(failures "")
 
@@ -94,8 +95,8 @@ if(NOT (pole_foot GREATER 487))
 endif()
 
 # The key colour must arrive as an opaque pixel: no alpha channel anywhere.
-foreach(name GameCastle GameWaterfall GameButtonN GameButtonS GamePipe
-             GameMario GameKupa GameFlagBar GameFlag)
+string(REPLACE "," ";" PICTURES "${PICTURES}")
+foreach(name IN LISTS PICTURES)
   png_info("${PNG_DIR}/${name}.png" w h t)
   if(NOT (t EQUAL 2))
     fail("${name}.png has colour type ${t}, wants plain RGB (2)")

@@ -1,8 +1,8 @@
-#include "game/CGameRules.h"
-#include "game/IGameCanvas.h"
-#include "game/IGameHost.h"
 #include "grammar/ConfusableGroups.h"
 #include "grammar/GrammarFile.h"
+#include "study/CGameRules.h"
+#include "study/IGameCanvas.h"
+#include "study/IGameHost.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/GameScreen.h"
+#include "study/GameScreen.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "panel/GrammarHeading.h"
-#include "panel/PeriodField.h"
-#include "panel/PeriodWatch.h"
+#include "study/GrammarHeading.h"
+#include "study/PeriodField.h"
+#include "study/PeriodWatch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "panel/ExampleRotation.h"
+#include "study/ExampleRotation.h"
 
 #include <gtest/gtest.h>
 

@@ -22,9 +22,6 @@
 
 #ifdef _WIN32
 #include "grammar/GrammarSaveWin32.h"
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 #else
 #include <sys/wait.h>

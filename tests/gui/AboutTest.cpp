@@ -1,6 +1,6 @@
 #include "app/CAboutDlg.h"
 #include "app/CZettelkramApp.h"
-#include "app/Settings.h"
+#include "ui/Settings.h"
 
 #include <QDesktopServices>
 #include <QKeyEvent>

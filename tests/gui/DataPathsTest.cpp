@@ -1,4 +1,4 @@
-#include "app/CDataPaths.h"
+#include "ui/CDataPaths.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "app/CMainFrame.h"
-#include "app/CZettelkramDoc.h"
-#include "app/MessageBoxes.h"
 #include "app/WindowWiring.h"
 #include "game/CGameDlg.h"
 #include "panel/CMenuDlg.h"
+#include "ui/CZettelkramDoc.h"
+#include "ui/MessageBoxes.h"
 #include "view/CZettelkramView.h"
 
 #include <QAbstractButton>

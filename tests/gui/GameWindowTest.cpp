@@ -2,11 +2,11 @@
 #include "game/CGameDlg.h"
 #include "game/CMemDC.h"
 
-#include "app/CZettelkramDoc.h"
-#include "app/MessageBoxes.h"
 #include "app/WindowWiring.h"
 #include "grammar/GrammarFile.h"
 #include "panel/CMenuDlg.h"
+#include "ui/CZettelkramDoc.h"
+#include "ui/MessageBoxes.h"
 #include "view/CGrammarListModel.h"
 #include "view/CZettelkramView.h"
 

@@ -1,11 +1,11 @@
 #include "RecordingBoxes.h"
-#include "app/CZettelkramDoc.h"
-#include "app/MessageBoxes.h"
-#include "app/Settings.h"
 #include "app/WindowWiring.h"
 #include "game/CGameDlg.h"
 #include "panel/CMenuDlg.h"
 #include "panel/CUpDownCtrl.h"
+#include "ui/CZettelkramDoc.h"
+#include "ui/MessageBoxes.h"
+#include "ui/Settings.h"
 #include "view/CZettelkramView.h"
 
 #include <QAbstractItemModel>

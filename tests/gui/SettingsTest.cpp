@@ -1,8 +1,8 @@
-#include "app/CZettelkramDoc.h"
-#include "app/Settings.h"
 #include "app/WindowWiring.h"
 #include "game/CGameDlg.h"
 #include "panel/CMenuDlg.h"
+#include "ui/CZettelkramDoc.h"
+#include "ui/Settings.h"
 #include "view/CZettelkramView.h"
 
 #include <QLineEdit>

@@ -1,10 +1,10 @@
 #include "RecordingBoxes.h"
 #include "app/CMainFrame.h"
-#include "app/CZettelkramDoc.h"
-#include "app/MessageBoxes.h"
 #include "app/WindowWiring.h"
 #include "grammar/GrammarFile.h"
 #include "panel/CMenuDlg.h"
+#include "ui/CZettelkramDoc.h"
+#include "ui/MessageBoxes.h"
 #include "view/CGrammarListModel.h"
 #include "view/CZettelkramView.h"
 

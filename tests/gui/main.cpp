@@ -1,6 +1,6 @@
-#include "app/CDataPaths.h"
 #include "app/CZettelkramApp.h"
-#include "app/Settings.h"
+#include "ui/CDataPaths.h"
+#include "ui/Settings.h"
 
 #include <QTemporaryDir>
 

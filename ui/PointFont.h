@@ -13,6 +13,13 @@ inline int PixelHeight(int nDpiY, int nTenths)
     return (nDpiY * nTenths + 360) / 720;
 }
 
+// The program's display face. The font installer makes it available at
+// start-up; the panel and the game draw their texts with it.
+inline QString DisplayFontFamily()
+{
+    return QStringLiteral("azuki_font");
+}
+
 // A font of the face and size with every other attribute at its default, as
 // the panel and the game make theirs.
 inline QFont PointFont(const QString& strFamily, int nDpiY, int nTenths)
@@ -20,4 +27,10 @@ inline QFont PointFont(const QString& strFamily, int nDpiY, int nTenths)
     QFont font(strFamily);
     font.setPixelSize(std::max(1, PixelHeight(nDpiY, nTenths)));
     return font;
+}
+
+// The display face at nTenths tenths of a point.
+inline QFont DisplayFont(int nDpiY, int nTenths)
+{
+    return PointFont(DisplayFontFamily(), nDpiY, nTenths);
 }

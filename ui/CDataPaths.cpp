@@ -1,5 +1,7 @@
 #include "CDataPaths.h"
 
+#include "GamePictureFiles.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -20,11 +22,6 @@
 namespace {
 
 QString g_strUserFolderForTests;
-
-const char* const kPictures[] = {
-    "GameCastle.png", "GameWaterfall.png", "GameButtonN.png", "GameButtonS.png", "GamePipe.png",
-    "GameMario.png",  "GameKupa.png",      "GameFlagBar.png", "GameFlag.png",
-};
 
 QString In(const QString& strFolder, const QString& strName)
 {
@@ -103,7 +100,7 @@ QString CDataPaths::ReadOnlyFile(const QString& strName) const
 
 QString CDataPaths::PictureFolder() const
 {
-    for (const char* pszName : kPictures) {
+    for (const char* pszName : kGamePictureFiles) {
         if (IsFile(In(m_strWorkingFolder, QString::fromLatin1(pszName))))
             return m_strWorkingFolder;
     }
