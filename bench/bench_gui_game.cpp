@@ -34,7 +34,7 @@ struct GameBench
                 store.push_back({i + 1, u"にもかかわらず", u"雨にもかかわらず、彼は出かけた。", 1 + i % 2, 0});
             store.push_back(store.back());
         }
-        pDlg->m_rules.m_pStore = &store;
+        pDlg->m_rules.SetStore(&store);
         pDlg->m_rules.ResetGame();
     }
     ~GameBench() { Settings::UseFolderForTests(QString()); }
@@ -44,12 +44,9 @@ struct GameBench
     void PreparePipeFrame()
     {
         CGameRules& rules = pDlg->m_rules;
-        rules.m_bPlaying = true;
-        rules.m_bPipeAnim = true;
-        rules.m_bWrong = true;
-        rules.m_nFallSpeed = 0;
-        rules.m_ptClick = {300, 530};
-        CGameRules::s_nPipeStep = 0;
+        rules.BeginPipeAnimationForTests({300, 530}, true);
+        rules.SetFallSpeedForTests(0);
+        CGameRules::SetPipeStepForTests(0);
     }
 
     QTemporaryDir settings;

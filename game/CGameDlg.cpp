@@ -41,12 +41,12 @@ CGameDlg::CGameDlg(Links links, QWidget* pOwner)
     // Every frame covers the whole window: nothing is erased in between.
     setAttribute(Qt::WA_OpaquePaintEvent);
 
-    m_rules.m_pConfusable = m_links.pConfusable;
+    m_rules.SetConfusableGroups(m_links.pConfusable);
 
     m_pictures.LoadPictures(m_links.strPictureFolder);
     const QScreen* pScreen = screen();
     m_pictures.CreateFonts(pScreen ? qRound(pScreen->logicalDotsPerInchY()) : 96);
-    m_rules.m_szButton = {m_pictures.m_imgButtonN.width(), m_pictures.m_imgButtonN.height()};
+    m_rules.SetButtonSize({m_pictures.m_imgButtonN.width(), m_pictures.m_imgButtonN.height()});
 
     m_rules.ResetGame();
     StartFrameTimer();
@@ -158,7 +158,7 @@ void CGameDlg::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     // Showing the window paints a frame at once instead of the one from
     // before it was hidden; hidden windows are always on the title screen.
-    if (!m_rules.m_bPlaying)
+    if (!m_rules.IsPlaying())
         OnTimer();
 }
 

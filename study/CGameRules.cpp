@@ -33,9 +33,58 @@ const std::u16string kNoText;
 } // namespace
 
 CGameRules::CGameRules(IGameHost& host, GrammarStore* pStore)
-    : m_pStore(pStore)
-    , m_host(host)
+    : m_host(host)
+    , m_pStore(pStore)
 {
+}
+
+GameState CGameRules::State() const
+{
+    GameState state;
+    state.m_nHighScore = m_nHighScore;
+    state.m_nScore = m_nScore;
+    state.m_bPlaying = m_bPlaying;
+    state.m_bPipeAnim = m_bPipeAnim;
+    state.m_bWrong = m_bWrong;
+    state.m_nLife = m_nLife;
+    state.m_nLifeShown = m_nLifeShown;
+    state.m_nTextY = m_nTextY;
+    state.m_nFlagRise = m_nFlagRise;
+    state.m_nFallSpeed = m_nFallSpeed;
+    state.m_vecQuestion = m_vecQuestion;
+    state.m_vecWrong = m_vecWrong;
+    state.m_strWrongList = m_strWrongList;
+    state.m_strLastWrong = m_strLastWrong;
+    state.m_nChoice = m_nChoice;
+    state.m_nAnswerPos = m_nAnswerPos;
+    state.m_nCur = m_nCur;
+    state.m_ptMouse = m_ptMouse;
+    state.m_ptClick = m_ptClick;
+    state.m_nPipeStep = s_nPipeStep;
+    state.m_nTitleY = s_nTitleY;
+    state.m_bTitleDown = s_bTitleDown;
+    return state;
+}
+
+void CGameRules::SetLivesForTests(int nLife, int nLifeShown)
+{
+    m_nLife = nLife;
+    m_nLifeShown = nLifeShown;
+}
+
+void CGameRules::BeginPipeAnimationForTests(GamePoint ptClick, bool bWrong)
+{
+    m_bPlaying = true;
+    m_bPipeAnim = true;
+    m_bWrong = bWrong;
+    m_ptClick = ptClick;
+}
+
+void CGameRules::ResetProcessStateForTests()
+{
+    s_nPipeStep = 0;
+    s_nTitleY = 30;
+    s_bTitleDown = true;
 }
 
 const GrammarRecord* CGameRules::Entry(unsigned nPos) const
@@ -226,12 +275,12 @@ bool CGameRules::HitButton(int x, int y) const
 
 void CGameRules::OnLButtonDown(GamePoint point)
 {
-    if (HitButton(m_ptExit.x, m_ptExit.y)) {
+    if (HitButton(kExitButton.x, kExitButton.y)) {
         ResetGame();
         m_host.HideWindow();
     }
     if (!m_bPlaying) {
-        if (HitButton(m_ptStart.x, m_ptStart.y))
+        if (HitButton(kStartButton.x, kStartButton.y))
             StartGame();
         if (!m_bPlaying)
             return;
@@ -239,7 +288,7 @@ void CGameRules::OnLButtonDown(GamePoint point)
     m_ptClick = point;
     if (m_bPipeAnim)
         return;
-    const GamePoint ptRight = m_ptAnswer[m_nAnswerPos];
+    const GamePoint ptRight = kAnswerButtons[m_nAnswerPos];
     if (HitButton(ptRight.x, ptRight.y)) {
         if (IsLastQuestion())
             EndGame(true);
@@ -247,8 +296,8 @@ void CGameRules::OnLButtonDown(GamePoint point)
             RightAnswer();
         return;
     }
-    for (std::size_t n = 0; n < m_ptAnswer.size(); ++n) {
-        if (HitButton(m_ptAnswer[n].x, m_ptAnswer[n].y)) {
+    for (std::size_t n = 0; n < kAnswerButtons.size(); ++n) {
+        if (HitButton(kAnswerButtons[n].x, kAnswerButtons[n].y)) {
             if (IsLastQuestion())
                 EndGame(true);
             // A word that fits the blank as well is offered only when the list
@@ -297,10 +346,10 @@ void CGameRules::DrawTitleScreen(IGameCanvas& canvas)
     }
     DrawQuestion(canvas, s_nTitleY);
     if (!m_bPlaying)
-        canvas.DrawButton(kStartCaption, m_ptStart.x, m_ptStart.y, GameFont::Large,
-                          HitButton(m_ptStart.x, m_ptStart.y));
-    canvas.DrawButton(kExitCaption, m_ptExit.x, m_ptExit.y, GameFont::Large,
-                      HitButton(m_ptExit.x, m_ptExit.y));
+        canvas.DrawButton(kStartCaption, kStartButton.x, kStartButton.y, GameFont::Large,
+                          HitButton(kStartButton.x, kStartButton.y));
+    canvas.DrawButton(kExitCaption, kExitButton.x, kExitButton.y, GameFont::Large,
+                      HitButton(kExitButton.x, kExitButton.y));
     DrawHud(canvas);
 }
 
@@ -322,10 +371,10 @@ void CGameRules::DrawPlayScreen(IGameCanvas& canvas)
     DrawAnswers(canvas);
     StepGame();
     if (!m_bPlaying)
-        canvas.DrawButton(kStartCaption, m_ptStart.x, m_ptStart.y, GameFont::Small,
-                          HitButton(m_ptStart.x, m_ptStart.y));
-    canvas.DrawButton(kExitCaption, m_ptExit.x, m_ptExit.y, GameFont::Small,
-                      HitButton(m_ptExit.x, m_ptExit.y));
+        canvas.DrawButton(kStartCaption, kStartButton.x, kStartButton.y, GameFont::Small,
+                          HitButton(kStartButton.x, kStartButton.y));
+    canvas.DrawButton(kExitCaption, kExitButton.x, kExitButton.y, GameFont::Small,
+                      HitButton(kExitButton.x, kExitButton.y));
     DrawHud(canvas);
 }
 
@@ -337,9 +386,9 @@ void CGameRules::DrawQuestion(IGameCanvas& canvas, int y)
 
 void CGameRules::DrawAnswers(IGameCanvas& canvas)
 {
-    for (std::size_t i = 0; i < m_ptAnswer.size(); ++i) {
+    for (std::size_t i = 0; i < kAnswerButtons.size(); ++i) {
         const GrammarRecord* pEntry = Entry(m_nChoice[i]);
-        const GamePoint pt = m_ptAnswer[i];
+        const GamePoint pt = kAnswerButtons[i];
         canvas.DrawButton(AnswerCaption(pEntry ? pEntry->strGrammar : kNoText), pt.x, pt.y,
                           GameFont::Small, HitButton(pt.x, pt.y));
     }
@@ -348,7 +397,7 @@ void CGameRules::DrawAnswers(IGameCanvas& canvas)
 void CGameRules::DrawHud(IGameCanvas& canvas)
 {
     CheckHighScore();
-    const int x = m_ptExit.x;
+    const int x = kExitButton.x;
     const auto line = [&](int y, const std::u16string& strText) {
         canvas.DrawText(strText, x, y, GameFont::Small);
     };

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ConfusableGroups;
@@ -21,6 +22,34 @@ struct GameSize
 {
     int cx = 0;
     int cy = 0;
+};
+
+// What the game stands at, copied out of the rules: what the window and the
+// tests read. The last three are process-wide (see CGameRules).
+struct GameState
+{
+    int m_nHighScore = 0;
+    int m_nScore = 0;
+    bool m_bPlaying = false;
+    bool m_bPipeAnim = false;
+    bool m_bWrong = false;
+    int m_nLife = 0;
+    int m_nLifeShown = 0;
+    int m_nTextY = 0;
+    int m_nFlagRise = 0;
+    int m_nFallSpeed = 0;
+    std::vector<unsigned> m_vecQuestion;
+    std::vector<int> m_vecWrong;
+    std::u16string m_strWrongList;
+    std::u16string m_strLastWrong;
+    std::array<unsigned, 4> m_nChoice{};
+    int m_nAnswerPos = 0;
+    unsigned m_nCur = 0;
+    GamePoint m_ptMouse;
+    GamePoint m_ptClick;
+    int m_nPipeStep = 0;
+    int m_nTitleY = 0;
+    bool m_bTitleDown = false;
 };
 
 // The grammar game's state and every rule of it: questions, answers, lives,
@@ -47,8 +76,25 @@ public:
     static constexpr const char16_t* kStartCaption = u" Game Start";
     static constexpr const char16_t* kExitCaption = u"    Exit";
 
+    // Top-left corners of the buttons; each is as large as the button picture.
+    static constexpr GamePoint kStartButton{623, 450};
+    static constexpr GamePoint kExitButton{623, 530};
+    static constexpr std::array<GamePoint, 4> kAnswerButtons{GamePoint{15, 520}, GamePoint{165, 520},
+                                                             GamePoint{315, 520}, GamePoint{465, 520}};
+
     // pStore may be null or empty: the game then has no questions.
     CGameRules(IGameHost& host, GrammarStore* pStore);
+
+    // The store the next reset draws its questions from; may be null.
+    void SetStore(GrammarStore* pStore) { m_pStore = pStore; }
+    GrammarStore* Store() const { return m_pStore; }
+    // Words that fit each other's blanks; null for none. They are offered as
+    // wrong answers for each other only when the list holds nothing else.
+    void SetConfusableGroups(const ConfusableGroups* pConfusable) { m_pConfusable = pConfusable; }
+    const ConfusableGroups* Confusable() const { return m_pConfusable; }
+    // Size of the normal button picture: the hit box of every button.
+    void SetButtonSize(GameSize szButton) { m_szButton = szButton; }
+    GameSize ButtonSize() const { return m_szButton; }
 
     // Title-screen state with a fresh, shuffled question list.
     void ResetGame();
@@ -94,20 +140,38 @@ public:
     // Questions left, the current one included.
     int QuestionsLeft() const;
 
+    bool IsPlaying() const { return m_bPlaying; }
+    // A copy of the whole state, process-wide values included.
+    GameState State() const;
+
+    // Seams for tests and benchmarks: a state a game reaches only after many
+    // frames or a box, set up at once. The window never calls them.
+    void SetLivesForTests(int nLife, int nLifeShown);
+    void SetTextYForTests(int nTextY) { m_nTextY = nTextY; }
+    void SetFallSpeedForTests(int nFallSpeed) { m_nFallSpeed = nFallSpeed; }
+    void SetQuestionsForTests(std::vector<unsigned> vecQuestion) { m_vecQuestion = std::move(vecQuestion); }
+    void SetCurrentQuestionForTests(unsigned nCur) { m_nCur = nCur; }
+    // Playing, in the pipe animation of an answer clicked at ptClick.
+    void BeginPipeAnimationForTests(GamePoint ptClick, bool bWrong);
+    // The process-wide values as at the program's start.
+    static void ResetProcessStateForTests();
+    static void SetPipeStepForTests(int nPipeStep) { s_nPipeStep = nPipeStep; }
+
+private:
+    unsigned WrongWordFor(unsigned q, bool bNeedComma);
+    // Whether the entry at store position c fits the blank of question q as
+    // well as q's own word: q itself, the same word, or a word of its group.
+    bool FitsBlankOf(unsigned q, unsigned c) const;
+    bool IsLastQuestion() const { return QuestionsLeft() == 1; }
+
+    IGameHost& m_host;
     GrammarStore* m_pStore;
-    // Words that fit each other's blanks; null for none. They are offered as
-    // wrong answers for each other only when the list holds nothing else.
     const ConfusableGroups* m_pConfusable = nullptr;
-    // Size of the normal button picture: the hit box of every button.
     GameSize m_szButton;
 
     // Outside every button until the pointer first moves over the window.
     GamePoint m_ptMouse{-1, -1};
     GamePoint m_ptClick;
-    std::array<GamePoint, 4> m_ptAnswer{GamePoint{15, 520}, GamePoint{165, 520}, GamePoint{315, 520},
-                                        GamePoint{465, 520}};
-    GamePoint m_ptExit{623, 530};
-    GamePoint m_ptStart{623, 450};
     int m_nHighScore = 0;
     int m_nScore = 0;
     bool m_bPlaying = false;
@@ -126,17 +190,9 @@ public:
     int m_nAnswerPos = 0;
     unsigned m_nCur = 0;
 
-    // Live as long as the process, across games and windows.
+    // Live as long as the process, across games and windows: the pipe
+    // animation and the title sentence go on where the last window left them.
     static inline int s_nPipeStep = 0;
     static inline int s_nTitleY = 30;
     static inline bool s_bTitleDown = true;
-
-private:
-    unsigned WrongWordFor(unsigned q, bool bNeedComma);
-    // Whether the entry at store position c fits the blank of question q as
-    // well as q's own word: q itself, the same word, or a word of its group.
-    bool FitsBlankOf(unsigned q, unsigned c) const;
-    bool IsLastQuestion() const { return QuestionsLeft() == 1; }
-
-    IGameHost& m_host;
 };

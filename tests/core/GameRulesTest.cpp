@@ -179,16 +179,14 @@ class GameTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        CGameRules::s_nPipeStep = 0;
-        CGameRules::s_nTitleY = 30;
-        CGameRules::s_bTitleDown = true;
+        CGameRules::ResetProcessStateForTests();
         Load(MakeStore(10));
     }
 
     void Load(GrammarStore newStore)
     {
         store = std::move(newStore);
-        rules.m_szButton = {140, 40};
+        rules.SetButtonSize({140, 40});
         rules.ResetGame();
         host.log.clear();
     }
@@ -202,19 +200,19 @@ protected:
     void Start(bool bFalling = false)
     {
         host.bYes = bFalling;
-        ClickButton(rules.m_ptStart);
+        ClickButton(CGameRules::kStartButton);
     }
     void Answer(bool bRight)
     {
-        const int n = bRight ? rules.m_nAnswerPos : (rules.m_nAnswerPos + 1) % 4;
-        ClickButton(rules.m_ptAnswer[n]);
+        const int n = bRight ? rules.State().m_nAnswerPos : (rules.State().m_nAnswerPos + 1) % 4;
+        ClickButton(CGameRules::kAnswerButtons[n]);
     }
     void Frames(int n)
     {
         for (int i = 0; i < n; ++i)
             rules.OnPaint();
     }
-    const GrammarRecord& Current() { return store[rules.m_vecQuestion[rules.m_nCur]]; }
+    const GrammarRecord& Current() { return store[rules.State().m_vecQuestion[rules.State().m_nCur]]; }
 
     FakeHost host;
     GrammarStore store;
@@ -223,15 +221,15 @@ protected:
 
 TEST_F(GameTest, TitleShowsListPositionOneAndStartAsksPositionTwo)
 {
-    EXPECT_FALSE(rules.m_bPlaying);
-    EXPECT_EQ(rules.m_nCur, 1u);
+    EXPECT_FALSE(rules.State().m_bPlaying);
+    EXPECT_EQ(rules.State().m_nCur, 1u);
     Start();
-    EXPECT_TRUE(rules.m_bPlaying);
-    EXPECT_EQ(rules.m_nCur, 2u);
-    EXPECT_EQ(rules.m_nTextY, 20);
+    EXPECT_TRUE(rules.State().m_bPlaying);
+    EXPECT_EQ(rules.State().m_nCur, 2u);
+    EXPECT_EQ(rules.State().m_nTextY, 20);
     EXPECT_EQ(rules.QuestionsLeft(), 8);
     EXPECT_EQ(host.log, (std::vector<std::string>{"ask:Level select:Do you want falling words?"}));
-    EXPECT_EQ(rules.m_nChoice[rules.m_nAnswerPos], rules.m_vecQuestion[2]);
+    EXPECT_EQ(rules.State().m_nChoice[rules.State().m_nAnswerPos], rules.State().m_vecQuestion[2]);
 }
 
 TEST_F(GameTest, QuestionListTakesThePoolOfTheLevelAndNeverTheTrailer)
@@ -243,13 +241,13 @@ TEST_F(GameTest, QuestionListTakesThePoolOfTheLevelAndNeverTheTrailer)
     mixed.back() = mixed[7];
     host.nLevelFilter = 1;
     Load(mixed);
-    std::vector<unsigned> list = rules.m_vecQuestion;
+    std::vector<unsigned> list = rules.State().m_vecQuestion;
     std::sort(list.begin(), list.end());
     EXPECT_EQ(list, (std::vector<unsigned>{0, 2, 3, 6}));
 
     host.nLevelFilter = 0;
     Load(mixed);
-    EXPECT_EQ(rules.m_vecQuestion.size(), 8u);
+    EXPECT_EQ(rules.State().m_vecQuestion.size(), 8u);
 }
 
 struct AnswerCase
@@ -268,32 +266,32 @@ TEST_F(GameTest, AnswersChangeScoreAndLivesAndTheCastleCatchesUpAfterTwelveFrame
         Load(MakeStore(10));
         host.nStoredHighScore = 1000;
         Start();
-        rules.m_nLife = rules.m_nLifeShown = c.nLife;
-        const unsigned nAsked = rules.m_vecQuestion[rules.m_nCur];
+        rules.SetLivesForTests(c.nLife, c.nLife);
+        const unsigned nAsked = rules.State().m_vecQuestion[rules.State().m_nCur];
         Answer(c.bRight);
         host.log.clear();
-        EXPECT_EQ(rules.m_nScore, c.nScore);
-        EXPECT_EQ(rules.m_nLife, c.nLifeAfter);
-        EXPECT_EQ(rules.m_nLifeShown, c.nLife);
+        EXPECT_EQ(rules.State().m_nScore, c.nScore);
+        EXPECT_EQ(rules.State().m_nLife, c.nLifeAfter);
+        EXPECT_EQ(rules.State().m_nLifeShown, c.nLife);
         EXPECT_EQ(store[nAsked].nIncorrect, c.bRight ? 0 : 1);
-        EXPECT_EQ(rules.m_nCur, 3u);
-        EXPECT_TRUE(rules.m_bPipeAnim);
+        EXPECT_EQ(rules.State().m_nCur, 3u);
+        EXPECT_TRUE(rules.State().m_bPipeAnim);
 
         for (int nFrame = 1; nFrame <= 11; ++nFrame) {
             rules.OnPaint();
-            EXPECT_EQ(CGameRules::s_nPipeStep, 9 * nFrame);
+            EXPECT_EQ(rules.State().m_nPipeStep, 9 * nFrame);
         }
         EXPECT_EQ(host.Count("box:"), 0u);
         rules.OnPaint();
-        EXPECT_FALSE(rules.m_bPipeAnim);
-        EXPECT_EQ(CGameRules::s_nPipeStep, 0);
-        EXPECT_EQ(rules.m_nLifeShown, c.nLifeAfter);
-        EXPECT_FALSE(rules.m_bWrong);
+        EXPECT_FALSE(rules.State().m_bPipeAnim);
+        EXPECT_EQ(rules.State().m_nPipeStep, 0);
+        EXPECT_EQ(rules.State().m_nLifeShown, c.nLifeAfter);
+        EXPECT_FALSE(rules.State().m_bWrong);
         if (c.bRight) {
             EXPECT_EQ(host.log, (std::vector<std::string>{"stop", "start"}));
         } else {
             EXPECT_EQ(host.log, (std::vector<std::string>{"stop", "box:Corrent grammar", "start"}));
-            EXPECT_EQ(host.messages.back(), rules.m_strLastWrong);
+            EXPECT_EQ(host.messages.back(), rules.State().m_strLastWrong);
         }
         host.log.clear();
     }
@@ -302,16 +300,16 @@ TEST_F(GameTest, AnswersChangeScoreAndLivesAndTheCastleCatchesUpAfterTwelveFrame
 TEST_F(GameTest, WrongAnswerAtZeroLivesShowsTheBoxThenLosesInTheSameFrame)
 {
     Start();
-    rules.m_nLife = rules.m_nLifeShown = 0;
+    rules.SetLivesForTests(0, 0);
     Answer(false);
-    EXPECT_EQ(rules.m_nLife, -1);
+    EXPECT_EQ(rules.State().m_nLife, -1);
     Frames(11);
-    EXPECT_TRUE(rules.m_bPlaying);
-    EXPECT_EQ(rules.m_nLifeShown, 0);
+    EXPECT_TRUE(rules.State().m_bPlaying);
+    EXPECT_EQ(rules.State().m_nLifeShown, 0);
     host.log.clear();
     rules.OnPaint();
     EXPECT_EQ(host.log, (std::vector<std::string>{"stop", "box:Corrent grammar", "start", "app", "save", "fill"}));
-    EXPECT_FALSE(rules.m_bPlaying);
+    EXPECT_FALSE(rules.State().m_bPlaying);
     EXPECT_EQ(host.appMessages.back(),
               u"GameOver\nYou should be checking grammar one more time.\r\nIncorrent grammar number\n\n[2][w2]ex 2");
 }
@@ -321,15 +319,15 @@ TEST_F(GameTest, ClicksDuringThePipeAnimationOnlyMoveTheClickPoint)
     Start();
     Answer(true);
     Frames(3);
-    const unsigned nCur = rules.m_nCur;
+    const unsigned nCur = rules.State().m_nCur;
     ClickAt({300, 200});
-    EXPECT_EQ(rules.m_ptClick, (GamePoint{300, 200}));
+    EXPECT_EQ(rules.State().m_ptClick, (GamePoint{300, 200}));
     Answer(false);
     Answer(true);
-    EXPECT_EQ(rules.m_nCur, nCur);
-    EXPECT_EQ(rules.m_nScore, 20);
-    EXPECT_TRUE(rules.m_bPipeAnim);
-    EXPECT_EQ(CGameRules::s_nPipeStep, 27);
+    EXPECT_EQ(rules.State().m_nCur, nCur);
+    EXPECT_EQ(rules.State().m_nScore, 20);
+    EXPECT_TRUE(rules.State().m_bPipeAnim);
+    EXPECT_EQ(rules.State().m_nPipeStep, 27);
 }
 
 TEST_F(GameTest, FlagShowsTheShareOfRightAnswers)
@@ -343,7 +341,7 @@ TEST_F(GameTest, FlagShowsTheShareOfRightAnswers)
             Answer(*p == 'R');
             Frames(12);
         }
-        EXPECT_EQ(rules.m_nFlagRise, nFlag);
+        EXPECT_EQ(rules.State().m_nFlagRise, nFlag);
     }
 }
 
@@ -366,10 +364,10 @@ TEST_F(GameTest, FallingSentenceTimesOutOnTheFrameOfItsLimit)
         SCOPED_TRACE(testing::Message() << "y " << c.nStartY << " lives " << c.nLife);
         Load(MakeStore(10));
         Start(true);
-        ASSERT_EQ(rules.m_nFallSpeed, 2);
-        rules.m_nLife = rules.m_nLifeShown = c.nLife;
-        rules.m_nTextY = c.nStartY;
-        const unsigned nAsked = rules.m_vecQuestion[rules.m_nCur];
+        ASSERT_EQ(rules.State().m_nFallSpeed, 2);
+        rules.SetLivesForTests(c.nLife, c.nLife);
+        rules.SetTextYForTests(c.nStartY);
+        const unsigned nAsked = rules.State().m_vecQuestion[rules.State().m_nCur];
         host.log.clear();
         int nFrame = 0;
         while (host.log.empty() && nFrame < 400) {
@@ -382,17 +380,17 @@ TEST_F(GameTest, FallingSentenceTimesOutOnTheFrameOfItsLimit)
             EXPECT_EQ(host.appMessages.back(),
                       u"GameOver\nYou should be checking grammar one more time.\r\nIncorrent grammar number\n");
             EXPECT_EQ(store[nAsked].nIncorrect, 0);
-            EXPECT_FALSE(rules.m_bPlaying);
+            EXPECT_FALSE(rules.State().m_bPlaying);
         } else {
             EXPECT_EQ(host.log, (std::vector<std::string>{"stop", "box:Corrent grammar", "start"}));
-            EXPECT_EQ(rules.m_nLife, c.nLifeAfter);
-            EXPECT_EQ(rules.m_nLifeShown, c.nShownAfter);
-            EXPECT_EQ(rules.m_nScore, -10);
-            EXPECT_EQ(rules.m_nTextY, 30);
+            EXPECT_EQ(rules.State().m_nLife, c.nLifeAfter);
+            EXPECT_EQ(rules.State().m_nLifeShown, c.nShownAfter);
+            EXPECT_EQ(rules.State().m_nScore, -10);
+            EXPECT_EQ(rules.State().m_nTextY, 30);
             EXPECT_EQ(store[nAsked].nIncorrect, 1);
-            EXPECT_EQ(rules.m_nCur, 3u);
-            EXPECT_FALSE(rules.m_bWrong);
-            EXPECT_FALSE(rules.m_bPipeAnim);
+            EXPECT_EQ(rules.State().m_nCur, 3u);
+            EXPECT_FALSE(rules.State().m_bWrong);
+            EXPECT_FALSE(rules.State().m_bPipeAnim);
         }
     }
 }
@@ -400,10 +398,10 @@ TEST_F(GameTest, FallingSentenceTimesOutOnTheFrameOfItsLimit)
 TEST_F(GameTest, AfterATimeOutARightAnswerShowsMarioAndNoBox)
 {
     Start(true);
-    rules.m_nTextY = 299;
+    rules.SetTextYForTests(299);
     rules.OnPaint();
-    ASSERT_EQ(rules.m_nLife, 1);
-    ASSERT_EQ(rules.m_nLifeShown, 2);
+    ASSERT_EQ(rules.State().m_nLife, 1);
+    ASSERT_EQ(rules.State().m_nLifeShown, 2);
     Answer(true);
     RecordingCanvas canvas;
     for (int i = 0; i < 12; ++i)
@@ -411,8 +409,8 @@ TEST_F(GameTest, AfterATimeOutARightAnswerShowsMarioAndNoBox)
     EXPECT_EQ(canvas.Find("kupa"), nullptr);
     EXPECT_NE(canvas.Find("mario"), nullptr);
     EXPECT_EQ(host.Count("box:"), 1u);
-    EXPECT_EQ(rules.m_nLife, 2);
-    EXPECT_EQ(rules.m_nLifeShown, 2);
+    EXPECT_EQ(rules.State().m_nLife, 2);
+    EXPECT_EQ(rules.State().m_nLifeShown, 2);
 }
 
 TEST_F(GameTest, TheLastAnswerEndsTheGameUnscoredWhateverItNames)
@@ -424,14 +422,14 @@ TEST_F(GameTest, TheLastAnswerEndsTheGameUnscoredWhateverItNames)
         Answer(true);
         Frames(12);
         ASSERT_EQ(rules.QuestionsLeft(), 1);
-        const unsigned nLast = rules.m_vecQuestion[rules.m_nCur];
+        const unsigned nLast = rules.State().m_vecQuestion[rules.State().m_nCur];
         host.log.clear();
         Answer(bRight);
         EXPECT_EQ(host.log, (std::vector<std::string>{"app", "save", "fill"}));
         EXPECT_EQ(host.appMessages.back(),
                   u"Congratulation\nYou should be checking grammar words\r\nIncorrent grammar number\n");
         EXPECT_EQ(store[nLast].nIncorrect, 0);
-        EXPECT_FALSE(rules.m_bPlaying);
+        EXPECT_FALSE(rules.State().m_bPlaying);
     }
 }
 
@@ -440,14 +438,14 @@ TEST_F(GameTest, ATimeOutOnTheLastQuestionEndsTheGame)
     Load(MakeStore(3));
     Start(true);
     ASSERT_EQ(rules.QuestionsLeft(), 1);
-    const unsigned nLast = rules.m_vecQuestion[rules.m_nCur];
+    const unsigned nLast = rules.State().m_vecQuestion[rules.State().m_nCur];
     host.log.clear();
-    rules.m_nTextY = 299;
+    rules.SetTextYForTests(299);
     rules.OnPaint();
     EXPECT_EQ(host.log, (std::vector<std::string>{"stop", "box:Corrent grammar", "start", "app", "save", "fill"}));
     EXPECT_EQ(store[nLast].nIncorrect, 1);
-    EXPECT_FALSE(rules.m_bPlaying);
-    EXPECT_LT(rules.m_nCur, rules.m_vecQuestion.size());
+    EXPECT_FALSE(rules.State().m_bPlaying);
+    EXPECT_LT(rules.State().m_nCur, rules.State().m_vecQuestion.size());
     EXPECT_EQ(host.appMessages.back(), u"Congratulation\nYou should be checking grammar words\r\n"
                                        u"Incorrent grammar number\n\n[2][w2]ex 2");
 }
@@ -456,14 +454,14 @@ TEST_F(GameTest, WrongListAndEndMessageReadByteForByte)
 {
     Load(MakeStore(40));
     Start();
-    rules.m_vecQuestion = {0, 1, 11, 33, 5};
+    rules.SetQuestionsForTests({0, 1, 11, 33, 5});
     Answer(false);
     Frames(12);
     EXPECT_EQ(host.messages.back(), u"Gramar number : 12\n[w12]\n -> ex 12");
     Answer(false);
-    EXPECT_EQ(rules.m_strLastWrong, u"Gramar number : 34\n[w34]\n -> ex 34");
-    EXPECT_EQ(rules.m_strWrongList, u"Incorrent grammar number\n\n[12][w12]ex 12\n[34][w34]ex 34");
-    EXPECT_EQ(rules.m_vecWrong, (std::vector<int>{12, 34}));
+    EXPECT_EQ(rules.State().m_strLastWrong, u"Gramar number : 34\n[w34]\n -> ex 34");
+    EXPECT_EQ(rules.State().m_strWrongList, u"Incorrent grammar number\n\n[12][w12]ex 12\n[34][w34]ex 34");
+    EXPECT_EQ(rules.State().m_vecWrong, (std::vector<int>{12, 34}));
     Frames(12);
     Answer(true);
     EXPECT_EQ(host.appMessages.back(), u"Congratulation\nYou should be checking grammar words\r\n"
@@ -478,7 +476,7 @@ TEST_F(GameTest, HighScoreIsWrittenInTheFramePassingItAndNeverLowered)
     Frames(12);
     Answer(true);
     EXPECT_EQ(host.Count("write:"), 0u);
-    EXPECT_EQ(rules.m_nHighScore, 30);
+    EXPECT_EQ(rules.State().m_nHighScore, 30);
     RecordingCanvas canvas;
     rules.OnPaint(canvas);
     EXPECT_EQ(host.Count("write:"), 1u);
@@ -494,7 +492,7 @@ TEST_F(GameTest, HighScoreIsWrittenInTheFramePassingItAndNeverLowered)
     rules.OnBnClickedOk();
     Frames(3);
     EXPECT_EQ(host.nStoredHighScore, 40);
-    EXPECT_EQ(rules.m_nHighScore, 40);
+    EXPECT_EQ(rules.State().m_nHighScore, 40);
 
     // A negative score never becomes the high score.
     host.nStoredHighScore = 0;
@@ -502,29 +500,29 @@ TEST_F(GameTest, HighScoreIsWrittenInTheFramePassingItAndNeverLowered)
     Start();
     Answer(false);
     Frames(12);
-    EXPECT_EQ(rules.m_nScore, -10);
+    EXPECT_EQ(rules.State().m_nScore, -10);
     EXPECT_EQ(host.Count("write:"), 0u);
 }
 
 TEST_F(GameTest, AMissThenExitRaisesTheCountInMemoryWithoutSaving)
 {
     Start();
-    const unsigned nAsked = rules.m_vecQuestion[rules.m_nCur];
+    const unsigned nAsked = rules.State().m_vecQuestion[rules.State().m_nCur];
     Answer(false);
     Frames(4);
-    ClickButton(rules.m_ptExit);
+    ClickButton(CGameRules::kExitButton);
     EXPECT_EQ(store[nAsked].nIncorrect, 1);
-    EXPECT_FALSE(rules.m_bPlaying);
+    EXPECT_FALSE(rules.State().m_bPlaying);
     EXPECT_EQ(host.Count("hide"), 1u);
     EXPECT_EQ(host.Count("save"), 0u);
     // The step of the animation carries over into the next game.
-    EXPECT_EQ(CGameRules::s_nPipeStep, 36);
+    EXPECT_EQ(rules.State().m_nPipeStep, 36);
     Start();
     Answer(true);
     Frames(7);
-    EXPECT_TRUE(rules.m_bPipeAnim);
+    EXPECT_TRUE(rules.State().m_bPipeAnim);
     Frames(1);
-    EXPECT_FALSE(rules.m_bPipeAnim);
+    EXPECT_FALSE(rules.State().m_bPipeAnim);
 }
 
 TEST_F(GameTest, EndOfGameResetsShowsTheMessageThenSavesAndRefills)
@@ -532,7 +530,10 @@ TEST_F(GameTest, EndOfGameResetsShowsTheMessageThenSavesAndRefills)
     Start();
     host.log.clear();
     bool bResetAtBox = false;
-    host.onBox = [&] { bResetAtBox = !rules.m_bPlaying && rules.m_nScore == 0 && rules.m_nCur == 1; };
+    host.onBox = [&] {
+        const GameState state = rules.State();
+        bResetAtBox = !state.m_bPlaying && state.m_nScore == 0 && state.m_nCur == 1;
+    };
     rules.EndGame(false);
     EXPECT_TRUE(bResetAtBox);
     EXPECT_EQ(host.log, (std::vector<std::string>{"app", "save", "fill"}));
@@ -558,22 +559,23 @@ TEST_F(GameTest, TooShortAQuestionListRefusesGameStartAndStaysOnTitle)
         host.nLevelFilter = c.nFilter;
         Load(c.store);
         if (c.bNoStore)
-            rules.m_pStore = nullptr;
+            rules.SetStore(nullptr);
         Start();
-        EXPECT_FALSE(rules.m_bPlaying);
+        EXPECT_FALSE(rules.State().m_bPlaying);
         EXPECT_EQ(host.log, (std::vector<std::string>{"app"}));
         EXPECT_EQ(host.appMessages.back(), CGameRules::kTooFewText);
         RecordingCanvas canvas;
         rules.OnPaint(canvas);
         rules.OnPaint(canvas);
-        EXPECT_FALSE(rules.m_bPlaying);
-        EXPECT_LE(rules.m_nCur + (rules.m_vecQuestion.empty() ? 0 : 1), rules.m_vecQuestion.size());
-        rules.m_pStore = &store;
+        const GameState state = rules.State();
+        EXPECT_FALSE(state.m_bPlaying);
+        EXPECT_LE(state.m_nCur + (state.m_vecQuestion.empty() ? 0 : 1), state.m_vecQuestion.size());
+        rules.SetStore(&store);
     }
     host.nLevelFilter = 0;
     Load(MakeStore(3));
     Start();
-    EXPECT_TRUE(rules.m_bPlaying);
+    EXPECT_TRUE(rules.State().m_bPlaying);
 }
 
 TEST_F(GameTest, WrongWordSearchFallsBackWhenNoDrawQualifies)
@@ -583,10 +585,10 @@ TEST_F(GameTest, WrongWordSearchFallsBackWhenNoDrawQualifies)
     comma[1].strGrammar = u"であれ,であれ";
     Load(comma);
     Start();
-    ASSERT_EQ(rules.m_vecQuestion[rules.m_nCur], 1u);
+    ASSERT_EQ(rules.State().m_vecQuestion[rules.State().m_nCur], 1u);
     for (int n = 0; n < 4; ++n) {
-        if (n != rules.m_nAnswerPos) {
-            EXPECT_NE(rules.m_nChoice[n], 1u);
+        if (n != rules.State().m_nAnswerPos) {
+            EXPECT_NE(rules.State().m_nChoice[n], 1u);
         }
     }
 
@@ -595,8 +597,8 @@ TEST_F(GameTest, WrongWordSearchFallsBackWhenNoDrawQualifies)
     host.fnRand = [] { return 2; };
     Load(MakeStore(3));
     Start();
-    ASSERT_EQ(rules.m_vecQuestion, (std::vector<unsigned>{1, 0, 2}));
-    EXPECT_EQ(rules.m_nChoice, (std::array<unsigned, 4>{1, 1, 2, 1}));
+    ASSERT_EQ(rules.State().m_vecQuestion, (std::vector<unsigned>{1, 0, 2}));
+    EXPECT_EQ(rules.State().m_nChoice, (std::array<unsigned, 4>{1, 1, 2, 1}));
 }
 
 TEST_F(GameTest, ACommaWordGetsCommaWrongWords)
@@ -606,16 +608,16 @@ TEST_F(GameTest, ACommaWordGetsCommaWrongWords)
     comma[3].strGrammar = u"c,d";
     Load(comma);
     Start();
-    ASSERT_EQ(rules.m_vecQuestion, (std::vector<unsigned>{5, 0, 1, 2, 3, 4}));
+    ASSERT_EQ(rules.State().m_vecQuestion, (std::vector<unsigned>{5, 0, 1, 2, 3, 4}));
     // Asking position 1 again: draws of 0 name the word without a comma and
     // are drawn again for the same button.
-    rules.m_nCur = 1;
+    rules.SetCurrentQuestionForTests(1);
     host.script = {1, 0, 0, 4, 0, 4, 4, 4};
     rules.NextQuestion();
-    ASSERT_EQ(rules.m_vecQuestion[rules.m_nCur], 1u);
+    ASSERT_EQ(rules.State().m_vecQuestion[rules.State().m_nCur], 1u);
     EXPECT_TRUE(host.script.empty());
-    EXPECT_EQ(rules.m_nAnswerPos, 1);
-    EXPECT_EQ(rules.m_nChoice, (std::array<unsigned, 4>{3, 1, 3, 3}));
+    EXPECT_EQ(rules.State().m_nAnswerPos, 1);
+    EXPECT_EQ(rules.State().m_nChoice, (std::array<unsigned, 4>{3, 1, 3, 3}));
 }
 
 struct FitCase
@@ -648,18 +650,18 @@ TEST_F(GameTest, WrongWordsNeverFitTheBlankOfTheRightOne)
             fixture[nPos].strGrammar = word;
         ConfusableGroups groups;
         groups.AddText(c.groups);
-        rules.m_pConfusable = &groups;
+        rules.SetConfusableGroups(&groups);
         Load(fixture);
         Start();
-        ASSERT_EQ(rules.m_vecQuestion, (std::vector<unsigned>{5, 0, 1, 2, 3, 4}));
-        rules.m_nCur = 1;
+        ASSERT_EQ(rules.State().m_vecQuestion, (std::vector<unsigned>{5, 0, 1, 2, 3, 4}));
+        rules.SetCurrentQuestionForTests(1);
         host.script = c.script;
         rules.NextQuestion();
-        ASSERT_EQ(rules.m_vecQuestion[rules.m_nCur], 1u);
+        ASSERT_EQ(rules.State().m_vecQuestion[rules.State().m_nCur], 1u);
         EXPECT_TRUE(host.script.empty());
-        EXPECT_EQ(rules.m_nAnswerPos, 3);
-        EXPECT_EQ(rules.m_nChoice, c.choices);
-        rules.m_pConfusable = nullptr;
+        EXPECT_EQ(rules.State().m_nAnswerPos, 3);
+        EXPECT_EQ(rules.State().m_nChoice, c.choices);
+        rules.SetConfusableGroups(nullptr);
     }
 }
 
@@ -668,7 +670,7 @@ TEST_F(GameTest, WhenOnlyWordsThatFitAreLeftTheyAreOfferedAndPickingOneIsNoMiss)
     // Every draw names list position 0 and places the answer on button 0.
     ConfusableGroups groups;
     groups.AddText("a,b\tc,d\nw1\tw2\tw3\tw4\n");
-    rules.m_pConfusable = &groups;
+    rules.SetConfusableGroups(&groups);
 
     // A two-part word whose only two-part partner is of its group: words of
     // one part are offered rather than that partner.
@@ -677,21 +679,21 @@ TEST_F(GameTest, WhenOnlyWordsThatFitAreLeftTheyAreOfferedAndPickingOneIsNoMiss)
     comma[3].strGrammar = u"c,d";
     Load(comma);
     Start();
-    ASSERT_EQ(rules.m_vecQuestion, (std::vector<unsigned>{4, 0, 1, 2, 3}));
-    ASSERT_EQ(rules.m_vecQuestion[rules.m_nCur], 1u);
-    EXPECT_EQ(rules.m_nChoice, (std::array<unsigned, 4>{1, 4, 4, 4}));
+    ASSERT_EQ(rules.State().m_vecQuestion, (std::vector<unsigned>{4, 0, 1, 2, 3}));
+    ASSERT_EQ(rules.State().m_vecQuestion[rules.State().m_nCur], 1u);
+    EXPECT_EQ(rules.State().m_nChoice, (std::array<unsigned, 4>{1, 4, 4, 4}));
 
     // Every other entry is of the right word's group: they are offered all
     // the same, and picking one counts as right.
     Load(MakeStore(4));
     Start();
-    ASSERT_EQ(rules.m_vecQuestion, (std::vector<unsigned>{3, 0, 1, 2}));
-    ASSERT_EQ(rules.m_vecQuestion[rules.m_nCur], 1u);
-    EXPECT_EQ(rules.m_nChoice, (std::array<unsigned, 4>{1, 3, 3, 3}));
+    ASSERT_EQ(rules.State().m_vecQuestion, (std::vector<unsigned>{3, 0, 1, 2}));
+    ASSERT_EQ(rules.State().m_vecQuestion[rules.State().m_nCur], 1u);
+    EXPECT_EQ(rules.State().m_nChoice, (std::array<unsigned, 4>{1, 3, 3, 3}));
     Answer(false);
-    EXPECT_EQ(rules.m_nScore, 20);
-    EXPECT_EQ(rules.m_nLife, 3);
-    EXPECT_TRUE(rules.m_vecWrong.empty());
+    EXPECT_EQ(rules.State().m_nScore, 20);
+    EXPECT_EQ(rules.State().m_nLife, 3);
+    EXPECT_TRUE(rules.State().m_vecWrong.empty());
     EXPECT_EQ(store[1].nIncorrect, 0);
     Frames(12);
     EXPECT_EQ(host.Count("box:"), 0u);
@@ -704,7 +706,7 @@ TEST_F(GameTest, AMissRaisesTheCountUpToTheTopOfItsRangeAndNoFurther)
     for (const auto& [nBefore, nAfter] : cases) {
         Load(MakeStore(10));
         Start();
-        const unsigned nAsked = rules.m_vecQuestion[rules.m_nCur];
+        const unsigned nAsked = rules.State().m_vecQuestion[rules.State().m_nCur];
         store[nAsked].nIncorrect = nBefore;
         Answer(false);
         EXPECT_EQ(store[nAsked].nIncorrect, nAfter) << nBefore;
@@ -713,7 +715,7 @@ TEST_F(GameTest, AMissRaisesTheCountUpToTheTopOfItsRangeAndNoFurther)
 
 TEST_F(GameTest, HitBoxIsStrictlyInsideTheNormalButtonPicture)
 {
-    const GamePoint corner = rules.m_ptExit; // (623, 530), box 140 x 40
+    const GamePoint corner = CGameRules::kExitButton; // (623, 530), box 140 x 40
     const std::pair<GamePoint, bool> cases[] = {
         {{623, 540}, false}, {{624, 540}, true},  {{763, 540}, false}, {{762, 540}, true},
         {{700, 530}, false}, {{700, 531}, true},  {{700, 570}, false}, {{700, 569}, true},
@@ -723,18 +725,18 @@ TEST_F(GameTest, HitBoxIsStrictlyInsideTheNormalButtonPicture)
         EXPECT_EQ(rules.HitButton(corner.x, corner.y), bHit) << pt.x << "," << pt.y;
     }
     // Without a button picture nothing can be hit: the game cannot start.
-    rules.m_szButton = {};
+    rules.SetButtonSize({});
     Start();
-    EXPECT_FALSE(rules.m_bPlaying);
+    EXPECT_FALSE(rules.State().m_bPlaying);
 }
 
 TEST_F(GameTest, ClicksUseTheLastMousePositionNotTheClickPoint)
 {
-    rules.OnMouseMove({rules.m_ptStart.x + 5, rules.m_ptStart.y + 5});
+    rules.OnMouseMove({CGameRules::kStartButton.x + 5, CGameRules::kStartButton.y + 5});
     rules.OnLButtonDown({0, 0});
-    EXPECT_TRUE(rules.m_bPlaying);
-    EXPECT_EQ(rules.m_ptClick, (GamePoint{0, 0}));
-    EXPECT_EQ(rules.m_nCur, 2u);
+    EXPECT_TRUE(rules.State().m_bPlaying);
+    EXPECT_EQ(rules.State().m_ptClick, (GamePoint{0, 0}));
+    EXPECT_EQ(rules.State().m_nCur, 2u);
 }
 
 TEST_F(GameTest, ExitAndOkResetAndHide)
@@ -742,12 +744,12 @@ TEST_F(GameTest, ExitAndOkResetAndHide)
     Start();
     Answer(true);
     rules.OnBnClickedOk();
-    EXPECT_FALSE(rules.m_bPlaying);
-    EXPECT_EQ(rules.m_nScore, 0);
+    EXPECT_FALSE(rules.State().m_bPlaying);
+    EXPECT_EQ(rules.State().m_nScore, 0);
     EXPECT_EQ(host.Count("hide"), 1u);
     Start();
-    ClickButton(rules.m_ptExit);
-    EXPECT_FALSE(rules.m_bPlaying);
+    ClickButton(CGameRules::kExitButton);
+    EXPECT_FALSE(rules.State().m_bPlaying);
     EXPECT_EQ(host.Count("hide"), 2u);
 }
 
@@ -763,29 +765,29 @@ TEST_F(GameTest, FramesInsideBoxesAreHarmless)
     // Falling-words question: play frames with the sentence standing still.
     Start(true);
     EXPECT_EQ(nNested, 3);
-    EXPECT_EQ(rules.m_nTextY, 20);
-    EXPECT_EQ(rules.m_nFallSpeed, 2);
+    EXPECT_EQ(rules.State().m_nTextY, 20);
+    EXPECT_EQ(rules.State().m_nFallSpeed, 2);
 
     // End of the answer: the box is shown once.
     Answer(false);
     Frames(12);
     EXPECT_EQ(host.Count("box:"), 1u);
-    EXPECT_EQ(rules.m_nLifeShown, 2);
+    EXPECT_EQ(rules.State().m_nLifeShown, 2);
 
     // Time-out: one box, one miss.
-    rules.m_nTextY = 339;
-    const unsigned nAsked = rules.m_vecQuestion[rules.m_nCur];
+    rules.SetTextYForTests(339);
+    const unsigned nAsked = rules.State().m_vecQuestion[rules.State().m_nCur];
     rules.OnPaint();
     EXPECT_EQ(host.Count("box:"), 2u);
     EXPECT_EQ(store[nAsked].nIncorrect, 1);
-    EXPECT_EQ(rules.m_nLife, 0);
+    EXPECT_EQ(rules.State().m_nLife, 0);
 
     // End message: title frames behind it.
-    rules.m_nTextY = 499;
+    rules.SetTextYForTests(499);
     rules.OnPaint();
     EXPECT_EQ(host.Count("app"), 1u);
-    EXPECT_FALSE(rules.m_bPlaying);
-    EXPECT_EQ(rules.m_nFlagRise, 128);
+    EXPECT_FALSE(rules.State().m_bPlaying);
+    EXPECT_EQ(rules.State().m_nFlagRise, 128);
     EXPECT_EQ(host.Count("save"), 1u);
 }
 
@@ -819,7 +821,7 @@ TEST_F(GameTest, TitleSentenceSweepsBetween25And305)
     std::vector<int> ys;
     for (int i = 0; i < 120; ++i) {
         rules.OnPaint();
-        ys.push_back(CGameRules::s_nTitleY);
+        ys.push_back(rules.State().m_nTitleY);
     }
     EXPECT_EQ(ys.front(), 35);
     EXPECT_EQ(*std::max_element(ys.begin(), ys.end()), 305);
@@ -834,7 +836,7 @@ TEST_F(GameTest, PlayFrameHidesTheSentenceDuringTheAnimationAndPicksTheSpriteAft
 {
     Start();
     Answer(false);
-    const GamePoint click = rules.m_ptClick;
+    const GamePoint click = rules.State().m_ptClick;
     for (int nFrame = 1; nFrame <= 13; ++nFrame) {
         SCOPED_TRACE(nFrame);
         RecordingCanvas canvas;
@@ -864,7 +866,7 @@ TEST_F(GameTest, PlayFrameDrawsGameStartOnlyInTheFrameThatEndedTheGame)
     comma[1].strGrammar = u"a,b";
     Load(comma);
     Start();
-    rules.m_nLife = rules.m_nLifeShown = -1;
+    rules.SetLivesForTests(-1, -1);
     RecordingCanvas first;
     rules.OnPaint(first);
     const DrawCall* pStart = first.Find("button", u" Game Start");
@@ -900,9 +902,9 @@ TEST(GameRandomTest, ManyRandomGamesKeepTheInvariants)
             store.push_back(store.back());
         const GrammarStore original = store;
         host.nLevelFilter = pick(3);
-        CGameRules::s_nPipeStep = pick(100);
+        CGameRules::SetPipeStepForTests(pick(100));
         CGameRules rules(host, &store);
-        rules.m_szButton = {140, 40};
+        rules.SetButtonSize({140, 40});
         rules.ResetGame();
 
         std::map<int, int> misses;
@@ -914,16 +916,17 @@ TEST(GameRandomTest, ManyRandomGamesKeepTheInvariants)
             }
         };
         const auto checkInvariants = [&] {
-            ASSERT_GE(rules.m_nFlagRise, 0);
-            ASSERT_LE(rules.m_nFlagRise, 128);
-            if (!rules.m_vecQuestion.empty()) {
-                ASSERT_LT(rules.m_nCur, rules.m_vecQuestion.size());
+            const GameState state = rules.State();
+            ASSERT_GE(state.m_nFlagRise, 0);
+            ASSERT_LE(state.m_nFlagRise, 128);
+            if (!state.m_vecQuestion.empty()) {
+                ASSERT_LT(state.m_nCur, state.m_vecQuestion.size());
             }
-            ASSERT_GE(rules.m_nLife, -2);
-            ASSERT_LE(rules.m_nLife, 3);
-            ASSERT_GE(rules.m_nAnswerPos, 0);
-            ASSERT_LT(rules.m_nAnswerPos, 4);
-            ASSERT_LE(static_cast<int>(rules.m_vecWrong.size()), std::max(0, static_cast<int>(rules.m_nCur) - 1));
+            ASSERT_GE(state.m_nLife, -2);
+            ASSERT_LE(state.m_nLife, 3);
+            ASSERT_GE(state.m_nAnswerPos, 0);
+            ASSERT_LT(state.m_nAnswerPos, 4);
+            ASSERT_LE(static_cast<int>(state.m_vecWrong.size()), std::max(0, static_cast<int>(state.m_nCur) - 1));
         };
         host.onBox = [&] {
             if (!host.appMessages.empty() && host.log.back() == "app") {
@@ -940,8 +943,9 @@ TEST(GameRandomTest, ManyRandomGamesKeepTheInvariants)
             }
         };
 
-        const std::vector<GamePoint> targets = {rules.m_ptStart,     rules.m_ptExit,      rules.m_ptAnswer[0],
-                                                rules.m_ptAnswer[1], rules.m_ptAnswer[2], rules.m_ptAnswer[3]};
+        const auto& answers = CGameRules::kAnswerButtons;
+        const std::vector<GamePoint> targets = {CGameRules::kStartButton, CGameRules::kExitButton, answers[0],
+                                                answers[1],               answers[2],              answers[3]};
         for (int nStep = 0; nStep < 3000; ++nStep) {
             switch (pick(5)) {
             case 0:
@@ -951,11 +955,13 @@ TEST(GameRandomTest, ManyRandomGamesKeepTheInvariants)
                     const GamePoint corner = targets[pick(6)];
                     pt = {corner.x + 1 + pick(139), corner.y + 1 + pick(39)};
                 }
-                if (pick(3) == 0 && rules.m_bPlaying)
-                    pt = {rules.m_ptAnswer[rules.m_nAnswerPos].x + 2, rules.m_ptAnswer[rules.m_nAnswerPos].y + 2};
+                if (pick(3) == 0 && rules.IsPlaying()) {
+                    const GamePoint right = answers[rules.State().m_nAnswerPos];
+                    pt = {right.x + 2, right.y + 2};
+                }
                 rules.OnMouseMove(pt);
-                if (rules.HitButton(rules.m_ptExit.x, rules.m_ptExit.y)) {
-                    for (int n : rules.m_vecWrong)
+                if (rules.HitButton(CGameRules::kExitButton.x, CGameRules::kExitButton.y)) {
+                    for (int n : rules.State().m_vecWrong)
                         ++misses[n];
                 }
                 rules.OnLButtonDown(pt);
@@ -970,17 +976,17 @@ TEST(GameRandomTest, ManyRandomGamesKeepTheInvariants)
                 break;
             default:
                 if (pick(20) == 0) {
-                    for (int n : rules.m_vecWrong)
+                    for (int n : rules.State().m_vecWrong)
                         ++misses[n];
                     rules.OnBnClickedOk();
                 } else {
-                    rules.m_nTextY += pick(300); // long stretches of falling
+                    rules.SetTextYForTests(rules.State().m_nTextY + pick(300)); // long stretches of falling
                 }
                 break;
             }
             checkInvariants();
         }
-        for (int n : rules.m_vecWrong)
+        for (int n : rules.State().m_vecWrong)
             ++misses[n];
 
         for (int i = 0; i < nEntries; ++i)
@@ -1006,22 +1012,22 @@ int CheckManyQuestions(GrammarStore& store, const ConfusableGroups& groups, int 
     FakeHost host;
     host.fnRand = [&] { return static_cast<int>(rng() % 32768); };
     CGameRules rules(host, &store);
-    rules.m_pConfusable = &groups;
+    rules.SetConfusableGroups(&groups);
     int nChecked = 0;
     while (nChecked < nQuestions) {
         host.nLevelFilter = nChecked / 100 % 3;
         rules.ResetGame();
-        if (rules.m_vecQuestion.size() < CGameRules::kMinQuestions)
+        if (rules.State().m_vecQuestion.size() < CGameRules::kMinQuestions)
             return nChecked;
         for (int i = 0; i < 100 && rules.QuestionsLeft() > 1; ++i, ++nChecked) {
             rules.NextQuestion();
             const std::u16string& right = rules.CurrentEntry()->strGrammar;
             for (int n = 0; n < 4; ++n) {
-                if (n == rules.m_nAnswerPos)
+                if (n == rules.State().m_nAnswerPos)
                     continue;
-                const std::u16string& offered = store[rules.m_nChoice[n]].strGrammar;
+                const std::u16string& offered = store[rules.State().m_nChoice[n]].strGrammar;
                 EXPECT_FALSE(groups.AreConfusable(right, offered))
-                    << Narrow(right) << " offered " << Narrow(offered) << " (" << rules.m_nChoice[n] + 1 << ")";
+                    << Narrow(right) << " offered " << Narrow(offered) << " (" << rules.State().m_nChoice[n] + 1 << ")";
                 if (groups.AreConfusable(right, offered))
                     return nChecked;
             }

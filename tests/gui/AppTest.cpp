@@ -186,20 +186,20 @@ TEST_F(AppTest, AReloadWithFewerEntriesSendsAnOpenGameBackToItsTitleScreen)
     ASSERT_NE(pGame, nullptr);
     CGameRules& rules = pGame->m_rules;
     rules.StartGame();
-    ASSERT_TRUE(rules.m_bPlaying);
+    ASSERT_TRUE(rules.State().m_bPlaying);
     rules.WrongAnswer();
-    ASSERT_FALSE(rules.m_strLastWrong.empty());
+    ASSERT_FALSE(rules.State().m_strLastWrong.empty());
     // The question asked now is an entry that the shorter file lacks.
-    while (rules.m_vecQuestion[rules.m_nCur] < 3)
+    while (rules.State().m_vecQuestion[rules.State().m_nCur] < 3)
         rules.NextQuestion();
 
     WriteGrammarFile(Here("JLPTGrammar.dat"), 3);
     app->MainFrame()->Action(CMainFrame::ID_FILE_NEW)->trigger();
     ASSERT_EQ(app->Document()->m_vecGrammar.size(), 4u);
-    EXPECT_FALSE(rules.m_bPlaying);
-    EXPECT_TRUE(rules.m_strLastWrong.empty()) << "no earlier miss is left to show";
-    EXPECT_EQ(rules.m_vecQuestion.size(), 3u);
-    for (unsigned nPos : rules.m_vecQuestion)
+    EXPECT_FALSE(rules.State().m_bPlaying);
+    EXPECT_TRUE(rules.State().m_strLastWrong.empty()) << "no earlier miss is left to show";
+    EXPECT_EQ(rules.State().m_vecQuestion.size(), 3u);
+    for (unsigned nPos : rules.State().m_vecQuestion)
         EXPECT_LT(nPos, 3u);
     EXPECT_NE(rules.CurrentEntry(), nullptr) << "the title screen shows a sentence of the new file";
     EXPECT_EQ(pGame, app->Windows()->Game());

@@ -120,9 +120,9 @@ protected:
         pDlg = std::make_unique<CGameDlg>();
         QDir::setCurrent(oldDir);
         store = MakeStore(6);
-        pDlg->m_rules.m_pStore = &store;
+        pDlg->m_rules.SetStore(&store);
         pDlg->m_rules.ResetGame();
-        CGameRules::s_nPipeStep = 0;
+        CGameRules::SetPipeStepForTests(0);
     }
     void TearDown() override { SetMessageBoxes(nullptr); }
 
@@ -173,8 +173,8 @@ TEST_F(GameWindowTest, IsAFixedUnclosableWindowWithItsFrameTimerRunning)
     EXPECT_FALSE(flags & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(flags & Qt::WindowSystemMenuHint);
     EXPECT_TRUE(pDlg->IsFrameTimerRunning());
-    EXPECT_EQ(Rules().m_szButton.cx, 140);
-    EXPECT_EQ(Rules().m_szButton.cy, 40);
+    EXPECT_EQ(Rules().ButtonSize().cx, 140);
+    EXPECT_EQ(Rules().ButtonSize().cy, 40);
 }
 
 TEST_F(GameWindowTest, ThePanelGetsTheWindowAndTheWindowThePanelsStore)
@@ -187,7 +187,7 @@ TEST_F(GameWindowTest, ThePanelGetsTheWindowAndTheWindowThePanelsStore)
     windows.Panel()->OnBnClickedGame();
     CGameDlg* pGame = windows.Game();
     ASSERT_NE(pGame, nullptr);
-    EXPECT_EQ(pGame->m_rules.m_pStore, &doc.m_vecGrammar);
+    EXPECT_EQ(pGame->m_rules.Store(), &doc.m_vecGrammar);
     windows.Panel()->OnBnClickedGame();
     EXPECT_EQ(windows.Game(), pGame);
 }
@@ -196,7 +196,7 @@ TEST_F(GameWindowTest, CastleLosesItsTopRowsWithTheLivesShown)
 {
     const std::pair<int, std::optional<int>> cases[] = {{3, 330}, {2, 362}, {1, 410}, {0, std::nullopt}, {-1, 330}};
     for (const auto& [nLifeShown, top] : cases) {
-        Rules().m_nLifeShown = nLifeShown;
+        Rules().SetLivesForTests(Rules().State().m_nLife, nLifeShown);
         const QImage frame = Frame();
         EXPECT_EQ(CastleTop(frame), top) << "lives shown " << nLifeShown;
         if (top) {
@@ -227,8 +227,8 @@ TEST_F(GameWindowTest, FlagStandsAtTheTopOnTitleAndAtTheFootAtRiseZero)
     };
     EXPECT_EQ(flagTop(Frame()), 343);
     Rules().StartGame();
-    ASSERT_TRUE(Rules().m_bPlaying);
-    ASSERT_EQ(Rules().m_nFlagRise, 0);
+    ASSERT_TRUE(Rules().State().m_bPlaying);
+    ASSERT_EQ(Rules().State().m_nFlagRise, 0);
     EXPECT_EQ(flagTop(Frame()), 471);
 }
 
@@ -265,11 +265,11 @@ TEST_F(GameWindowTest, TheSentenceIsHiddenWhileThePipeAnimationRuns)
         return n;
     };
     ClickAt(QPoint(623 + 20, 450 + 20)); // Game Start, no falling words
-    ASSERT_TRUE(Rules().m_bPlaying);
+    ASSERT_TRUE(Rules().State().m_bPlaying);
     EXPECT_GT(darkInBand(Frame(), 20), 20);
-    const QPoint right(Rules().m_ptAnswer[Rules().m_nAnswerPos].x + 20, 530);
+    const QPoint right(CGameRules::kAnswerButtons[Rules().State().m_nAnswerPos].x + 20, 530);
     ClickAt(right);
-    ASSERT_TRUE(Rules().m_bPipeAnim);
+    ASSERT_TRUE(Rules().State().m_bPipeAnim);
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ(darkInBand(Frame(), 20), 0) << "frame " << i + 1;
     EXPECT_GT(darkInBand(Frame(), 20), 20);
@@ -305,7 +305,7 @@ TEST_F(GameWindowTest, MissingPicturesLeaveTheirPlacesEmptyWithoutAMessage)
     EXPECT_EQ(frame.pixel(700, 300), qRgb(247, 140, 140));
     EXPECT_EQ(frame.pixel(5, 5), qRgb(255, 255, 255));
     EXPECT_TRUE(boxes.log.isEmpty());
-    EXPECT_EQ(dlg.m_rules.m_szButton.cx, 0);
+    EXPECT_EQ(dlg.m_rules.ButtonSize().cx, 0);
 }
 
 TEST_F(GameWindowTest, EscapeAndEnterDoNothingAndExitOnlyHides)
@@ -318,22 +318,22 @@ TEST_F(GameWindowTest, EscapeAndEnterDoNothingAndExitOnlyHides)
     EXPECT_TRUE(pDlg->isVisible());
 
     ClickAt(QPoint(623 + 20, 450 + 20));
-    ClickAt(QPoint(Rules().m_ptAnswer[0].x + 20, 530));
+    ClickAt(QPoint(CGameRules::kAnswerButtons[0].x + 20, 530));
     Frame();
-    const int nPipeStep = CGameRules::s_nPipeStep;
+    const int nPipeStep = Rules().State().m_nPipeStep;
     ClickAt(QPoint(623 + 20, 530 + 20));
     EXPECT_FALSE(pDlg->isVisible());
-    EXPECT_FALSE(Rules().m_bPlaying);
+    EXPECT_FALSE(Rules().State().m_bPlaying);
     EXPECT_TRUE(pDlg->IsFrameTimerRunning());
-    EXPECT_EQ(CGameRules::s_nPipeStep, nPipeStep);
+    EXPECT_EQ(Rules().State().m_nPipeStep, nPipeStep);
 }
 
 TEST_F(GameWindowTest, FramesGoOnBehindTheEndMessageButNotBehindCorrentGrammar)
 {
     pDlg->show();
     Rules().StartGame();
-    Rules().m_nFallSpeed = 2;
-    Rules().m_nTextY = 299;
+    Rules().SetFallSpeedForTests(2);
+    Rules().SetTextYForTests(299);
     std::vector<std::pair<QString, int>> framesBehind;
     boxes.onBox = [&] {
         const qint64 nKey = pDlg->Frame().cacheKey();
@@ -346,14 +346,14 @@ TEST_F(GameWindowTest, FramesGoOnBehindTheEndMessageButNotBehindCorrentGrammar)
                 nLastKey = pDlg->Frame().cacheKey();
             }
         }
-        EXPECT_EQ(Rules().m_bPlaying, boxes.log.back().startsWith(QStringLiteral("Corrent")));
+        EXPECT_EQ(Rules().State().m_bPlaying, boxes.log.back().startsWith(QStringLiteral("Corrent")));
         framesBehind.emplace_back(boxes.log.back().section(QLatin1Char(':'), 0, 0), nFrames);
     };
     for (int i = 0; i < 40 && framesBehind.empty(); ++i)
         SpinEvents(50);
-    ASSERT_EQ(Rules().m_nLife, 1);
-    Rules().m_nLife = Rules().m_nLifeShown = 0;
-    Rules().m_nTextY = 499;
+    ASSERT_EQ(Rules().State().m_nLife, 1);
+    Rules().SetLivesForTests(0, 0);
+    Rules().SetTextYForTests(499);
     for (int i = 0; i < 40 && framesBehind.size() < 2; ++i)
         SpinEvents(50);
     ASSERT_EQ(framesBehind.size(), 2u);
@@ -373,24 +373,24 @@ TEST_F(GameWindowTest, AGameThatCannotBeSeenWaitsAndGoesOnWhereItStopped)
         SCOPED_TRACE(name);
         pDlg->showNormal();
         Rules().StartGame();
-        Rules().m_nFallSpeed = 2;
-        Rules().m_nTextY = 290; // a time-out five frames on
+        Rules().SetFallSpeedForTests(2);
+        Rules().SetTextYForTests(290); // a time-out five frames on
         boxes.log.clear();
 
         putAway();
         const qint64 nShown = pDlg->Frame().cacheKey();
         SpinEvents(600);
-        EXPECT_EQ(Rules().m_nTextY, 290) << "no frame step ran";
+        EXPECT_EQ(Rules().State().m_nTextY, 290) << "no frame step ran";
         EXPECT_EQ(pDlg->Frame().cacheKey(), nShown);
         EXPECT_TRUE(boxes.log.isEmpty()) << boxes.log.join(QLatin1Char('|')).toStdString();
-        EXPECT_TRUE(Rules().m_bPlaying);
+        EXPECT_TRUE(Rules().State().m_bPlaying);
 
         pDlg->showNormal();
         for (int i = 0; i < 40 && boxes.log.isEmpty(); ++i)
             SpinEvents(50);
         ASSERT_EQ(boxes.log.size(), 1);
         EXPECT_TRUE(boxes.log[0].startsWith(QStringLiteral("Corrent grammar:")));
-        EXPECT_EQ(Rules().m_nLife, 1) << "the time-out came where the sentence had stopped";
+        EXPECT_EQ(Rules().State().m_nLife, 1) << "the time-out came where the sentence had stopped";
     }
 }
 
@@ -403,15 +403,15 @@ TEST_F(GameWindowTest, AReloadWhileABoxIsUpLetsTheFrameEndThenStartsOver)
     boxes.onBox = [&] {
         store = MakeStore(3);
         pDlg->OnGrammarReloaded();
-        EXPECT_TRUE(Rules().m_bPlaying) << "the frame goes on with the game it began";
+        EXPECT_TRUE(Rules().State().m_bPlaying) << "the frame goes on with the game it began";
     };
     for (int i = 0; i < 12; ++i)
         pDlg->OnTimer();
     boxes.onBox = {};
     ASSERT_EQ(boxes.log.size(), 2);
     EXPECT_TRUE(boxes.log[1].startsWith(QStringLiteral("Corrent grammar:")));
-    EXPECT_FALSE(Rules().m_bPlaying);
-    EXPECT_EQ(Rules().m_vecQuestion.size(), 3u);
+    EXPECT_FALSE(Rules().State().m_bPlaying);
+    EXPECT_EQ(Rules().State().m_vecQuestion.size(), 3u);
     EXPECT_NE(Rules().CurrentEntry(), nullptr);
 }
 
@@ -444,7 +444,7 @@ TEST(GameEndToEndTest, ALostGameWritesTheRaisedCountsToTheFileAndTheList)
     CGameDlg* pGame = windows.Game();
     ASSERT_NE(pGame, nullptr);
     EXPECT_TRUE(pGame->isVisible());
-    EXPECT_EQ(&pGame->m_rules.m_pStore->front(), &doc.m_vecGrammar.front());
+    EXPECT_EQ(&pGame->m_rules.Store()->front(), &doc.m_vecGrammar.front());
 
     const auto click = [&](QPoint pt) {
         QMouseEvent move(QEvent::MouseMove, pt, pGame->mapToGlobal(pt), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
@@ -454,19 +454,19 @@ TEST(GameEndToEndTest, ALostGameWritesTheRaisedCountsToTheFileAndTheList)
         QApplication::sendEvent(pGame, &press);
     };
     click(QPoint(623 + 20, 450 + 20));
-    ASSERT_TRUE(pGame->m_rules.m_bPlaying);
+    ASSERT_TRUE(pGame->m_rules.State().m_bPlaying);
     EXPECT_EQ(boxes.log, QStringList{QStringLiteral("Level select")});
 
     std::vector<unsigned> missed;
-    for (int nAnswer = 0; nAnswer < 10 && pGame->m_rules.m_bPlaying; ++nAnswer) {
+    for (int nAnswer = 0; nAnswer < 10 && pGame->m_rules.State().m_bPlaying; ++nAnswer) {
         const CGameRules& rules = pGame->m_rules;
-        missed.push_back(rules.m_vecQuestion[rules.m_nCur]);
-        const GamePoint wrong = rules.m_ptAnswer[(rules.m_nAnswerPos + 1) % 4];
+        missed.push_back(rules.State().m_vecQuestion[rules.State().m_nCur]);
+        const GamePoint wrong = CGameRules::kAnswerButtons[(rules.State().m_nAnswerPos + 1) % 4];
         click(QPoint(wrong.x + 20, wrong.y + 10));
         for (int nFrame = 0; nFrame < 12; ++nFrame)
             pGame->OnTimer();
     }
-    EXPECT_FALSE(pGame->m_rules.m_bPlaying);
+    EXPECT_FALSE(pGame->m_rules.State().m_bPlaying);
     ASSERT_EQ(missed.size(), 4u);
     ASSERT_EQ(boxes.log.size(), 6);
     for (int i = 1; i <= 4; ++i)

@@ -185,7 +185,7 @@ TEST(CompanionFilesAtStartTest, TheFilesBesideTheGrammarFileAreReadOnceAtStart)
         ASSERT_TRUE(app->InitInstance({QStringLiteral("zettelkram")}));
         app->Windows()->Panel()->OnBnClickedGame();
         ASSERT_NE(app->Windows()->Game(), nullptr);
-        EXPECT_EQ(app->Windows()->Game()->m_rules.m_pConfusable, &app->Document()->m_confusable);
+        EXPECT_EQ(app->Windows()->Game()->m_rules.Confusable(), &app->Document()->m_confusable);
     };
     // The game window goes with the windows, before the document it reads.
     const auto end = [&] { app->ExitInstance(); };

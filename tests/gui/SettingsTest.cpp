@@ -81,7 +81,7 @@ TEST(SettingsTest, ThePanelAndTheGameStartFromTheDefaultsForValuesBeyondAnInt)
     EXPECT_EQ(windows.Panel()->m_editTimer->text(), QStringLiteral("30"));
 
     CGameDlg game;
-    EXPECT_EQ(game.m_rules.m_nHighScore, 0);
+    EXPECT_EQ(game.m_rules.State().m_nHighScore, 0);
 }
 
 } // namespace
