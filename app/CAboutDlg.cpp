@@ -91,14 +91,12 @@ CAboutDlg::CAboutDlg(QWidget* parent)
 
 QString CAboutDlg::KoreanBlogAddress()
 {
-    return Settings::GetString(QString::fromLatin1(Settings::kSection), QStringLiteral("BlogKorea"),
-                               QStringLiteral("https://www.jlpt.or.kr/"));
+    return Settings::Get(Settings::kBlogKorea);
 }
 
 QString CAboutDlg::JapaneseBlogAddress()
 {
-    return Settings::GetString(QString::fromLatin1(Settings::kSection), QStringLiteral("BlogJapan"),
-                               QStringLiteral("https://www.jlpt.jp/e/"));
+    return Settings::Get(Settings::kBlogJapan);
 }
 
 bool CAboutDlg::OpenAddress(const QString& strAddress)

@@ -6,7 +6,7 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("Recent File List");
+const QString kSection = QString::fromLatin1(Settings::kRecentFileSection);
 
 QString Entry(int nIndex)
 {

@@ -119,8 +119,8 @@ bool CZettelkramApp::InitInstance(const QStringList& arguments)
             paths.emplace_back(strPath.toStdU16String());
         return paths;
     };
-    m_pDoc->m_confusable = ReadConfusableGroups(companions(QStringLiteral("confusable.tsv")));
-    m_pDoc->m_meanings = ReadMeanings(companions(QStringLiteral("meanings.tsv")));
+    m_pDoc->SetCompanions(ReadConfusableGroups(companions(QStringLiteral("confusable.tsv"))),
+                          ReadMeanings(companions(QStringLiteral("meanings.tsv"))));
 
     // A document named on the command line opens as an empty document; one
     // that cannot be opened is reported and a new document takes its place,
@@ -161,7 +161,7 @@ void CZettelkramApp::CreateMainWindow()
     m_pDoc = std::make_unique<CZettelkramDoc>();
     m_pMainFrame = std::make_unique<CMainFrame>();
     m_pView = new CZettelkramView(m_pDoc.get(), m_pMainFrame.get());
-    m_pView->m_strGrammarFile = CDataPaths::ForThisProcess().GrammarFile();
+    m_pDoc->SetGrammarFile(CDataPaths::ForThisProcess().GrammarFile());
     m_pMainFrame->setCentralWidget(m_pView);
     m_pWindows = std::make_unique<WindowWiring>(*m_pDoc, *m_pView, [] { OnAppAbout(); });
     // The size a new top-level window gets by default on the system the
@@ -260,10 +260,10 @@ void CZettelkramApp::OnFileSave()
 {
     if (!m_pDoc)
         return;
-    if (m_pDoc->m_strPathName.isEmpty())
+    if (m_pDoc->PathName().isEmpty())
         OnFileSaveAs();
     else
-        m_pDoc->OnSaveDocument(m_pDoc->m_strPathName);
+        m_pDoc->OnSaveDocument(m_pDoc->PathName());
 }
 
 void CZettelkramApp::OnFileSaveAs()
@@ -271,7 +271,7 @@ void CZettelkramApp::OnFileSaveAs()
     if (!m_pDoc)
         return;
     const QString strSuggested =
-        m_pDoc->m_strPathName.isEmpty() ? QStringLiteral("Untitled.Xml") : m_pDoc->m_strPathName;
+        m_pDoc->PathName().isEmpty() ? QStringLiteral("Untitled.Xml") : m_pDoc->PathName();
     const QString strPath = m_fnAskFileName ? m_fnAskFileName(true, strSuggested)
                                             : AskWithDialog(m_pMainFrame.get(), true, strSuggested);
     if (!strPath.isEmpty())

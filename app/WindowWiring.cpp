@@ -38,26 +38,35 @@ QWidget* WindowWiring::MainWindow() const
     return pWindow != &m_view ? pWindow : nullptr;
 }
 
-int WindowWiring::LevelFilter() const
+LevelFilter WindowWiring::CurrentLevelFilter() const
 {
     // The filter is the panel's; before the panel exists both levels show.
-    return m_pPanel ? m_pPanel->m_nLevelFilter : 0;
+    return m_pPanel ? m_pPanel->GetLevelFilter() : kLevelBoth;
 }
 
 void WindowWiring::LinkView()
 {
-    m_view.m_links.fnLevelFilter = [this] { return LevelFilter(); };
+    m_view.SetLinks({[this] { return CurrentLevelFilter(); }});
     // A picked row shows its entry in the panel and its own texts in the
     // status bar.
-    m_view.m_links.fnEntryPicked = [this](int nIndex, const GrammarRecord& row) {
-        if (m_pPanel)
-            m_pPanel->ShowGrammar(nIndex);
-        if (auto* pFrame = qobject_cast<CMainFrame*>(m_view.window())) {
-            pFrame->SetPaneText(CMainFrame::kPaneNumber,
-                                QString::fromStdU16String(FormatGrammarHeading(row)));
-            pFrame->SetPaneText(CMainFrame::kPaneExample, QString::fromStdU16String(row.strExample));
-        }
-    };
+    QObject::connect(&m_view, &CZettelkramView::EntryPicked, &m_view,
+                     [this](int nIndex, const GrammarRecord& row) {
+                         if (m_pPanel)
+                             m_pPanel->ShowGrammar(nIndex);
+                         if (auto* pFrame = qobject_cast<CMainFrame*>(m_view.window())) {
+                             pFrame->SetPaneText(CMainFrame::kPaneNumber,
+                                                 QString::fromStdU16String(FormatGrammarHeading(row)));
+                             pFrame->SetPaneText(CMainFrame::kPaneExample,
+                                                 QString::fromStdU16String(row.strExample));
+                         }
+                     });
+    // A store read anew is listed again, and an open game, which would ask for
+    // entries the store may no longer hold, goes back to its title screen.
+    QObject::connect(&m_doc, &CZettelkramDoc::GrammarLoaded, &m_view, [this] {
+        m_view.FillGrammarList();
+        if (m_pGame)
+            m_pGame->OnGrammarReloaded();
+    });
 }
 
 void WindowWiring::CreatePanel()
@@ -65,33 +74,27 @@ void WindowWiring::CreatePanel()
     // The main window owns the panel, as a dialog made without a parent is
     // owned by the application's main window.
     m_pPanel = new CMenuDlg(MainWindow());
-    CMenuDlg::Links& links = m_pPanel->m_links;
-    links.pDoc = &m_doc;
-    links.pMainFrame = m_view.window();
-    links.pList = &m_view;
-    links.fnFillList = [this] { m_view.FillGrammarList(); };
-    links.fnFindWord = [this](const std::u16string& strWord) { return m_view.FindGrammarWord(strWord); };
-    links.fnSelectEntry = [this](std::size_t nPos) { m_view.SelectEntry(nPos); };
-    links.fnOpenGame = [this] { OnOpenGame(); };
-    links.fnAbout = m_fnAbout;
+    m_pPanel->SetLinks({&m_doc, m_view.window(), &m_view});
+    QObject::connect(m_pPanel, &CMenuDlg::LevelFilterChanged, &m_view, [this] { m_view.FillGrammarList(); });
+    QObject::connect(m_pPanel, &CMenuDlg::EntryFound, &m_view,
+                     [this](std::size_t nPos) { m_view.SelectEntry(nPos); });
+    QObject::connect(m_pPanel, &CMenuDlg::GameRequested, m_pPanel, [this] { OnOpenGame(); });
+    QObject::connect(m_pPanel, &CMenuDlg::AboutRequested, m_pPanel, [this] {
+        if (m_fnAbout)
+            m_fnAbout();
+    });
     m_pPanel->OnInitDialog();
 }
 
 void WindowWiring::CreateGame()
 {
     CGameDlg::Links links;
-    links.pStore = &m_doc.m_vecGrammar;
-    links.pConfusable = &m_doc.m_confusable;
-    links.fnLevelFilter = [this] { return LevelFilter(); };
-    links.fnLevelChecked = [this] {
-        if (m_pPanel && m_pPanel->IsDlgButtonChecked(IDC_LEVEL1))
-            return 1;
-        if (m_pPanel && m_pPanel->IsDlgButtonChecked(IDC_LEVEL2))
-            return 2;
-        return 0;
-    };
+    links.pStore = &m_doc.Store();
+    links.pConfusable = &m_doc.Confusable();
+    links.fnLevelFilter = [this] { return CurrentLevelFilter(); };
+    links.fnLevelChecked = [this] { return m_pPanel ? m_pPanel->LevelChecked() : kLevelBoth; };
     // At the end of a game the file is written first, then the list refilled.
-    links.fnSaveGrammarFile = [this] { m_view.SaveGrammarFile(); };
+    links.fnSaveGrammarFile = [this] { m_doc.SaveGrammarFile(); };
     links.fnFillGrammarList = [this] { m_view.FillGrammarList(); };
     // No owner: window managers minimise an owned window together with its
     // owner, and minimising the game must leave the list and the panel be.
@@ -104,8 +107,7 @@ void WindowWiring::OnInitialUpdate()
     // A game open on the old store would ask for entries it may no longer
     // hold.
     OnShowMenu();
-    if (m_view.LoadGrammarFile() && m_pGame)
-        m_pGame->OnGrammarReloaded();
+    m_doc.LoadGrammarFile();
 }
 
 void WindowWiring::OnShowMenu()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "grammar/GrammarStore.h"
+
 #include <QPointer>
 
 #include <functional>
@@ -48,7 +50,7 @@ private:
     void LinkView();
     void CreatePanel();
     void CreateGame();
-    int LevelFilter() const;
+    LevelFilter CurrentLevelFilter() const;
 
     CZettelkramDoc& m_doc;
     CZettelkramView& m_view;

@@ -3,7 +3,6 @@
 #include "SampleGrammar.h"
 
 #include "app/CMainFrame.h"
-#include "panel/CMenuDlg.h"
 #include "ui/CZettelkramDoc.h"
 #include "view/CZettelkramView.h"
 
@@ -21,27 +20,26 @@ namespace {
 constexpr std::size_t kEntries = 100000;
 
 // The main window with the list over a store of 100,000 entries, shown on
-// the headless platform, with a panel that holds the level filter.
+// the headless platform, with the level filter the panel would hold.
 struct ListBench
 {
     ListBench()
     {
-        doc.m_vecGrammar = SampleGrammarStore(kEntries);
+        doc.Store() = SampleGrammarStore(kEntries);
         pView = new CZettelkramView(&doc, &frame);
         frame.setCentralWidget(pView);
         frame.resize(1000, 700);
-        pPanel = std::make_unique<CMenuDlg>(nullptr);
-        pView->m_links.fnLevelFilter = [this] { return pPanel->m_nLevelFilter; };
+        pView->SetLinks({[this] { return nLevelFilter; }});
         pView->FillGrammarList();
         frame.show();
         QCoreApplication::processEvents();
     }
-    ~ListBench() { pView->m_links = {}; }
+    ~ListBench() { pView->SetLinks({}); }
 
     CZettelkramDoc doc;
     CMainFrame frame;
     CZettelkramView* pView = nullptr;
-    std::unique_ptr<CMenuDlg> pPanel;
+    LevelFilter nLevelFilter = kLevelBoth;
 };
 
 ListBench& Bench()
@@ -57,11 +55,11 @@ ListBench& Bench()
 // Baseline: the vector of listed positions alone, as a level change builds it.
 void BM_ListedPositions(benchmark::State& state)
 {
-    const GrammarStore& store = Bench().doc.m_vecGrammar;
-    int nFilter = 1;
+    const GrammarStore& store = Bench().doc.Store();
+    LevelFilter nFilter = kLevelOne;
     for (auto _ : state) {
         benchmark::DoNotOptimize(ListedPositions(store, nFilter));
-        nFilter = 3 - nFilter;
+        nFilter = nFilter == kLevelOne ? kLevelTwo : kLevelOne;
     }
 }
 BENCHMARK(BM_ListedPositions)->Unit(benchmark::kMillisecond);
@@ -71,14 +69,12 @@ BENCHMARK(BM_ListedPositions)->Unit(benchmark::kMillisecond);
 void BM_ListRefill(benchmark::State& state)
 {
     ListBench& bench = Bench();
-    int nFilter = 1;
     for (auto _ : state) {
-        bench.pPanel->m_nLevelFilter = nFilter;
+        bench.nLevelFilter = bench.nLevelFilter == kLevelOne ? kLevelTwo : kLevelOne;
         bench.pView->FillGrammarList();
         QCoreApplication::processEvents();
-        nFilter = 3 - nFilter;
     }
-    bench.pPanel->m_nLevelFilter = 0;
+    bench.nLevelFilter = kLevelBoth;
     bench.pView->FillGrammarList();
 }
 BENCHMARK(BM_ListRefill)->Unit(benchmark::kMillisecond);

@@ -19,7 +19,6 @@
 
 namespace {
 
-const QString kHighScore = QStringLiteral("HighScore");
 
 GamePoint ToGamePoint(const QPointF& pt)
 {
@@ -199,22 +198,22 @@ void CGameDlg::StartFrameTimer()
 
 int CGameDlg::ReadHighScore()
 {
-    return Settings::GetInt(QString::fromLatin1(Settings::kSection), kHighScore, 0);
+    return Settings::Get(Settings::kHighScore);
 }
 
 void CGameDlg::WriteHighScore(int nHighScore)
 {
-    Settings::WriteInt(QString::fromLatin1(Settings::kSection), kHighScore, nHighScore);
+    Settings::Write(Settings::kHighScore, nHighScore);
 }
 
 int CGameDlg::LevelFilter()
 {
-    return m_links.fnLevelFilter ? m_links.fnLevelFilter() : 0;
+    return m_links.fnLevelFilter ? m_links.fnLevelFilter() : kLevelBoth;
 }
 
 int CGameDlg::LevelChecked()
 {
-    return m_links.fnLevelChecked ? m_links.fnLevelChecked() : 0;
+    return m_links.fnLevelChecked ? m_links.fnLevelChecked() : kLevelBoth;
 }
 
 void CGameDlg::SaveGrammarFile()

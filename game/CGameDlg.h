@@ -34,10 +34,11 @@ public:
         GrammarStore* pStore = nullptr;
         // Words that are easily taken for each other, offered as wrong answers.
         const ConfusableGroups* pConfusable = nullptr;
-        // The panel's level filter: 0 both levels, 1 level 1 only, 2 level 2.
-        std::function<int()> fnLevelFilter;
-        // The panel's checked level button: 1 "Level 1", 2 "Level 2", else 0.
-        std::function<int()> fnLevelChecked;
+        // The panel's level filter.
+        std::function<::LevelFilter()> fnLevelFilter;
+        // The panel's checked level button: kLevelOne "Level 1", kLevelTwo
+        // "Level 2", else kLevelBoth.
+        std::function<::LevelFilter()> fnLevelChecked;
         // At the end of a game: the grammar file is written, then the list
         // refilled.
         std::function<void()> fnSaveGrammarFile;

@@ -135,6 +135,9 @@ void CMenuDlg::CreateControls()
     m_radLevel2 = radio(IDC_LEVEL2, "Level 2", 68, 19);
     m_radLevelBoth = radio(IDC_LEVEL_BOTH, "Level 1+2", 114, 19);
     group("JLPT studying option", 7, 7, 336, 51);
+    // Every text of the panel is spelled as the program has always shown it
+    // ("gammar" on the grammar-box button once clicked, "No have a your finding
+    // word", "You'r word"): learners know them so, and they are kept on purpose.
     label(0, QStringLiteral("Find"), Qt::AlignLeft, 15, 43, 18, 10);
     m_editFind = edit(IDC_FIND, 31, 41, 94, 12);
     QPushButton* pSearch = button(IDC_SEARCH, "Search!", 128, 40, 39, 15);
@@ -181,24 +184,19 @@ void CMenuDlg::OnInitDialog()
     m_editFind->setText(QString::fromStdU16String(m_strFind));
     m_editTimer->setText(QString::number(m_nTimer));
 
-    m_pMainFrame = m_links.pMainFrame;
-    if (m_pMainFrame && m_pMainFrame != this)
-        m_pMainFrame->showMinimized();
+    if (m_links.pMainFrame && m_links.pMainFrame != this)
+        m_links.pMainFrame->showMinimized();
 
     m_bGrammarBoxHidden = true;
 
     // Neither value can be written out of range by the program; a store
     // edited by hand starts from the defaults.
-    m_nLevelFilter = Settings::GetInt(QString::fromLatin1(Settings::kSection),
-                                      QStringLiteral("Level"), kLevelBoth);
-    if (m_nLevelFilter < kLevelBoth || m_nLevelFilter > kLevelTwo)
-        m_nLevelFilter = kLevelBoth;
+    m_nLevelFilter = static_cast<LevelFilter>(Settings::Get(Settings::kLevel));
     m_radLevelBoth->setChecked(m_nLevelFilter == kLevelBoth);
     m_radLevel1->setChecked(m_nLevelFilter == kLevelOne);
     m_radLevel2->setChecked(m_nLevelFilter == kLevelTwo);
 
-    m_nTimer = PeriodField::FromSetting(Settings::GetInt(
-        QString::fromLatin1(Settings::kSection), QStringLiteral("Timer"), PeriodField::kDefault));
+    m_nTimer = Settings::Get(Settings::kTimer);
     m_editTimer->setText(QString::number(m_nTimer));
 
     m_spinTimer->SetRange(PeriodField::kMin, PeriodField::kMax);
@@ -226,12 +224,8 @@ void CMenuDlg::RestartRotation()
 
 const GrammarStore* CMenuDlg::Store() const
 {
-    // Before the start-up tick m_pDoc is not set yet; the linked document is
-    // the same one.
-    if (m_pDoc)
-        return &m_pDoc->m_vecGrammar;
     if (m_links.pDoc)
-        return &m_links.pDoc->m_vecGrammar;
+        return &m_links.pDoc->Store();
     return nullptr;
 }
 
@@ -252,8 +246,8 @@ void CMenuDlg::ShowGrammar(int nIndex)
     m_stcExample->setText(QString::fromStdU16String(record.strExample));
     // The entry's meaning, where it has one, as the heading's tooltip (shown
     // as it stands, markup included) and for screen readers.
-    const CZettelkramDoc* pDoc = m_pDoc ? m_pDoc : m_links.pDoc;
-    const std::u16string* pMeaning = pDoc ? pDoc->m_meanings.Find(record.strGrammar) : nullptr;
+    const CZettelkramDoc* pDoc = m_links.pDoc;
+    const std::u16string* pMeaning = pDoc ? pDoc->GetMeanings().Find(record.strGrammar) : nullptr;
     const QString strMeaning = pMeaning ? QString::fromStdU16String(*pMeaning) : QString();
     m_stcHeading->setToolTip(PlainToolTip(strMeaning));
     m_stcHeading->setAccessibleDescription(strMeaning);
@@ -261,10 +255,19 @@ void CMenuDlg::ShowGrammar(int nIndex)
 
 void CMenuDlg::ShowNextGrammar()
 {
-    // The rotation starts with the start-up tick, which sets m_pDoc.
-    if (!m_pDoc)
+    // The rotation starts with the start-up tick.
+    if (!m_bRotationStarted || !m_links.pDoc)
         return;
-    ShowGrammar(m_rotation.Next(m_pDoc->m_vecGrammar, m_nLevelFilter, m_fnRand));
+    ShowGrammar(m_rotation.Next(m_links.pDoc->Store(), m_nLevelFilter, m_fnRand));
+}
+
+LevelFilter CMenuDlg::LevelChecked() const
+{
+    if (m_radLevel1->isChecked())
+        return kLevelOne;
+    if (m_radLevel2->isChecked())
+        return kLevelTwo;
+    return kLevelBoth;
 }
 
 bool CMenuDlg::IsDlgButtonChecked(int nId) const
@@ -284,9 +287,9 @@ bool CMenuDlg::IsDlgButtonChecked(int nId) const
 void CMenuDlg::OnTimer(int nIDEvent)
 {
     if (nIDEvent == IDT_PANEL_START) {
-        m_pDoc = m_links.pDoc;
-        if (m_pDoc)
-            m_rotation.Build(m_pDoc->m_vecGrammar, m_fnRand);
+        m_bRotationStarted = true;
+        if (m_links.pDoc)
+            m_rotation.Build(m_links.pDoc->Store(), m_fnRand);
         ShowGrammar(m_rotation.First());
         m_timerStart.stop();
     } else if (nIDEvent == IDT_PANEL_ROTATE) {
@@ -325,8 +328,7 @@ bool CMenuDlg::WatchPeriod(bool bMayReport)
         m_spinTimer->SetPos(m_nTimer);
         RestartRotation();
         ShowNextGrammar();
-        Settings::WriteInt(QString::fromLatin1(Settings::kSection), QStringLiteral("Timer"),
-                           m_nTimer);
+        Settings::Write(Settings::kTimer, m_nTimer);
     } else if (result.action == PeriodWatch::Action::Refuse) {
         RefusePeriod(result.error);
     }
@@ -424,12 +426,11 @@ void CMenuDlg::reject()
     hide();
 }
 
-void CMenuDlg::OnLevelChange(int nLevelFilter)
+void CMenuDlg::OnLevelChange(LevelFilter nLevelFilter)
 {
     m_nLevelFilter = nLevelFilter;
     // The list is refilled under the new filter before the rotation steps.
-    if (m_links.fnFillList)
-        m_links.fnFillList();
+    emit LevelFilterChanged(m_nLevelFilter);
     RestartRotation();
     ShowNextGrammar();
 }
@@ -452,15 +453,15 @@ void CMenuDlg::OnBnClickedLevelBoth()
 void CMenuDlg::OnBnClickedGrammarBox()
 {
     if (m_bGrammarBoxHidden) {
-        if (m_pMainFrame) {
-            m_pMainFrame->showNormal();
-            m_pMainFrame->raise();
-            m_pMainFrame->activateWindow();
+        if (m_links.pMainFrame) {
+            m_links.pMainFrame->showNormal();
+            m_links.pMainFrame->raise();
+            m_links.pMainFrame->activateWindow();
         }
         m_btnGrammarBox->setText(QStringLiteral("Hiding gammar box"));
     } else {
-        if (m_pMainFrame)
-            m_pMainFrame->hide();
+        if (m_links.pMainFrame)
+            m_links.pMainFrame->hide();
         m_btnGrammarBox->setText(QStringLiteral("Showing gammar box"));
     }
     m_bGrammarBoxHidden = !m_bGrammarBoxHidden;
@@ -470,14 +471,12 @@ void CMenuDlg::OnBnClickedGrammarBox()
 
 void CMenuDlg::OnBnClickedGame()
 {
-    if (m_links.fnOpenGame)
-        m_links.fnOpenGame();
+    emit GameRequested();
 }
 
 void CMenuDlg::OnBnClickedAbout()
 {
-    if (m_links.fnAbout)
-        m_links.fnAbout();
+    emit AboutRequested();
 }
 
 void CMenuDlg::OnBnClickedExit()
@@ -497,7 +496,7 @@ void CMenuDlg::OnBnClickedSearch()
     const std::size_t nEntries = pStore ? EntryCount(*pStore) : 0;
     // The trailer record is not an entry: after a load of an empty file it
     // holds an empty word that an empty find text would otherwise match.
-    const std::size_t k = m_links.fnFindWord && pStore ? m_links.fnFindWord(m_strFind) : nEntries;
+    const std::size_t k = pStore ? FindGrammarWord(*pStore, m_strFind) : nEntries;
     if (k >= nEntries) {
         MessageBoxes().AppMessage(this, QStringLiteral("No have a your finding word"));
         return;
@@ -508,7 +507,6 @@ void CMenuDlg::OnBnClickedSearch()
     }
     if (m_bGrammarBoxHidden)
         OnBnClickedGrammarBox();
-    if (m_links.fnSelectEntry)
-        m_links.fnSelectEntry(k);
+    emit EntryFound(k);
     ShowGrammar(static_cast<int>(k));
 }

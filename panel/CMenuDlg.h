@@ -2,6 +2,7 @@
 
 #include "study/ExampleRotation.h"
 #include "study/PeriodWatch.h"
+#include "grammar/GrammarStore.h"
 
 #include <QBasicTimer>
 #include <QDialog>
@@ -62,16 +63,6 @@ public:
         // The grammar list, which takes the keyboard focus after the
         // grammar-box button and the search.
         QWidget* pList = nullptr;
-        // Refills the list under the panel's level filter.
-        std::function<void()> fnFillList;
-        // The word search: the first store position whose grammar word equals
-        // the text, the store's size when there is none.
-        std::function<std::size_t(const std::u16string& strWord)> fnFindWord;
-        // Selects, focuses and scrolls to the row that shows a store position.
-        std::function<void(std::size_t nPos)> fnSelectEntry;
-        // "Simple Game" and "About".
-        std::function<void()> fnOpenGame;
-        std::function<void()> fnAbout;
     };
 
     explicit CMenuDlg(QWidget* owner = nullptr);
@@ -124,27 +115,48 @@ public:
     // just reported a refusal.
     bool WatchPeriod(bool bMayReport);
 
-    Links m_links;
-    CZettelkramDoc* m_pDoc = nullptr;
-    QWidget* m_pMainFrame = nullptr;
-    int m_nLevelFilter = 0;
+    // What the panel reaches outside itself; set before OnInitDialog.
+    void SetLinks(Links links) { m_links = std::move(links); }
+    const Links& GetLinks() const { return m_links; }
 
-    ExampleRotation m_rotation;
-    bool m_bGrammarBoxHidden = false;
-    std::u16string m_strFind;
-    QPushButton* m_btnGrammarBox = nullptr;
-    QLabel* m_stcHeading = nullptr;
-    QLabel* m_stcExample = nullptr;
-    int m_nTimer = PeriodField::kDefault;
-    CUpDownCtrl* m_spinTimer = nullptr;
-    QLineEdit* m_editFind = nullptr;
-    QLineEdit* m_editTimer = nullptr;
+    // The level filter the list, the rotation and the game follow.
+    LevelFilter GetLevelFilter() const { return m_nLevelFilter; }
+    // Which level button is checked: kLevelOne for "Level 1", kLevelTwo for
+    // "Level 2", else kLevelBoth.
+    LevelFilter LevelChecked() const;
+    // The rotation's period in seconds.
+    int Period() const { return m_nTimer; }
+    bool IsGrammarBoxHidden() const { return m_bGrammarBoxHidden; }
+    // The start-up tick has come: the rotation runs from here on.
+    bool IsRotationStarted() const { return m_bRotationStarted; }
+    const ExampleRotation& Rotation() const { return m_rotation; }
+    const std::u16string& FindText() const { return m_strFind; }
 
-    // The rotation's random source; tests script it.
-    ExampleRotation::Rand m_fnRand;
-    // Ends the program's event loop with a code (QCoreApplication::exit); a
-    // test that ended its loops for real would leave later loops unable to run.
-    std::function<void(int)> m_fnQuit;
+    QLabel* HeadingLabel() const { return m_stcHeading; }
+    QLabel* ExampleLabel() const { return m_stcExample; }
+    QLineEdit* FindEdit() const { return m_editFind; }
+    QLineEdit* PeriodEdit() const { return m_editTimer; }
+    CUpDownCtrl* PeriodSpin() const { return m_spinTimer; }
+
+    // Test seams: the rotation's random source, and the end of the program's
+    // event loop (QCoreApplication::exit; a test that ended its loops for real
+    // would leave later loops unable to run).
+    void SetRandForTests(ExampleRotation::Rand fnRand) { m_fnRand = std::move(fnRand); }
+    void SetQuitForTests(std::function<void(int)> fnQuit) { m_fnQuit = std::move(fnQuit); }
+    // States a test starts from without the clicks that lead there.
+    void SetLevelFilterForTests(LevelFilter nLevelFilter) { m_nLevelFilter = nLevelFilter; }
+    void SetGrammarBoxHiddenForTests(bool bHidden) { m_bGrammarBoxHidden = bHidden; }
+
+signals:
+    // The level choice changed; the list follows it before the rotation
+    // steps.
+    void LevelFilterChanged(LevelFilter nLevelFilter);
+    // The search found the entry at store position nPos: its row is selected,
+    // focused and scrolled to before the panel shows it.
+    void EntryFound(std::size_t nPos);
+    // "Simple Game" and "About".
+    void GameRequested();
+    void AboutRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -161,10 +173,26 @@ private:
     bool OnKeyPress(QObject* watched, const QKeyEvent* event);
 
     void CreateControls();
-    void OnLevelChange(int nLevelFilter);
+    void OnLevelChange(LevelFilter nLevelFilter);
     void RestartRotation();
     const GrammarStore* Store() const;
     void RefusePeriod(PeriodField::Error error);
+
+    Links m_links;
+    LevelFilter m_nLevelFilter = kLevelBoth;
+    ExampleRotation m_rotation;
+    bool m_bRotationStarted = false;
+    bool m_bGrammarBoxHidden = false;
+    std::u16string m_strFind;
+    QPushButton* m_btnGrammarBox = nullptr;
+    QLabel* m_stcHeading = nullptr;
+    QLabel* m_stcExample = nullptr;
+    int m_nTimer = PeriodField::kDefault;
+    CUpDownCtrl* m_spinTimer = nullptr;
+    QLineEdit* m_editFind = nullptr;
+    QLineEdit* m_editTimer = nullptr;
+    ExampleRotation::Rand m_fnRand;
+    std::function<void(int)> m_fnQuit;
 
     QHash<int, QWidget*> m_mapItems;
     QRadioButton* m_radLevel1 = nullptr;

@@ -1,14 +1,16 @@
 // make-grammar-file: builds the grammar file the program ships from readable
 // UTF-8 sources.
 //
-//   make-grammar-file [--meanings MEANINGS] OUT LEVEL:SOURCE...
+//   make-grammar-file [--meanings MEANINGS] [--translations TRANSLATIONS] OUT LEVEL:SOURCE...
 //
 // Each SOURCE holds one entry per line, "grammar word<TAB>example sentence",
-// optionally followed by "<TAB>meaning"; blank lines and lines starting with
-// '#' are skipped. Entries are numbered 1, 2, 3, ... in the order given, take
-// the LEVEL (1 or 2) of their source and a wrong-answer count of 0. OUT is
-// written the way the program saves it. MEANINGS, when given, receives
-// "grammar word<TAB>meaning" in UTF-8 for every entry that has a meaning.
+// optionally followed by "<TAB>meaning" and then "<TAB>translation" of the
+// sentence; blank lines and lines starting with '#' are skipped. Entries are
+// numbered 1, 2, 3, ... in the order given, take the LEVEL (1 or 2) of their
+// source and a wrong-answer count of 0. OUT is written the way the program
+// saves it. MEANINGS, when given, receives "grammar word<TAB>meaning" in UTF-8
+// for every entry that has a meaning; TRANSLATIONS "grammar word<TAB>example
+// sentence<TAB>translation" for every entry that has a translation.
 
 #include "CommandLine.h"
 #include "grammar/GrammarFile.h"
@@ -39,6 +41,7 @@ bool IsBadField(std::u16string_view field)
         || field.front() == u' ' || field.back() == u' ';
 }
 
+// A meaning or a translation: one line of text, no TAB.
 bool IsBadMeaning(std::u16string_view meaning)
 {
     return meaning.empty() || meaning.find_first_of(u"\r\n\t") != std::u16string_view::npos
@@ -56,7 +59,8 @@ constexpr int kUsage = 2;
 int Usage(const std::string& message)
 {
     std::fprintf(stderr, "make-grammar-file: %s\n"
-                         "usage: make-grammar-file [--meanings MEANINGS] OUT LEVEL:SOURCE...\n",
+                         "usage: make-grammar-file [--meanings MEANINGS] [--translations TRANSLATIONS] OUT "
+                         "LEVEL:SOURCE...\n",
                  message.c_str());
     return kUsage;
 }
@@ -68,9 +72,10 @@ int main(int argc, char** argv)
     const CommandLine args(argc, argv);
     int first = 1;
     std::string meaningsPath;
-    if (args.Count() > 2 && args.Text(1) == "--meanings") {
-        meaningsPath = args.Text(2);
-        first = 3;
+    std::string translationsPath;
+    while (args.Count() > first + 1 && (args.Text(first) == "--meanings" || args.Text(first) == "--translations")) {
+        (args.Text(first) == "--meanings" ? meaningsPath : translationsPath) = args.Text(first + 1);
+        first += 2;
     }
     if (args.Count() - first < 2)
         return Usage("expected OUT and at least one LEVEL:SOURCE");
@@ -78,6 +83,8 @@ int main(int argc, char** argv)
 
     GrammarStore store;
     std::string meanings = "# Grammar word<TAB>meaning, UTF-8, one entry per line. Add lines for your own entries.\n";
+    std::string translations = "# Grammar word<TAB>example sentence<TAB>English translation, UTF-8, one entry per line.\n"
+                               "# A translation is shown while the entry's example is exactly this sentence.\n";
     for (int a = first + 1; a < args.Count(); ++a) {
         const std::string& arg = args.Text(a);
         const std::size_t colon = arg.find(':');
@@ -111,6 +118,15 @@ int main(int argc, char** argv)
             if (const std::size_t second = record.strExample.find(u'\t'); second != std::u16string::npos) {
                 meaning = record.strExample.substr(second + 1);
                 record.strExample.resize(second);
+                std::u16string translation;
+                if (const std::size_t third = meaning.find(u'\t'); third != std::u16string::npos) {
+                    translation = meaning.substr(third + 1);
+                    meaning.resize(third);
+                    if (IsBadMeaning(translation))
+                        return Fail(where + "the translation is empty, has blanks at its ends, or holds a TAB or a line break");
+                    translations += Utf16ToUtf8(record.strGrammar) + '\t' + Utf16ToUtf8(record.strExample) + '\t'
+                        + Utf16ToUtf8(translation) + '\n';
+                }
                 if (IsBadMeaning(meaning))
                     return Fail(where + "the meaning is empty, has blanks at its ends, or holds a TAB or a line break");
                 meanings += Utf16ToUtf8(record.strGrammar) + '\t' + Utf16ToUtf8(meaning) + '\n';
@@ -130,5 +146,7 @@ int main(int argc, char** argv)
         return Fail("cannot write " + outPath);
     if (!meaningsPath.empty() && !WriteFile(PathFromText(meaningsPath), meanings))
         return Fail("cannot write " + meaningsPath);
+    if (!translationsPath.empty() && !WriteFile(PathFromText(translationsPath), translations))
+        return Fail("cannot write " + translationsPath);
     return 0;
 }

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <filesystem>
+
 namespace {
 
 // The nearest of the file messages for an open that failed.
@@ -23,6 +25,11 @@ FileError Cause(const QString& strPath, bool bWrite)
     return FileError::Generic;
 }
 
+std::filesystem::path FilePath(const QString& strPath)
+{
+    return std::filesystem::path(strPath.toStdU16String());
+}
+
 void Report(const QString& strPath, bool bWrite)
 {
     const std::u16string text = FileErrorText(Cause(strPath, bWrite), strPath.toStdU16String());
@@ -30,6 +37,37 @@ void Report(const QString& strPath, bool bWrite)
 }
 
 } // namespace
+
+void CZettelkramDoc::SetCompanions(ConfusableGroups confusable, Meanings meanings)
+{
+    m_confusable = std::move(confusable);
+    m_meanings = std::move(meanings);
+}
+
+void CZettelkramDoc::SetGrammarFile(const QString& strPath)
+{
+    m_strGrammarFile = strPath;
+}
+
+bool CZettelkramDoc::LoadGrammarFile()
+{
+    const FileError error = ::LoadGrammarFile(FilePath(m_strGrammarFile), m_vecGrammar);
+    if (error != FileError::None) {
+        // The store stays as it was. The full path tells the learner which
+        // file it is.
+        const QString strPath = QDir::toNativeSeparators(QFileInfo(m_strGrammarFile).absoluteFilePath());
+        MessageBoxes().AppMessage(nullptr,
+                                  QString::fromStdU16String(FileErrorText(error, strPath.toStdU16String())));
+        return false;
+    }
+    emit GrammarLoaded();
+    return true;
+}
+
+bool CZettelkramDoc::SaveGrammarFile()
+{
+    return ::SaveGrammarFile(FilePath(m_strGrammarFile), m_vecGrammar);
+}
 
 bool CZettelkramDoc::OnNewDocument()
 {

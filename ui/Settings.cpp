@@ -62,6 +62,24 @@ void Remove(const QString& section, const QString& entry)
     store->sync();
 }
 
+int Get(const IntSetting& setting)
+{
+    const int nValue = GetInt(QString::fromLatin1(setting.pszSection), QString::fromLatin1(setting.pszEntry),
+                              setting.nDefault);
+    return nValue >= setting.nMin && nValue <= setting.nMax ? nValue : setting.nDefault;
+}
+
+void Write(const IntSetting& setting, int nValue)
+{
+    WriteInt(QString::fromLatin1(setting.pszSection), QString::fromLatin1(setting.pszEntry), nValue);
+}
+
+QString Get(const StringSetting& setting)
+{
+    return GetString(QString::fromLatin1(setting.pszSection), QString::fromLatin1(setting.pszEntry),
+                     QString::fromUtf8(setting.pszDefault));
+}
+
 void UseFolderForTests(const QString& folder)
 {
     g_testFolder = folder;

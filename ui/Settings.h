@@ -7,9 +7,49 @@
 // Applications", application "Zettelkram", native format (on Windows the
 // registry key HKCU\Software\Local AppWizard-Generated Applications\Zettelkram).
 // Sections: "ZIVUZUVO" (Timer, Level, HighScore), "Recent File List", "Settings".
+#include "study/PeriodField.h"
+
+#include <climits>
+
+// One integer entry of the settings store with its default and the range the
+// program accepts; a stored value outside the range reads as the default.
+struct IntSetting
+{
+    const char* pszSection;
+    const char* pszEntry;
+    int nDefault;
+    int nMin;
+    int nMax;
+};
+
+// One text entry with its default.
+struct StringSetting
+{
+    const char* pszSection;
+    const char* pszEntry;
+    const char* pszDefault;
+};
+
 namespace Settings {
 
 inline constexpr const char* kSection = "ZIVUZUVO";
+
+// Every fixed entry the program reads, in one table. "Level" is only ever
+// read: the panel's level choice lasts for one run.
+inline constexpr IntSetting kTimer{kSection, "Timer", PeriodField::kDefault, PeriodField::kMin,
+                                   PeriodField::kMax};
+inline constexpr IntSetting kLevel{kSection, "Level", 0, 0, 2};
+inline constexpr IntSetting kHighScore{kSection, "HighScore", 0, INT_MIN, INT_MAX};
+inline constexpr StringSetting kBlogKorea{kSection, "BlogKorea", "https://www.jlpt.or.kr/"};
+inline constexpr StringSetting kBlogJapan{kSection, "BlogJapan", "https://www.jlpt.jp/e/"};
+// The recent documents are entries "File1" to "File4" of their own section.
+inline constexpr const char* kRecentFileSection = "Recent File List";
+
+// The entry's value; its default when it is absent, not a number, or outside
+// its range.
+int Get(const IntSetting& setting);
+void Write(const IntSetting& setting, int nValue);
+QString Get(const StringSetting& setting);
 
 // Reads an integer entry of a section; `nDefault` when it is absent, not a
 // number, or a number beyond an int.

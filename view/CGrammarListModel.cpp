@@ -16,7 +16,9 @@ struct ColumnInfo
     int nWidth;
 };
 
-// The trailing blank of the example column's title is part of it.
+// The titles are spelled as the program has always shown them ("Incorrent
+// Count", "Using a example"): learners know them so, and they are kept on
+// purpose. The trailing blank of the example column's title is part of it.
 constexpr std::array<ColumnInfo, CGrammarListModel::kColumnCount> kColumns{{
     {"Number", 70},
     {"Japanese grammar word", 150},

@@ -1,32 +1,17 @@
 #include "CZettelkramView.h"
 
 #include "CGrammarListModel.h"
-#include "grammar/GrammarFile.h"
 #include "ui/CZettelkramDoc.h"
-#include "ui/MessageBoxes.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QHeaderView>
-
-#include <filesystem>
-
-namespace {
-
-std::filesystem::path FilePath(const QString& strPath)
-{
-    return std::filesystem::path(strPath.toStdU16String());
-}
-
-} // namespace
 
 CZettelkramView::CZettelkramView(CZettelkramDoc* pDoc, QWidget* parent)
     : QTableView(parent)
     , m_pDoc(pDoc)
-    , m_pModel(new CGrammarListModel(&pDoc->m_vecGrammar, this))
+    , m_pModel(new CGrammarListModel(&pDoc->Store(), this))
 {
     setObjectName(QStringLiteral("GrammarList"));
-    m_pModel->SetMeanings(&pDoc->m_meanings);
+    m_pModel->SetMeanings(&pDoc->GetMeanings());
     setModel(m_pModel);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -64,34 +49,13 @@ CZettelkramView::CZettelkramView(CZettelkramDoc* pDoc, QWidget* parent)
 
 void CZettelkramView::FillGrammarList()
 {
-    const int nLevelFilter = m_links.fnLevelFilter ? m_links.fnLevelFilter() : 0;
-    m_pModel->Refill(ListedPositions(m_pDoc->m_vecGrammar, nLevelFilter));
-}
-
-bool CZettelkramView::LoadGrammarFile()
-{
-    const FileError error = ::LoadGrammarFile(FilePath(m_strGrammarFile), m_pDoc->m_vecGrammar);
-    if (error != FileError::None) {
-        // The store and the list stay as they were.
-        // The full path tells the learner which file it is.
-        const QString strPath = QDir::toNativeSeparators(QFileInfo(m_strGrammarFile).absoluteFilePath());
-        MessageBoxes().AppMessage(nullptr,
-                                  QString::fromStdU16String(FileErrorText(error, strPath.toStdU16String())));
-        return false;
-    }
-    FillGrammarList();
-    return true;
-}
-
-void CZettelkramView::SaveGrammarFile()
-{
-    // A failed save leaves the old file whole and is not reported.
-    ::SaveGrammarFile(FilePath(m_strGrammarFile), m_pDoc->m_vecGrammar);
+    const LevelFilter nLevelFilter = m_links.fnLevelFilter ? m_links.fnLevelFilter() : kLevelBoth;
+    m_pModel->Refill(ListedPositions(m_pDoc->Store(), nLevelFilter));
 }
 
 std::size_t CZettelkramView::FindGrammarWord(std::u16string strWord) const
 {
-    return ::FindGrammarWord(m_pDoc->m_vecGrammar, strWord);
+    return ::FindGrammarWord(m_pDoc->Store(), strWord);
 }
 
 bool CZettelkramView::SelectEntry(std::size_t nPos)
@@ -117,12 +81,12 @@ void CZettelkramView::OnCurrentOrSelectionChanged()
 void CZettelkramView::OnLvnItemchanged(int nRow)
 {
     const GrammarRecord* pRecord = m_pModel->RecordOfRow(nRow);
-    if (!pRecord || !m_links.fnEntryPicked)
+    if (!pRecord)
         return;
     // The entry is found by the number the row shows. A number 0 or one
     // beyond the last entry names no entry.
     const std::int64_t nIndex = std::int64_t{pRecord->nNum} - 1;
     const bool bEntry =
-        nIndex >= 0 && static_cast<std::size_t>(nIndex) < EntryCount(m_pDoc->m_vecGrammar);
-    m_links.fnEntryPicked(bEntry ? static_cast<int>(nIndex) : -1, *pRecord);
+        nIndex >= 0 && static_cast<std::size_t>(nIndex) < EntryCount(m_pDoc->Store());
+    emit EntryPicked(bEntry ? static_cast<int>(nIndex) : -1, *pRecord);
 }

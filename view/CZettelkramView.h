@@ -1,6 +1,6 @@
 #pragma once
 
-#include "grammar/GrammarRecord.h"
+#include "grammar/GrammarStore.h"
 
 #include <QTableView>
 
@@ -11,21 +11,18 @@
 class CGrammarListModel;
 class CZettelkramDoc;
 
-// The grammar list: the main window's only view. Owns the grammar file's path
-// and the grammar operations the panel and the game call.
+// The grammar list: the main window's only view. Shows the document's store
+// under the panel's level filter and tells which entry the user picks.
 class CZettelkramView : public QTableView
 {
     Q_OBJECT
 public:
     // What the list asks of the windows around it; the application wires it.
-    // Left empty, the list shows both levels and a picked entry goes nowhere.
+    // Left empty, the list shows both levels.
     struct Links
     {
-        // The panel's level filter: 0 both levels, 1 level 1 only, 2 level 2.
-        std::function<int()> fnLevelFilter;
-        // The user picked a row: the store position its number names (-1 when
-        // it names no entry) and the row's own record.
-        std::function<void(int nIndex, const GrammarRecord& row)> fnEntryPicked;
+        // The panel's level filter.
+        std::function<LevelFilter()> fnLevelFilter;
     };
 
     explicit CZettelkramView(CZettelkramDoc* pDoc, QWidget* parent = nullptr);
@@ -33,10 +30,6 @@ public:
     CZettelkramDoc* GetDocument() const { return m_pDoc; }
 
     void FillGrammarList();
-    // Reloads the store from the grammar file and refills the list; false
-    // (after the message) when the file could not be read.
-    bool LoadGrammarFile();
-    void SaveGrammarFile();
     std::size_t FindGrammarWord(std::u16string strWord) const;
 
     // Selects and focuses the one row that shows store position nPos under the
@@ -50,12 +43,17 @@ public:
 
     CGrammarListModel* Model() const { return m_pModel; }
 
-    Links m_links;
-    QString m_strGrammarFile = QStringLiteral("JLPTGrammar.dat");
+    void SetLinks(Links links) { m_links = std::move(links); }
+
+signals:
+    // The user picked a row: the store position its number names (-1 when it
+    // names no entry) and the row's own record.
+    void EntryPicked(int nIndex, const GrammarRecord& row);
 
 private:
     void OnCurrentOrSelectionChanged();
 
     CZettelkramDoc* m_pDoc;
     CGrammarListModel* m_pModel;
+    Links m_links;
 };

@@ -167,7 +167,7 @@ TEST_F(AppTest, EveryRenewalShowsThePanelAndReloadsTheGrammarFile)
         pPanel->hide();
         renew();
         EXPECT_EQ(Rows(), nEntries) << name;
-        EXPECT_EQ(app->Document()->m_vecGrammar.size(), std::size_t(nEntries + 1)) << name;
+        EXPECT_EQ(app->Document()->Store().size(), std::size_t(nEntries + 1)) << name;
         EXPECT_EQ(Panel(), pPanel) << name;
         EXPECT_TRUE(pPanel->isVisible()) << name;
         EXPECT_EQ(pFrame->windowTitle(), CMainFrame::FrameTitle()) << name;
@@ -195,7 +195,7 @@ TEST_F(AppTest, AReloadWithFewerEntriesSendsAnOpenGameBackToItsTitleScreen)
 
     WriteGrammarFile(Here("JLPTGrammar.dat"), 3);
     app->MainFrame()->Action(CMainFrame::ID_FILE_NEW)->trigger();
-    ASSERT_EQ(app->Document()->m_vecGrammar.size(), 4u);
+    ASSERT_EQ(app->Document()->Store().size(), 4u);
     EXPECT_FALSE(rules.State().m_bPlaying);
     EXPECT_TRUE(rules.State().m_strLastWrong.empty()) << "no earlier miss is left to show";
     EXPECT_EQ(rules.State().m_vecQuestion.size(), 3u);
@@ -212,7 +212,7 @@ TEST_F(AppTest, DocumentOnTheCommandLineOpensEmptyAndTheListStillFills)
     ASSERT_TRUE(app->InitInstance({QStringLiteral("zettelkram"), Here("notes.Xml")}));
     EXPECT_TRUE(boxes.texts.isEmpty());
     EXPECT_EQ(Rows(), 4);
-    EXPECT_EQ(app->Document()->m_strPathName, QFileInfo(Here("notes.Xml")).absoluteFilePath());
+    EXPECT_EQ(app->Document()->PathName(), QFileInfo(Here("notes.Xml")).absoluteFilePath());
     app->ExitInstance();
 
     // A document that cannot be opened is reported; the program starts anyway.

@@ -78,7 +78,7 @@ private:
 TEST(EntryTextTest, PanelAndStatusBarShowTheTagsOfAnEntry)
 {
     CZettelkramDoc doc;
-    doc.m_vecGrammar = TaggedStore();
+    doc.Store() = TaggedStore();
     CMainFrame frame;
     auto* pView = new CZettelkramView(&doc, &frame);
     frame.setCentralWidget(pView);
@@ -90,8 +90,8 @@ TEST(EntryTextTest, PanelAndStatusBarShowTheTagsOfAnEntry)
     const CMenuDlg* pPanel = windows.Panel();
     const QString strHeading = QStringLiteral("[Num:2] <b>ば</b>  (1級文法)");
     const std::pair<const QLabel*, QString> shown[] = {
-        {pPanel->m_stcHeading, strHeading},
-        {pPanel->m_stcExample, QString::fromStdU16String(kExample)},
+        {pPanel->HeadingLabel(), strHeading},
+        {pPanel->ExampleLabel(), QString::fromStdU16String(kExample)},
         {frame.PaneLabel(CMainFrame::kPaneNumber), strHeading},
         {frame.PaneLabel(CMainFrame::kPaneExample), QString::fromStdU16String(kExample)},
     };

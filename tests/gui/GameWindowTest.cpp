@@ -180,14 +180,14 @@ TEST_F(GameWindowTest, IsAFixedUnclosableWindowWithItsFrameTimerRunning)
 TEST_F(GameWindowTest, ThePanelGetsTheWindowAndTheWindowThePanelsStore)
 {
     CZettelkramDoc doc;
-    doc.m_vecGrammar = MakeStore(4);
+    doc.Store() = MakeStore(4);
     CZettelkramView view(&doc);
     WindowWiring windows(doc, view);
     windows.OnShowMenu();
     windows.Panel()->OnBnClickedGame();
     CGameDlg* pGame = windows.Game();
     ASSERT_NE(pGame, nullptr);
-    EXPECT_EQ(pGame->m_rules.Store(), &doc.m_vecGrammar);
+    EXPECT_EQ(pGame->m_rules.Store(), &doc.Store());
     windows.Panel()->OnBnClickedGame();
     EXPECT_EQ(windows.Game(), pGame);
 }
@@ -444,7 +444,7 @@ TEST(GameEndToEndTest, ALostGameWritesTheRaisedCountsToTheFileAndTheList)
     CGameDlg* pGame = windows.Game();
     ASSERT_NE(pGame, nullptr);
     EXPECT_TRUE(pGame->isVisible());
-    EXPECT_EQ(&pGame->m_rules.Store()->front(), &doc.m_vecGrammar.front());
+    EXPECT_EQ(&pGame->m_rules.Store()->front(), &doc.Store().front());
 
     const auto click = [&](QPoint pt) {
         QMouseEvent move(QEvent::MouseMove, pt, pGame->mapToGlobal(pt), Qt::NoButton, Qt::NoButton, Qt::NoModifier);

@@ -43,10 +43,12 @@ protected:
     void SetUp() override
     {
         SetMessageBoxes(&boxes);
-        doc.m_vecGrammar = {Entry(1, u"をものともせず", 1), Entry(2, u"ものの", 2), Entry(3, u"<b>ば</b>", 2)};
-        doc.m_vecGrammar.push_back(doc.m_vecGrammar.back());
-        doc.m_meanings.AddText("をものともせず\tin spite of (an obstacle); undaunted by\n"
-                               "<b>ば</b>\tif <i>not</i> bold\n");
+        doc.Store() = {Entry(1, u"をものともせず", 1), Entry(2, u"ものの", 2), Entry(3, u"<b>ば</b>", 2)};
+        doc.Store().push_back(doc.Store().back());
+        Meanings meanings;
+        meanings.AddText("をものともせず\tin spite of (an obstacle); undaunted by\n"
+                         "<b>ば</b>\tif <i>not</i> bold\n");
+        doc.SetCompanions({}, std::move(meanings));
         frame = std::make_unique<QMainWindow>();
         view = new CZettelkramView(&doc);
         frame->setCentralWidget(view);
@@ -135,8 +137,8 @@ TEST_F(MeaningsTest, ARowsWordAndExampleCellsCarryItsMeaning)
 TEST_F(MeaningsTest, ThePanelHeadingCarriesTheMeaningOfTheEntryItShows)
 {
     panel = new CMenuDlg(frame.get());
-    panel->m_links.pDoc = &doc;
-    panel->m_fnRand = [] { return 0; };
+    panel->SetLinks({&doc});
+    panel->SetRandForTests([] { return 0; });
     panel->OnInitDialog();
     panel->show();
     // The start-up tick shows an entry of its own; it is past before the
@@ -152,13 +154,13 @@ TEST_F(MeaningsTest, ThePanelHeadingCarriesTheMeaningOfTheEntryItShows)
     for (const auto& s : shows) {
         SCOPED_TRACE(s.nIndex);
         panel->ShowGrammar(s.nIndex);
-        QLabel* pHeading = panel->m_stcHeading;
+        QLabel* pHeading = panel->HeadingLabel();
         EXPECT_EQ(pHeading->accessibleDescription(), s.strMeaning);
         EXPECT_EQ(pHeading->toolTip().isEmpty(), s.strMeaning.isEmpty());
         EXPECT_EQ(HoverText(pHeading, pHeading->rect().center()),
                   s.strMeaning.isEmpty() ? QString() : PlainToolTip(s.strMeaning));
         // The example below has no tooltip of its own.
-        EXPECT_TRUE(panel->m_stcExample->toolTip().isEmpty());
+        EXPECT_TRUE(panel->ExampleLabel()->toolTip().isEmpty());
     }
 }
 
@@ -185,7 +187,7 @@ TEST(CompanionFilesAtStartTest, TheFilesBesideTheGrammarFileAreReadOnceAtStart)
         ASSERT_TRUE(app->InitInstance({QStringLiteral("zettelkram")}));
         app->Windows()->Panel()->OnBnClickedGame();
         ASSERT_NE(app->Windows()->Game(), nullptr);
-        EXPECT_EQ(app->Windows()->Game()->m_rules.Confusable(), &app->Document()->m_confusable);
+        EXPECT_EQ(app->Windows()->Game()->m_rules.Confusable(), &app->Document()->Confusable());
     };
     // The game window goes with the windows, before the document it reads.
     const auto end = [&] { app->ExitInstance(); };
@@ -196,8 +198,8 @@ TEST(CompanionFilesAtStartTest, TheFilesBesideTheGrammarFileAreReadOnceAtStart)
     // Without the files: nothing, and no message.
     start();
     EXPECT_TRUE(boxes.texts.isEmpty());
-    EXPECT_TRUE(app->Document()->m_meanings.empty());
-    EXPECT_TRUE(app->Document()->m_confusable.empty());
+    EXPECT_TRUE(app->Document()->GetMeanings().empty());
+    EXPECT_TRUE(app->Document()->Confusable().empty());
     EXPECT_TRUE(tooltip(0).isEmpty());
     end();
 
@@ -205,7 +207,7 @@ TEST(CompanionFilesAtStartTest, TheFilesBesideTheGrammarFileAreReadOnceAtStart)
     std::ofstream(programDir.filePath(QStringLiteral("confusable.tsv")).toStdString()) << "ともなると\tともなれば\n";
     start();
     EXPECT_TRUE(boxes.texts.isEmpty());
-    EXPECT_TRUE(app->Document()->m_confusable.AreConfusable(u"ともなると", u"ともなれば"));
+    EXPECT_TRUE(app->Document()->Confusable().AreConfusable(u"ともなると", u"ともなれば"));
     EXPECT_TRUE(tooltip(0).isEmpty());
     EXPECT_EQ(tooltip(2), PlainToolTip(QStringLiteral("although")));
 

@@ -52,7 +52,7 @@ protected:
         SetMessageBoxes(&boxes);
         Settings::WriteInt(kSection, QStringLiteral("Timer"), 30);
         Settings::WriteInt(kSection, QStringLiteral("Level"), 0);
-        doc.m_vecGrammar = FixtureStore();
+        doc.Store() = FixtureStore();
     }
 
     void TearDown() override
@@ -78,13 +78,13 @@ protected:
         windows->OnShowMenu();
         m_pDlg = windows->Panel();
         auto next = std::make_shared<int>(0);
-        m_pDlg->m_fnRand = [next] { return ++*next; };
+        m_pDlg->SetRandForTests([next] { return ++*next; });
         pView->FillGrammarList();
         return *m_pDlg;
     }
 
-    QString Heading() const { return m_pDlg->m_stcHeading->text(); }
-    QString Example() const { return m_pDlg->m_stcExample->text(); }
+    QString Heading() const { return m_pDlg->HeadingLabel()->text(); }
+    QString Example() const { return m_pDlg->ExampleLabel()->text(); }
     QPushButton* Button(int nId) const
     {
         return qobject_cast<QPushButton*>(m_pDlg->GetDlgItem(nId));
@@ -220,17 +220,17 @@ TEST_F(PanelTest, InitialisationReadsLevelAndTimerAndStartsBothTimers)
         Settings::WriteInt(kSection, QStringLiteral("Level"), c.nLevel);
         Settings::WriteInt(kSection, QStringLiteral("Timer"), c.nTimer);
         CMenuDlg& dlg = Open();
-        EXPECT_EQ(dlg.m_nLevelFilter, c.nFilter);
+        EXPECT_EQ(dlg.GetLevelFilter(), c.nFilter);
         EXPECT_TRUE(dlg.IsDlgButtonChecked(c.nChecked));
-        EXPECT_EQ(dlg.m_nTimer, c.nPeriod);
-        EXPECT_EQ(dlg.m_editTimer->text(), QString::number(c.nPeriod));
+        EXPECT_EQ(dlg.Period(), c.nPeriod);
+        EXPECT_EQ(dlg.PeriodEdit()->text(), QString::number(c.nPeriod));
         EXPECT_TRUE(dlg.IsTimerRunning(IDT_PANEL_START));
         EXPECT_TRUE(dlg.IsTimerRunning(IDT_PANEL_ROTATE));
         EXPECT_EQ(dlg.RotationIntervalMs(), c.nPeriod * 1000);
-        EXPECT_EQ(dlg.m_pMainFrame, frame.get());
+        EXPECT_EQ(dlg.GetLinks().pMainFrame, frame.get());
         EXPECT_TRUE(frame->isMinimized());
-        EXPECT_TRUE(dlg.m_bGrammarBoxHidden);
-        EXPECT_EQ(dlg.m_pDoc, nullptr);
+        EXPECT_TRUE(dlg.IsGrammarBoxHidden());
+        EXPECT_FALSE(dlg.IsRotationStarted());
         EXPECT_TRUE(Heading().isEmpty());
         // The stored entries are read, never written back.
         EXPECT_EQ(Settings::GetInt(kSection, QStringLiteral("Level"), 99), c.nLevel);
@@ -247,16 +247,17 @@ TEST_F(PanelTest, StartupTickShowsTheFirstOfTheOrderOnceInAzukiFont)
     dlg.OnTimer(IDT_PANEL_START);
     EXPECT_FALSE(dlg.IsTimerRunning(IDT_PANEL_START));
     EXPECT_TRUE(dlg.IsTimerRunning(IDT_PANEL_ROTATE));
-    EXPECT_EQ(dlg.m_pDoc, &doc);
-    EXPECT_EQ(dlg.m_rotation.Order(), (std::vector<unsigned>{0, 1, 2, 3, 4, 5}));
+    EXPECT_TRUE(dlg.IsRotationStarted());
+    EXPECT_EQ(dlg.GetLinks().pDoc, &doc);
+    EXPECT_EQ(dlg.Rotation().Order(), (std::vector<unsigned>{0, 1, 2, 3, 4, 5}));
     EXPECT_EQ(Heading(), QStringLiteral("[Num:1] につけ  (1級文法)"));
     EXPECT_EQ(Example(), QStringLiteral("例文：につけ"));
 
     const int nDpiY = dlg.logicalDpiY();
-    EXPECT_EQ(dlg.m_stcHeading->font().family(), QStringLiteral("azuki_font"));
-    EXPECT_EQ(dlg.m_stcHeading->font().pixelSize(), (nDpiY * 140 + 360) / 720);
-    EXPECT_EQ(dlg.m_stcExample->font().family(), QStringLiteral("azuki_font"));
-    EXPECT_EQ(dlg.m_stcExample->font().pixelSize(), (nDpiY * 200 + 360) / 720);
+    EXPECT_EQ(dlg.HeadingLabel()->font().family(), QStringLiteral("azuki_font"));
+    EXPECT_EQ(dlg.HeadingLabel()->font().pixelSize(), (nDpiY * 140 + 360) / 720);
+    EXPECT_EQ(dlg.ExampleLabel()->font().family(), QStringLiteral("azuki_font"));
+    EXPECT_EQ(dlg.ExampleLabel()->font().pixelSize(), (nDpiY * 200 + 360) / 720);
 
     // -1 (a row numbered 0) and positions outside the store leave the box.
     for (int nIndex : {-1, 7, 1000, -5}) {
@@ -285,7 +286,7 @@ TEST_F(PanelTest, RotationFollowsTheOrderAndTheLevelChoice)
     // shows at once; the rotation goes on from its place.
     shown.clear();
     qobject_cast<QRadioButton*>(dlg.GetDlgItem(IDC_LEVEL1))->click();
-    EXPECT_EQ(dlg.m_nLevelFilter, 1);
+    EXPECT_EQ(dlg.GetLevelFilter(), 1);
     EXPECT_EQ(pView->model()->rowCount(), 4); // level 3 stays listed
     EXPECT_TRUE(dlg.IsTimerRunning(IDT_PANEL_ROTATE));
     shown << Heading().section(QLatin1Char(']'), 0, 0);
@@ -304,30 +305,30 @@ TEST_F(PanelTest, ANewPeriodRestartsTheRotationShowsTheNextAndIsStored)
     CMenuDlg& dlg = Open();
     dlg.OnTimer(IDT_PANEL_START);
 
-    dlg.m_editTimer->setText(QStringLiteral("45"));
+    dlg.PeriodEdit()->setText(QStringLiteral("45"));
     Deliver(&dlg);
-    EXPECT_EQ(dlg.m_nTimer, 45);
+    EXPECT_EQ(dlg.Period(), 45);
     EXPECT_EQ(dlg.RotationIntervalMs(), 45000);
     EXPECT_EQ(Heading(), QStringLiteral("[Num:2] ものの  (2級文法)"));
     EXPECT_EQ(Settings::GetInt(kSection, QStringLiteral("Timer"), 0), 45);
 
     // The arrows and the Up and Down keys step by one and stop at the ends.
-    dlg.m_spinTimer->UpButton()->click();
-    EXPECT_EQ(dlg.m_editTimer->text(), QStringLiteral("46"));
+    dlg.PeriodSpin()->UpButton()->click();
+    EXPECT_EQ(dlg.PeriodEdit()->text(), QStringLiteral("46"));
     EXPECT_EQ(dlg.RotationIntervalMs(), 46000);
     EXPECT_EQ(Heading(), QStringLiteral("[Num:3] わけだ  (1級文法)"));
-    Key(dlg.m_editTimer, Qt::Key_Down);
-    Key(dlg.m_editTimer, Qt::Key_Down);
-    EXPECT_EQ(dlg.m_editTimer->text(), QStringLiteral("44"));
+    Key(dlg.PeriodEdit(), Qt::Key_Down);
+    Key(dlg.PeriodEdit(), Qt::Key_Down);
+    EXPECT_EQ(dlg.PeriodEdit()->text(), QStringLiteral("44"));
     EXPECT_EQ(Settings::GetInt(kSection, QStringLiteral("Timer"), 0), 44);
-    dlg.m_editTimer->setText(QStringLiteral("179"));
+    dlg.PeriodEdit()->setText(QStringLiteral("179"));
     for (int i = 0; i < 3; ++i)
-        Key(dlg.m_editTimer, Qt::Key_Up);
-    EXPECT_EQ(dlg.m_nTimer, 180);
-    dlg.m_editTimer->setText(QStringLiteral("11"));
+        Key(dlg.PeriodEdit(), Qt::Key_Up);
+    EXPECT_EQ(dlg.Period(), 180);
+    dlg.PeriodEdit()->setText(QStringLiteral("11"));
     for (int i = 0; i < 3; ++i)
-        dlg.m_spinTimer->DownButton()->click();
-    EXPECT_EQ(dlg.m_nTimer, 10);
+        dlg.PeriodSpin()->DownButton()->click();
+    EXPECT_EQ(dlg.Period(), 10);
     EXPECT_EQ(dlg.RotationIntervalMs(), 10000);
     EXPECT_TRUE(boxes.texts.isEmpty());
 }
@@ -339,9 +340,9 @@ TEST_F(PanelTest, ARefusedPeriodIsReportedOnceAndNeverTaken)
     const QString heading = Heading();
 
     // While the user types in the field nothing is refused.
-    dlg.m_editTimer->setFocus();
-    dlg.m_editTimer->setText(QStringLiteral("4"));
-    Deliver(dlg.m_editTimer);
+    dlg.PeriodEdit()->setFocus();
+    dlg.PeriodEdit()->setText(QStringLiteral("4"));
+    Deliver(dlg.PeriodEdit());
     Deliver(&dlg);
     EXPECT_TRUE(boxes.texts.isEmpty());
 
@@ -355,17 +356,17 @@ TEST_F(PanelTest, ARefusedPeriodIsReportedOnceAndNeverTaken)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         boxes.texts.clear();
-        dlg.m_editTimer->setText(QString::fromUtf8(c.text));
-        dlg.m_editFind->setFocus(); // the user leaves the field
-        QWidget* const targets[] = {&dlg, dlg.m_editFind, dlg.GetDlgItem(IDC_SEARCH),
+        dlg.PeriodEdit()->setText(QString::fromUtf8(c.text));
+        dlg.FindEdit()->setFocus(); // the user leaves the field
+        QWidget* const targets[] = {&dlg, dlg.FindEdit(), dlg.GetDlgItem(IDC_SEARCH),
                                     dlg.GetDlgItem(IDC_LEVEL2)};
         for (QWidget* pTarget : targets)
             Deliver(pTarget);
         Deliver(&dlg);
         EXPECT_EQ(boxes.texts, QStringList{QString::fromUtf8(c.message)});
-        EXPECT_EQ(dlg.focusWidget(), dlg.m_editTimer);
-        EXPECT_EQ(dlg.m_editTimer->selectedText(), dlg.m_editTimer->text());
-        EXPECT_EQ(dlg.m_nTimer, 30);
+        EXPECT_EQ(dlg.focusWidget(), dlg.PeriodEdit());
+        EXPECT_EQ(dlg.PeriodEdit()->selectedText(), dlg.PeriodEdit()->text());
+        EXPECT_EQ(dlg.Period(), 30);
         EXPECT_EQ(dlg.RotationIntervalMs(), 30000);
         EXPECT_EQ(Settings::GetInt(kSection, QStringLiteral("Timer"), 0), 30);
         EXPECT_EQ(Heading(), heading);
@@ -375,9 +376,9 @@ TEST_F(PanelTest, ARefusedPeriodIsReportedOnceAndNeverTaken)
 TEST_F(PanelTest, TheClickThatBringsUpARefusalPressesNothing)
 {
     CMenuDlg& dlg = Open();
-    dlg.m_editTimer->setText(QStringLiteral("abc"));
+    dlg.PeriodEdit()->setText(QStringLiteral("abc"));
     auto* pSearch = Button(IDC_SEARCH);
-    dlg.m_editFind->setFocus();
+    dlg.FindEdit()->setFocus();
     const QPointF at(5, 5);
     QMouseEvent press(QEvent::MouseButtonPress, at, pSearch->mapToGlobal(at), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
@@ -390,15 +391,15 @@ TEST_F(PanelTest, TheFindBoxTakesTextFromTheInputMethod)
 {
     CMenuDlg& dlg = Open();
     dlg.OnTimer(IDT_PANEL_START);
-    EXPECT_TRUE(dlg.m_editFind->testAttribute(Qt::WA_InputMethodEnabled));
+    EXPECT_TRUE(dlg.FindEdit()->testAttribute(Qt::WA_InputMethodEnabled));
     QInputMethodEvent preedit(QStringLiteral("ばかり"), {});
-    QCoreApplication::sendEvent(dlg.m_editFind, &preedit);
+    QCoreApplication::sendEvent(dlg.FindEdit(), &preedit);
     QInputMethodEvent commit;
     commit.setCommitString(QStringLiteral("ばかりに"));
-    QCoreApplication::sendEvent(dlg.m_editFind, &commit);
-    EXPECT_EQ(dlg.m_editFind->text(), QStringLiteral("ばかりに"));
+    QCoreApplication::sendEvent(dlg.FindEdit(), &commit);
+    EXPECT_EQ(dlg.FindEdit()->text(), QStringLiteral("ばかりに"));
 
-    Key(dlg.m_editFind, Qt::Key_Return);
+    Key(dlg.FindEdit(), Qt::Key_Return);
     EXPECT_TRUE(boxes.texts.isEmpty());
     EXPECT_EQ(pView->currentIndex().row(), 3);
     EXPECT_TRUE(Heading().startsWith(QStringLiteral("[Num:4] ばかりに")));
@@ -424,8 +425,8 @@ TEST_F(PanelTest, EnterSearchesAndEscapeDoesNothingOnAnyControl)
     // The buttons' own actions did not run.
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(windows->Game(), nullptr);
-    EXPECT_TRUE(dlg.m_bGrammarBoxHidden);
-    EXPECT_EQ(dlg.m_nLevelFilter, 0);
+    EXPECT_TRUE(dlg.IsGrammarBoxHidden());
+    EXPECT_EQ(dlg.GetLevelFilter(), 0);
 }
 
 TEST_F(PanelTest, SearchFindsTheExactWordUnderTheLevelFilter)
@@ -453,7 +454,7 @@ TEST_F(PanelTest, SearchFindsTheExactWordUnderTheLevelFilter)
         if (c.nFilter == 2)
             dlg.OnBnClickedLevel2();
         const QString heading = Heading();
-        dlg.m_editFind->setText(QString::fromUtf8(c.word));
+        dlg.FindEdit()->setText(QString::fromUtf8(c.word));
         dlg.OnBnClickedSearch();
 
         EXPECT_EQ(frame->focusWidget(), pView);
@@ -462,7 +463,7 @@ TEST_F(PanelTest, SearchFindsTheExactWordUnderTheLevelFilter)
             EXPECT_EQ(boxes.texts, QStringList{QString::fromUtf8(c.message)});
             EXPECT_TRUE(rows.isEmpty());
             EXPECT_EQ(Heading(), heading);
-            EXPECT_TRUE(dlg.m_bGrammarBoxHidden);
+            EXPECT_TRUE(dlg.IsGrammarBoxHidden());
         } else {
             EXPECT_TRUE(boxes.texts.isEmpty());
             ASSERT_EQ(rows.size(), 1);
@@ -470,7 +471,7 @@ TEST_F(PanelTest, SearchFindsTheExactWordUnderTheLevelFilter)
             EXPECT_EQ(pView->currentIndex().row(), c.nRow);
             EXPECT_TRUE(Heading().startsWith(QStringLiteral("[Num:%1]").arg(c.nNum)));
             // A hit while the grammar box is hidden shows it first.
-            EXPECT_FALSE(dlg.m_bGrammarBoxHidden);
+            EXPECT_FALSE(dlg.IsGrammarBoxHidden());
             EXPECT_EQ(Button(IDC_GRAMMAR_BOX)->text(), QStringLiteral("Hiding gammar box"));
             EXPECT_FALSE(frame->isMinimized());
         }
@@ -484,7 +485,7 @@ TEST_F(PanelTest, SearchInAStoreWithoutEntriesFindsNothing)
 {
     GrammarStore trailerOnly(1); // an empty file loads only the trailer record
     for (const GrammarStore& store : {GrammarStore{}, trailerOnly}) {
-        doc.m_vecGrammar = store;
+        doc.Store() = store;
         CMenuDlg& dlg = Open();
         dlg.OnBnClickedSearch(); // before the start-up tick too
         dlg.OnTimer(IDT_PANEL_START);
@@ -532,14 +533,14 @@ TEST_F(PanelTest, ExitHidesThePanelAndEndsTheProgramWithZero)
 {
     CMenuDlg& dlg = Open();
     QList<int> codes;
-    dlg.m_fnQuit = [&](int nCode) { codes << nCode; };
+    dlg.SetQuitForTests([&](int nCode) { codes << nCode; });
     Button(IDC_EXIT)->click();
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(codes, QList<int>{0});
 
     // A refused period keeps the panel on screen; the program ends all the same.
     dlg.show();
-    dlg.m_editTimer->setText(QStringLiteral("x"));
+    dlg.PeriodEdit()->setText(QStringLiteral("x"));
     dlg.OnBnClickedExit();
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(codes, (QList<int>{0, 0}));
@@ -563,21 +564,21 @@ TEST_F(PanelTest, APeriodStoredByOneRunIsUsedByTheNext)
 {
     {
         CMenuDlg& dlg = Open();
-        dlg.m_editTimer->setText(QStringLiteral("45"));
+        dlg.PeriodEdit()->setText(QStringLiteral("45"));
         Deliver(&dlg);
         delete m_pDlg;
         m_pDlg = nullptr;
     }
     CMenuDlg& dlg = Open();
-    EXPECT_EQ(dlg.m_editTimer->text(), QStringLiteral("45"));
+    EXPECT_EQ(dlg.PeriodEdit()->text(), QStringLiteral("45"));
     EXPECT_EQ(dlg.RotationIntervalMs(), 45000);
 }
 
 TEST_F(PanelTest, SmallAndShrinkingStoresNeverShowOutsideTheStore)
 {
     // One entry: shown at start-up, the rotation stays idle.
-    doc.m_vecGrammar = GrammarStore{Entry(1, u"につけ", 2)};
-    doc.m_vecGrammar.push_back(doc.m_vecGrammar.back());
+    doc.Store() = GrammarStore{Entry(1, u"につけ", 2)};
+    doc.Store().push_back(doc.Store().back());
     CMenuDlg& dlg = Open();
     dlg.OnTimer(IDT_PANEL_START);
     const QString one = Heading();
@@ -588,17 +589,17 @@ TEST_F(PanelTest, SmallAndShrinkingStoresNeverShowOutsideTheStore)
     EXPECT_EQ(Heading(), one);
 
     // No entry at all after a reload: nothing new is shown.
-    doc.m_vecGrammar.clear();
+    doc.Store().clear();
     dlg.OnBnClickedLevelBoth();
     dlg.OnTimer(IDT_PANEL_ROTATE);
     EXPECT_EQ(Heading(), one);
 
     // A larger store, then a smaller one: every step shows an entry it holds.
-    doc.m_vecGrammar = FixtureStore();
+    doc.Store() = FixtureStore();
     for (int i = 0; i < 3; ++i)
         dlg.OnTimer(IDT_PANEL_ROTATE);
-    doc.m_vecGrammar = GrammarStore{Entry(1, u"わけだ", 1), Entry(2, u"ものの", 2)};
-    doc.m_vecGrammar.push_back(doc.m_vecGrammar.back());
+    doc.Store() = GrammarStore{Entry(1, u"わけだ", 1), Entry(2, u"ものの", 2)};
+    doc.Store().push_back(doc.Store().back());
     for (int i = 0; i < 4; ++i) {
         dlg.OnTimer(IDT_PANEL_ROTATE);
         EXPECT_TRUE(Heading() == QStringLiteral("[Num:1] わけだ  (1級文法)")

@@ -77,8 +77,8 @@ TEST(SettingsTest, ThePanelAndTheGameStartFromTheDefaultsForValuesBeyondAnInt)
     CZettelkramView view(&doc);
     WindowWiring windows(doc, view);
     windows.OnShowMenu();
-    EXPECT_EQ(windows.Panel()->m_nTimer, 30);
-    EXPECT_EQ(windows.Panel()->m_editTimer->text(), QStringLiteral("30"));
+    EXPECT_EQ(windows.Panel()->Period(), 30);
+    EXPECT_EQ(windows.Panel()->PeriodEdit()->text(), QStringLiteral("30"));
 
     CGameDlg game;
     EXPECT_EQ(game.m_rules.State().m_nHighScore, 0);

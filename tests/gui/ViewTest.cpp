@@ -49,7 +49,7 @@ protected:
     void SetUp() override
     {
         SetMessageBoxes(&boxes);
-        doc.m_vecGrammar = Fixture();
+        doc.Store() = Fixture();
         view = new CZettelkramView(&doc, &frame);
         frame.setCentralWidget(view);
         frame.resize(900, 400);
@@ -68,7 +68,7 @@ protected:
             windows->OnShowMenu();
             panel = windows->Panel();
         }
-        panel->m_nLevelFilter = nLevelFilter;
+        panel->SetLevelFilterForTests(static_cast<LevelFilter>(nLevelFilter));
     }
 
     QStringList Column(int nColumn) const
@@ -163,7 +163,7 @@ TEST_F(ViewTest, WithoutPanelOrEntriesTheListIsFilledSafely)
     view->FillGrammarList();
     EXPECT_EQ(view->model()->rowCount(), 5) << "the trailer record is never listed";
 
-    doc.m_vecGrammar.clear();
+    doc.Store().clear();
     view->FillGrammarList();
     EXPECT_EQ(view->model()->rowCount(), 0);
 }
@@ -191,9 +191,9 @@ TEST_F(ViewTest, NumberThatNamesNoEntryShowsNothingInThePanel)
 {
     // The panel finds the entry by the row's number: 0 and a number past the
     // last entry name none. The status bar still shows the row's own texts.
-    doc.m_vecGrammar = {Entry(1, u"につけ", 1), Entry(0, u"ゼロ", 1), Entry(99, u"遠く", 2),
+    doc.Store() = {Entry(1, u"につけ", 1), Entry(0, u"ゼロ", 1), Entry(99, u"遠く", 2),
                         Entry(-5, u"負", 1)};
-    doc.m_vecGrammar.push_back(doc.m_vecGrammar.back());
+    doc.Store().push_back(doc.Store().back());
     UsePanel(0);
     view->FillGrammarList();
     view->selectRow(0);
@@ -227,7 +227,7 @@ TEST_F(ViewTest, RowOfAnEntryIsFoundUnderTheFilter)
 
 TEST_F(ViewTest, SelectedEntryIsScrolledFullyIntoView)
 {
-    GrammarStore& store = doc.m_vecGrammar;
+    GrammarStore& store = doc.Store();
     store.clear();
     for (int i = 1; i <= 2000; ++i)
         store.push_back(Entry(i, u"語" + std::u16string(1, static_cast<char16_t>(u'0' + i % 10)), 1 + i % 2));
@@ -298,8 +298,8 @@ TEST_F(ViewTest, TheRowThatTheFocusMadeCurrentShowsWhenPicked)
         // A fresh start: no current row, nothing shown, the panel active.
         view->selectionModel()->clear();
         frame.SetPaneText(0, strInitial);
-        panel->m_stcHeading->clear();
-        panel->m_bGrammarBoxHidden = true;
+        panel->HeadingLabel()->clear();
+        panel->SetGrammarBoxHiddenForTests(true);
         frame.showNormal();
         const auto activeWindowIs = [](QWidget* pWindow) {
             return QTest::qWaitFor([pWindow] { return QApplication::activeWindow() == pWindow; });
@@ -315,7 +315,7 @@ TEST_F(ViewTest, TheRowThatTheFocusMadeCurrentShowsWhenPicked)
 
         c.pick();
         EXPECT_EQ(frame.PaneText(0).toStdString(), c.shown);
-        EXPECT_EQ(panel->m_stcHeading->text().toStdString(), c.shown);
+        EXPECT_EQ(panel->HeadingLabel()->text().toStdString(), c.shown);
     }
     frame.hide();
 }
@@ -344,25 +344,25 @@ protected:
 TEST_F(GrammarFileTest, MissingFileGivesOneMessageAndKeepsStoreAndList)
 {
     view->FillGrammarList();
-    view->LoadGrammarFile();
+    doc.LoadGrammarFile();
     EXPECT_EQ(boxes.texts, QStringList{QDir::toNativeSeparators(dir.filePath(QStringLiteral("JLPTGrammar.dat")))
                                        + QStringLiteral(" was not found.")});
-    EXPECT_EQ(doc.m_vecGrammar, Fixture());
+    EXPECT_EQ(doc.Store(), Fixture());
     EXPECT_EQ(view->model()->rowCount(), 5);
 }
 
 TEST_F(GrammarFileTest, SaveThenLoadGivesTheSameStoreAndRefills)
 {
-    doc.m_vecGrammar[1].nIncorrect = 13;
-    view->SaveGrammarFile();
-    const GrammarStore saved = doc.m_vecGrammar;
+    doc.Store()[1].nIncorrect = 13;
+    doc.SaveGrammarFile();
+    const GrammarStore saved = doc.Store();
 
-    doc.m_vecGrammar.clear();
+    doc.Store().clear();
     view->FillGrammarList();
-    view->LoadGrammarFile();
+    doc.LoadGrammarFile();
     EXPECT_TRUE(boxes.texts.isEmpty());
-    EXPECT_EQ(doc.m_vecGrammar.size(), saved.size());
-    EXPECT_EQ(doc.m_vecGrammar[1].nIncorrect, 13);
+    EXPECT_EQ(doc.Store().size(), saved.size());
+    EXPECT_EQ(doc.Store()[1].nIncorrect, 13);
     EXPECT_EQ(view->model()->rowCount(), 5);
     EXPECT_EQ(view->FindGrammarWord(u"ばかりに"), 4u);
 }
@@ -374,7 +374,7 @@ TEST_F(GrammarFileTest, ShorterReloadWithoutRefillNeverReadsPastTheStore)
         std::ofstream out("JLPTGrammar.dat", std::ios::binary);
         out << SerializeGrammar({Entry(1, u"一つ", 1), Entry(1, u"一つ", 1)});
     }
-    ASSERT_EQ(::LoadGrammarFile("JLPTGrammar.dat", doc.m_vecGrammar), FileError::None);
+    ASSERT_EQ(::LoadGrammarFile("JLPTGrammar.dat", doc.Store()), FileError::None);
     // The rows still name positions 0..4 until the next refill.
     for (int nRow = 0; nRow < view->model()->rowCount(); ++nRow)
         (void)view->model()->index(nRow, 1).data();
@@ -388,7 +388,7 @@ TEST_F(ViewTest, ShowMenuCreatesThePanelOnceAndShowsIt)
     windows->OnShowMenu();
     CMenuDlg* pFirst = windows->Panel();
     ASSERT_NE(pFirst, nullptr);
-    EXPECT_EQ(pFirst->m_links.pList, view);
+    EXPECT_EQ(pFirst->GetLinks().pList, view);
     EXPECT_EQ(pFirst->parentWidget(), &frame);
     EXPECT_TRUE(pFirst->isVisible());
 
