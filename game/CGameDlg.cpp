@@ -206,12 +206,12 @@ void CGameDlg::WriteHighScore(int nHighScore)
     Settings::Write(Settings::kHighScore, nHighScore);
 }
 
-int CGameDlg::LevelFilter()
+LevelFilter CGameDlg::GetLevelFilter()
 {
     return m_links.fnLevelFilter ? m_links.fnLevelFilter() : kLevelBoth;
 }
 
-int CGameDlg::LevelChecked()
+LevelFilter CGameDlg::LevelChecked()
 {
     return m_links.fnLevelChecked ? m_links.fnLevelChecked() : kLevelBoth;
 }

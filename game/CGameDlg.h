@@ -35,10 +35,10 @@ public:
         // Words that are easily taken for each other, offered as wrong answers.
         const ConfusableGroups* pConfusable = nullptr;
         // The panel's level filter.
-        std::function<::LevelFilter()> fnLevelFilter;
+        std::function<LevelFilter()> fnLevelFilter;
         // The panel's checked level button: kLevelOne "Level 1", kLevelTwo
         // "Level 2", else kLevelBoth.
-        std::function<::LevelFilter()> fnLevelChecked;
+        std::function<LevelFilter()> fnLevelChecked;
         // At the end of a game: the grammar file is written, then the list
         // refilled.
         std::function<void()> fnSaveGrammarFile;
@@ -87,8 +87,8 @@ private:
     void StartFrameTimer() override;
     int ReadHighScore() override;
     void WriteHighScore(int nHighScore) override;
-    int LevelFilter() override;
-    int LevelChecked() override;
+    LevelFilter GetLevelFilter() override;
+    LevelFilter LevelChecked() override;
     void SaveGrammarFile() override;
     void FillGrammarList() override;
     void HideWindow() override;

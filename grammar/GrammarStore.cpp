@@ -11,7 +11,7 @@ std::size_t FindGrammarWord(const GrammarStore& store, std::u16string_view strWo
     return n;
 }
 
-bool IsListed(const GrammarRecord& record, int nLevelFilter)
+bool IsListed(const GrammarRecord& record, LevelFilter nLevelFilter)
 {
     if (nLevelFilter == kLevelOne)
         return record.nLevel != 2;
@@ -20,7 +20,7 @@ bool IsListed(const GrammarRecord& record, int nLevelFilter)
     return true;
 }
 
-bool IsInPool(const GrammarRecord& record, int nLevelFilter)
+bool IsInPool(const GrammarRecord& record, LevelFilter nLevelFilter)
 {
     return nLevelFilter == kLevelBoth || record.nLevel == nLevelFilter;
 }
@@ -42,12 +42,12 @@ std::vector<unsigned> PositionsWhere(const GrammarStore& store, Rule rule)
 
 } // namespace
 
-std::vector<unsigned> ListedPositions(const GrammarStore& store, int nLevelFilter)
+std::vector<unsigned> ListedPositions(const GrammarStore& store, LevelFilter nLevelFilter)
 {
     return PositionsWhere(store, [&](const GrammarRecord& r) { return IsListed(r, nLevelFilter); });
 }
 
-std::vector<unsigned> PoolPositions(const GrammarStore& store, int nLevelFilter)
+std::vector<unsigned> PoolPositions(const GrammarStore& store, LevelFilter nLevelFilter)
 {
     return PositionsWhere(store, [&](const GrammarRecord& r) { return IsInPool(r, nLevelFilter); });
 }

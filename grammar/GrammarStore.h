@@ -33,16 +33,16 @@ std::size_t FindGrammarWord(const GrammarStore& store, std::u16string_view strWo
 
 // List rule: with filter 1 level-2 entries are hidden, with filter 2 level-1
 // entries; an entry of any other level is always listed.
-bool IsListed(const GrammarRecord& record, int nLevelFilter);
+bool IsListed(const GrammarRecord& record, LevelFilter nLevelFilter);
 
 // Pool rule (rotation and game questions): filter 0 takes every entry, 1 and 2
 // only entries of exactly that level.
-bool IsInPool(const GrammarRecord& record, int nLevelFilter);
+bool IsInPool(const GrammarRecord& record, LevelFilter nLevelFilter);
 
 // Entry positions (trailer excluded) that the list rule / pool rule keeps, in
 // store order.
-std::vector<unsigned> ListedPositions(const GrammarStore& store, int nLevelFilter);
-std::vector<unsigned> PoolPositions(const GrammarStore& store, int nLevelFilter);
+std::vector<unsigned> ListedPositions(const GrammarStore& store, LevelFilter nLevelFilter);
+std::vector<unsigned> PoolPositions(const GrammarStore& store, LevelFilter nLevelFilter);
 
 // Fisher-Yates from the front with 15-bit draws, as the program has always
 // shuffled: one draw per step below 32768 elements, widened draws above.

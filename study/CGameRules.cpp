@@ -124,7 +124,7 @@ void CGameRules::ResetGame()
     m_vecWrong.clear();
     m_strWrongList = kWrongListHeader;
     if (m_pStore)
-        m_vecQuestion = PoolPositions(*m_pStore, m_host.LevelFilter());
+        m_vecQuestion = PoolPositions(*m_pStore, m_host.GetLevelFilter());
     if (!m_vecQuestion.empty())
         Shuffle(m_vecQuestion, [this] { return m_host.Rand(); });
     NextQuestion();

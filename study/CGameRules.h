@@ -64,6 +64,9 @@ public:
     // Draws per answer button before the wrong-word search gives up drawing.
     static constexpr int kMaxWrongWordDraws = 1000;
 
+    // The game's texts are spelled as the program has always shown them
+    // ("Incorrent", "Corrent grammar", "Congratulation"): learners know them
+    // so, and they are kept on purpose.
     static constexpr const char16_t* kWrongListHeader = u"Incorrent grammar number\n";
     static constexpr const char16_t* kFallingWordsText = u"Do you want falling words?";
     static constexpr const char16_t* kFallingWordsCaption = u"Level select";

@@ -20,7 +20,7 @@ int ExampleRotation::First() const
 }
 
 std::optional<std::size_t> ExampleRotation::FindLevelPos(const GrammarStore& store,
-                                                         int nLevelFilter) const
+                                                         LevelFilter nLevelFilter) const
 {
     const std::size_t n = m_vecOrder.size();
     if (n == 0 || m_nPos >= n)
@@ -35,7 +35,7 @@ std::optional<std::size_t> ExampleRotation::FindLevelPos(const GrammarStore& sto
     return std::nullopt;
 }
 
-int ExampleRotation::Next(const GrammarStore& store, int nLevelFilter, const Rand& rand)
+int ExampleRotation::Next(const GrammarStore& store, LevelFilter nLevelFilter, const Rand& rand)
 {
     // The order holds every entry position once; a store reloaded with another
     // number of entries would leave it pointing past the end or missing some.

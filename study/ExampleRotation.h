@@ -29,14 +29,14 @@ public:
     // The first place of the order, from the rotation position on and
     // wrapping once, whose entry passes the pool rule; none after one full
     // pass without a match.
-    std::optional<std::size_t> FindLevelPos(const GrammarStore& store, int nLevelFilter) const;
+    std::optional<std::size_t> FindLevelPos(const GrammarStore& store, LevelFilter nLevelFilter) const;
 
     // One rotation step: the store position to show next, or -1 when there is
     // nothing to show (fewer than two entries, or no entry passes the filter),
     // in which case the rotation stays where it is. An order that no longer
     // fits the store (it was reloaded since) is built again first, so no
     // position outside the store is ever given.
-    int Next(const GrammarStore& store, int nLevelFilter, const Rand& rand);
+    int Next(const GrammarStore& store, LevelFilter nLevelFilter, const Rand& rand);
 
 private:
     std::vector<unsigned> m_vecOrder;

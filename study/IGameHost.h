@@ -1,5 +1,7 @@
 #pragma once
 
+#include "grammar/GrammarStore.h"
+
 #include <string>
 
 // What the game rules need from the world outside them: the game window
@@ -27,12 +29,12 @@ public:
     virtual int ReadHighScore() = 0;
     virtual void WriteHighScore(int nHighScore) = 0;
 
-    // The panel's level filter: 0 both levels, 1 level 1 only, 2 level 2 only.
-    virtual int LevelFilter() = 0;
+    // The panel's level filter.
+    virtual LevelFilter GetLevelFilter() = 0;
 
     // Which of the panel's radio buttons "Level 1" (1) or "Level 2" (2) is
-    // checked; 0 for neither.
-    virtual int LevelChecked() = 0;
+    // checked; kLevelBoth for neither.
+    virtual LevelFilter LevelChecked() = 0;
 
     // The list view writes the grammar file, then refills the list.
     virtual void SaveGrammarFile() = 0;

@@ -57,8 +57,8 @@ public:
         log.push_back("write:" + std::to_string(n));
         nStoredHighScore = n;
     }
-    int LevelFilter() override { return nLevelFilter; }
-    int LevelChecked() override { return nLevelChecked; }
+    LevelFilter GetLevelFilter() override { return static_cast<LevelFilter>(nLevelFilter); }
+    LevelFilter LevelChecked() override { return static_cast<LevelFilter>(nLevelChecked); }
     void SaveGrammarFile() override { log.push_back("save"); }
     void FillGrammarList() override { log.push_back("fill"); }
     void HideWindow() override { log.push_back("hide"); }

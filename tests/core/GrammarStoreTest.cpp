@@ -39,13 +39,13 @@ TEST(GrammarStore, EmptyStoreCountsNoEntries)
 {
     const GrammarStore empty;
     EXPECT_EQ(EntryCount(empty), 0u);
-    EXPECT_TRUE(ListedPositions(empty, 0).empty());
-    EXPECT_TRUE(PoolPositions(empty, 0).empty());
+    EXPECT_TRUE(ListedPositions(empty, kLevelBoth).empty());
+    EXPECT_TRUE(PoolPositions(empty, kLevelBoth).empty());
     EXPECT_EQ(FindGrammarWord(empty, u""), 0u);
 
     GrammarStore trailerOnly(1);
     EXPECT_EQ(EntryCount(trailerOnly), 0u);
-    EXPECT_TRUE(ListedPositions(trailerOnly, 0).empty());
+    EXPECT_TRUE(ListedPositions(trailerOnly, kLevelBoth).empty());
 }
 
 TEST(GrammarStore, FindGrammarWordIsExactAndStopsAtTheFirstElement)
@@ -72,12 +72,12 @@ TEST(GrammarStore, ListAndPoolRulesPerFilter)
 {
     const GrammarStore store = MixedStore();
     // Level 3 stays listed under every filter but enters the pool only with 0.
-    EXPECT_EQ(ListedPositions(store, 0), (std::vector<unsigned>{0, 1, 2, 3}));
-    EXPECT_EQ(ListedPositions(store, 1), (std::vector<unsigned>{0, 2}));
-    EXPECT_EQ(ListedPositions(store, 2), (std::vector<unsigned>{1, 2, 3}));
-    EXPECT_EQ(PoolPositions(store, 0), (std::vector<unsigned>{0, 1, 2, 3}));
-    EXPECT_EQ(PoolPositions(store, 1), (std::vector<unsigned>{0}));
-    EXPECT_EQ(PoolPositions(store, 2), (std::vector<unsigned>{1, 3}));
+    EXPECT_EQ(ListedPositions(store, kLevelBoth), (std::vector<unsigned>{0, 1, 2, 3}));
+    EXPECT_EQ(ListedPositions(store, kLevelOne), (std::vector<unsigned>{0, 2}));
+    EXPECT_EQ(ListedPositions(store, kLevelTwo), (std::vector<unsigned>{1, 2, 3}));
+    EXPECT_EQ(PoolPositions(store, kLevelBoth), (std::vector<unsigned>{0, 1, 2, 3}));
+    EXPECT_EQ(PoolPositions(store, kLevelOne), (std::vector<unsigned>{0}));
+    EXPECT_EQ(PoolPositions(store, kLevelTwo), (std::vector<unsigned>{1, 3}));
 }
 
 TEST(Shuffle, TwoElementsSwapExactlyOnAnEvenDraw)

@@ -32,7 +32,7 @@ ExampleRotation::Rand AlwaysZero()
     return [] { return 0; };
 }
 
-std::vector<int> Steps(ExampleRotation& rotation, const GrammarStore& store, int nFilter, int n,
+std::vector<int> Steps(ExampleRotation& rotation, const GrammarStore& store, LevelFilter nFilter, int n,
                        const ExampleRotation::Rand& rand = AlwaysZero())
 {
     std::vector<int> shown;
@@ -100,7 +100,7 @@ TEST(ExampleRotation, StoresTooSmallToRotateShowWhatTheyHaveAndStayIdle)
         ExampleRotation rotation;
         rotation.Build(c.store, AlwaysZero());
         EXPECT_EQ(rotation.First(), c.first);
-        for (int nFilter : {kLevelBoth, kLevelOne, kLevelTwo})
+        for (LevelFilter nFilter : {kLevelBoth, kLevelOne, kLevelTwo})
             EXPECT_EQ(Steps(rotation, c.store, nFilter, 3), (std::vector<int>{-1, -1, -1}));
     }
 }
