@@ -1,0 +1,77 @@
+#include "ShippedHistory.h"
+
+#include "CompanionFile.h"
+#include "Utf8.h"
+
+#include <charconv>
+
+std::u16string ShippedHistory::Key(std::u16string_view strGrammar, std::u16string_view strValue)
+{
+    std::u16string key;
+    key.reserve(strGrammar.size() + 1 + strValue.size());
+    key.append(strGrammar).append(1, u'\t').append(strValue);
+    return key;
+}
+
+namespace {
+
+std::u16string LevelText(std::int32_t nLevel)
+{
+    const std::string text = std::to_string(nLevel);
+    return {text.begin(), text.end()};
+}
+
+} // namespace
+
+bool ShippedHistory::HasExample(std::u16string_view strGrammar, std::u16string_view strExample) const
+{
+    return m_setExamples.contains(Key(strGrammar, strExample));
+}
+
+bool ShippedHistory::HasLevel(std::u16string_view strGrammar, std::int32_t nLevel) const
+{
+    return m_setLevels.contains(Key(strGrammar, LevelText(nLevel)));
+}
+
+void ShippedHistory::Add(std::u16string_view strGrammar, std::int32_t nLevel, std::u16string_view strExample)
+{
+    m_setExamples.insert(Key(strGrammar, strExample));
+    m_setLevels.insert(Key(strGrammar, LevelText(nLevel)));
+}
+
+void ShippedHistory::AddText(std::string_view text)
+{
+    ForEachCompanionLine(text, [this](std::size_t, std::string_view line) {
+        if (const std::optional<HistoryLine> parsed = ParseHistoryLine(line))
+            Add(parsed->strGrammar, parsed->nLevel, parsed->strExample);
+    });
+}
+
+std::optional<HistoryLine> ParseHistoryLine(std::string_view line)
+{
+    const std::size_t tab1 = line.find('\t');
+    const std::size_t tab2 = tab1 == std::string_view::npos ? tab1 : line.find('\t', tab1 + 1);
+    if (tab1 == 0 || tab2 == std::string_view::npos || tab2 == tab1 + 1 || tab2 + 1 == line.size()
+        || line.find('\t', tab2 + 1) != std::string_view::npos)
+        return std::nullopt;
+    const std::string_view level = line.substr(tab1 + 1, tab2 - tab1 - 1);
+    HistoryLine parsed;
+    const auto [end, ec] = std::from_chars(level.data(), level.data() + level.size(), parsed.nLevel);
+    if (ec != std::errc() || end != level.data() + level.size() || level.front() == '-')
+        return std::nullopt;
+    std::optional<std::u16string> strGrammar = Utf8ToUtf16(line.substr(0, tab1));
+    std::optional<std::u16string> strExample = Utf8ToUtf16(line.substr(tab2 + 1));
+    if (!strGrammar || !strExample)
+        return std::nullopt;
+    parsed.strGrammar = std::move(*strGrammar);
+    parsed.strExample = std::move(*strExample);
+    return parsed;
+}
+
+ShippedHistory ReadShippedHistory(const std::filesystem::path& path)
+{
+    ShippedHistory history;
+    if (const std::optional<std::string> text = ReadCompanionFile(path))
+        history.AddText(*text);
+    return history;
+}
