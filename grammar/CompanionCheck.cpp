@@ -32,7 +32,7 @@ std::vector<CompanionWarning> CheckConfusableText(std::string_view text, const I
         std::sort(words.begin(), words.end());
         if (std::unique(words.begin(), words.end()) - words.begin() < 2)
             warnings.push_back({nLine, "a group needs two different words; the line is skipped"});
-    });
+    }, [&](std::size_t nLine) { warnings.push_back({nLine, CompanionLongLineWarning()}); });
     return warnings;
 }
 
@@ -45,6 +45,6 @@ std::vector<CompanionWarning> CheckMeaningsText(std::string_view text, const IsE
             warnings.push_back({nLine, "the line is not \"grammar word<TAB>meaning\" in UTF-8 and is skipped"});
         else if (!isEntryWord(parsed->strGrammar))
             warnings.push_back({nLine, "the meaning's word " + Quoted(parsed->strGrammar) + " names no entry"});
-    });
+    }, [&](std::size_t nLine) { warnings.push_back({nLine, CompanionLongLineWarning()}); });
     return warnings;
 }

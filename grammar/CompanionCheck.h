@@ -18,10 +18,10 @@ struct CompanionWarning
 // Whether a word is the grammar word of some entry of the grammar file.
 using IsEntryWord = std::function<bool(std::u16string_view strWord)>;
 
-// A groups file's text: lines skipped as malformed, and group words that name
-// no entry.
+// A groups file's text: lines skipped as malformed or too long, and group
+// words that name no entry.
 std::vector<CompanionWarning> CheckConfusableText(std::string_view text, const IsEntryWord& isEntryWord);
 
-// A meanings file's text: lines skipped as malformed, and meanings whose word
-// names no entry.
+// A meanings file's text: lines skipped as malformed or too long, and
+// meanings whose word names no entry.
 std::vector<CompanionWarning> CheckMeaningsText(std::string_view text, const IsEntryWord& isEntryWord);

@@ -5,33 +5,85 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // The readable UTF-8 files that ship beside the grammar file (confusable
-// groups, meanings) and that learners extend for their own entries.
+// groups, meanings, translations) and that learners extend for their own
+// entries. They are read at every start, so a file made by mistake (a huge
+// one, or one without line ends) must not hold the start: files and lines
+// beyond these limits are skipped. The shipped files are far below them.
+inline constexpr std::size_t kCompanionFileLimit = std::size_t{4} << 20; // 4 MiB
+inline constexpr std::size_t kCompanionLineLimit = std::size_t{4} << 10; // 4 KiB
 
-// The whole file; nullopt when it is missing, is not a regular file (a FIFO
-// would block the start) or cannot be read.
+// What reading a companion file gave.
+struct CompanionRead
+{
+    enum class Status
+    {
+        Read,
+        Missing,    // no such file, or not a regular file (a FIFO would block the start)
+        TooLarge,   // over kCompanionFileLimit; nothing of it is read
+        Unreadable, // open or read failed
+    };
+    Status status = Status::Missing;
+    std::string text; // the whole file when Read
+};
+
+// Reads the whole file within kCompanionFileLimit.
+CompanionRead ReadCompanionFileWithin(const std::filesystem::path& path);
+
+// The whole file; nullopt when it is missing, is not a regular file, is over
+// the size limit or cannot be read.
 std::optional<std::string> ReadCompanionFile(const std::filesystem::path& path);
 
+// The line's warning for the check tool when a line is skipped for its length.
+std::string CompanionLongLineWarning();
+
+// The file's warning for the check tool when it is skipped for its size.
+std::string CompanionLargeFileWarning();
+
 // Calls fn(nLine, line) for every line that holds data: a leading byte-order
-// mark is dropped, a line's final "\r" too, and blank lines (nothing but
-// blanks and TABs) and lines starting with '#' are passed over. nLine counts
-// every line of the text from 1; `line` is still UTF-8.
-template <typename Fn>
-void ForEachCompanionLine(std::string_view text, Fn&& fn)
+// mark is dropped; a line ends at "\n", "\r\n" or a lone "\r" (an old Mac
+// editor's line end); blank lines (nothing but blanks and TABs) and lines
+// starting with '#' are passed over, and so are lines over
+// kCompanionLineLimit bytes, for which tooLong(nLine) is called instead.
+// nLine counts every line of the text from 1; `line` is still UTF-8.
+// Where the line at the start of `text` ends: its first "\r" or "\n".
+inline std::size_t CompanionLineEnd(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' || text[i] == '\r')
+            return i;
+    }
+    return std::string_view::npos;
+}
+
+template <typename Fn, typename TooLong>
+void ForEachCompanionLine(std::string_view text, Fn&& fn, TooLong&& tooLong)
 {
     if (text.starts_with("\xEF\xBB\xBF"))
         text.remove_prefix(3);
     std::size_t nLine = 0;
     while (!text.empty()) {
-        const std::size_t end = text.find('\n');
+        const std::size_t end = CompanionLineEnd(text);
         std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
+        if (end != std::string_view::npos && text[end] == '\r' && next < text.size() && text[next] == '\n')
+            ++next;
+        text.remove_prefix(next);
         ++nLine;
-        if (line.ends_with('\r'))
-            line.remove_suffix(1);
+        if (line.size() > kCompanionLineLimit) {
+            tooLong(nLine);
+            continue;
+        }
         if (line.starts_with('#') || line.find_first_not_of(" \t") == std::string_view::npos)
             continue;
         fn(nLine, line);
     }
+}
+
+template <typename Fn>
+void ForEachCompanionLine(std::string_view text, Fn&& fn)
+{
+    ForEachCompanionLine(text, std::forward<Fn>(fn), [](std::size_t) {});
 }

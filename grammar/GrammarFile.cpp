@@ -168,6 +168,8 @@ public:
     // The record the loader appends after the last line: a copy of it.
     const GrammarRecord& Trailer() const { return m_w; }
 
+    std::size_t LineCount() const { return m_nLine; }
+
 private:
     const GrammarLineObserver& m_observer;
     GrammarRecord m_w;
@@ -214,6 +216,64 @@ void AppendNumber(std::string& out, std::int32_t value)
     }
 }
 
+// Tells, a piece at a time, whether bytes are UTF-8 text with a line of four
+// ";" and no NUL byte; the same rules as Utf8ToUtf16 for what is UTF-8.
+class Utf8TextScan
+{
+public:
+    void Add(std::string_view bytes)
+    {
+        for (const char ch : bytes) {
+            if (m_bNul)
+                return; // UTF-16, or no text at all: nothing more to learn
+            const auto b = static_cast<unsigned char>(ch);
+            if (b == 0)
+                m_bNul = true;
+            else if (b == ';')
+                m_bFourSemicolons = m_bFourSemicolons || ++m_nSemicolons >= 4;
+            else if (b == '\n')
+                m_nSemicolons = 0;
+            if (m_bValid)
+                Decode(b);
+        }
+    }
+
+    bool IsUtf8Text() const { return !m_bNul && m_bValid && m_nNeed == 0 && m_bFourSemicolons; }
+
+private:
+    void Decode(unsigned char b)
+    {
+        if (m_nNeed == 0) {
+            if (b < 0x80)
+                return;
+            if ((b & 0xE0) == 0xC0)
+                m_nNeed = 1, m_cp = b & 0x1F, m_min = 0x80;
+            else if ((b & 0xF0) == 0xE0)
+                m_nNeed = 2, m_cp = b & 0x0F, m_min = 0x800;
+            else if ((b & 0xF8) == 0xF0)
+                m_nNeed = 3, m_cp = b & 0x07, m_min = 0x10000;
+            else
+                m_bValid = false;
+            return;
+        }
+        if ((b & 0xC0) != 0x80) {
+            m_bValid = false;
+            return;
+        }
+        m_cp = (m_cp << 6) | (b & 0x3F);
+        if (--m_nNeed == 0 && (m_cp < m_min || m_cp > 0x10FFFF || (m_cp >= 0xD800 && m_cp <= 0xDFFF)))
+            m_bValid = false;
+    }
+
+    bool m_bNul = false;
+    bool m_bValid = true;
+    bool m_bFourSemicolons = false;
+    int m_nSemicolons = 0;
+    int m_nNeed = 0; // continuation bytes still to come
+    char32_t m_cp = 0;
+    char32_t m_min = 0;
+};
+
 } // namespace
 
 std::u16string FileErrorText(FileError error, std::u16string_view path)
@@ -253,6 +313,69 @@ std::u16string FileErrorText(FileError error, std::u16string_view path)
     return text;
 }
 
+GrammarFileKind GrammarFileKindOf(std::string_view bytes, std::size_t nEntries)
+{
+    if (nEntries != 0)
+        return GrammarFileKind::Utf16;
+    Utf8TextScan scan;
+    scan.Add(bytes);
+    return scan.IsUtf8Text() ? GrammarFileKind::Utf8Text : GrammarFileKind::NoEntries;
+}
+
+std::u16string GrammarFileKindText(GrammarFileKind kind, std::u16string_view path)
+{
+    switch (kind) {
+    case GrammarFileKind::Utf16:
+        break;
+    case GrammarFileKind::Utf8Text:
+        return std::u16string(path) + u" is UTF-8 text; Zettelkram reads UTF-16 grammar files";
+    case GrammarFileKind::NoEntries:
+        return std::u16string(path) + u" holds no grammar entries";
+    }
+    return {};
+}
+
+std::u16string SaveFailureText(SaveFailure failure)
+{
+    switch (failure) {
+    case SaveFailure::None:
+        break;
+    case SaveFailure::ReadOnly:
+        return u"the file is read-only";
+    case SaveFailure::AccessDenied:
+        return u"access was denied";
+    case SaveFailure::NotAFile:
+        return u"it is not a regular file";
+    case SaveFailure::FolderMissing:
+        return u"its folder was not found";
+    case SaveFailure::BadPath:
+        return u"its path leads to no file";
+    case SaveFailure::DiskFull:
+        return u"the disk is full";
+    case SaveFailure::TooLarge:
+        return u"the file would be larger than the size limit allows";
+    case SaveFailure::Busy:
+        return u"another save in its folder did not end";
+    case SaveFailure::JournalOpen:
+        return u"an earlier save of it was cut short and is not put right yet";
+    case SaveFailure::NoPlaceForCopy:
+        return u"no copy of its old contents could be made";
+    case SaveFailure::NotGrammarFile:
+        return u"it no longer holds grammar entries";
+    case SaveFailure::HardIO:
+        return u"a hardware I/O error occurred";
+    case SaveFailure::Generic:
+        return u"an unknown error occurred";
+    }
+    return {};
+}
+
+GrammarSaveResult SaveGrammarFile(const std::filesystem::path& path, const GrammarStore& store,
+                                  const SaveHooks& hooks)
+{
+    return SaveGrammarFile(path, store, std::filesystem::path(), hooks);
+}
+
 GrammarStore ParseGrammarBytes(std::string_view bytes, const GrammarLineObserver& observer)
 {
     const std::u16string units = UnitsFromBytes(bytes);
@@ -286,7 +409,7 @@ std::string SerializeGrammar(const GrammarStore& store)
 }
 
 FileError LoadGrammarFile(const std::filesystem::path& path, GrammarStore& store,
-                          const GrammarLineObserver& observer)
+                          const GrammarLineObserver& observer, GrammarFileKind* pKind)
 {
     InputFile file;
     if (const FileError error = file.Open(path); error != FileError::None)
@@ -299,11 +422,18 @@ FileError LoadGrammarFile(const std::filesystem::path& path, GrammarStore& store
         return FileError::HardIO;
     SwapToNative(units.get(), got / 2);
     store = ParseUnits({units.get(), got / 2}, observer);
+    if (pKind) {
+        const std::size_t nEntries = EntryCount(store);
+        // Only a file without entries is looked at, in its own byte order.
+        if (nEntries == 0)
+            SwapToNative(units.get(), got / 2);
+        *pKind = GrammarFileKindOf({reinterpret_cast<const char*>(units.get()), got}, nEntries);
+    }
     return FileError::None;
 }
 
 FileError ReadGrammarFileLines(const std::filesystem::path& path, const GrammarLineObserver& observer,
-                               GrammarRecord* pTrailer)
+                               GrammarRecord* pTrailer, GrammarReadReport* pReport)
 {
     InputFile file;
     if (const FileError error = file.Open(path); error != FileError::None)
@@ -315,6 +445,8 @@ FileError ReadGrammarFileLines(const std::filesystem::path& path, const GrammarL
     std::size_t nRest = 0;
     char carry = 0; // the odd byte of the piece before
     bool bCarry = false;
+    Utf8TextScan scan;
+    std::size_t nLines = 0;
     for (;;) {
         // A line longer than a piece makes the buffer grow, so that no line is
         // scanned more than a few times.
@@ -328,6 +460,8 @@ FileError ReadGrammarFileLines(const std::filesystem::path& path, const GrammarL
         std::size_t got = 0;
         if (!file.Read(bytes + have, want, got))
             return FileError::HardIO;
+        if (pReport)
+            scan.Add({bytes + have, got});
         have += got;
         bCarry = have % 2 != 0;
         if (bCarry)
@@ -342,5 +476,16 @@ FileError ReadGrammarFileLines(const std::filesystem::path& path, const GrammarL
     }
     if (pTrailer)
         *pTrailer = stream.Trailer();
+    if (pReport) {
+        nLines = stream.LineCount();
+        pReport->kind = nLines != 0 ? GrammarFileKind::Utf16
+            : scan.IsUtf8Text()     ? GrammarFileKind::Utf8Text
+                                    : GrammarFileKind::NoEntries;
+        // After the unit never looked at: nothing, or one line ending in "\n".
+        const std::u16string_view tail = nRest > 1 ? std::u16string_view(units.data() + 1, nRest - 1) : u"";
+        pReport->bUnreadText = nLines != 0 && !tail.empty()
+            && (!tail.ends_with(u'\n') || tail.find(u'\n') + 1 != tail.size());
+        pReport->bOddByte = bCarry;
+    }
     return FileError::None;
 }

@@ -88,20 +88,64 @@ ReplaceFileCall SetReplaceFileCall(ReplaceFileCall call)
     return std::exchange(CurrentReplaceCall(), std::move(call));
 }
 
-bool SaveGrammarFile(const std::filesystem::path& path, const GrammarStore& store,
-                     const SaveHooks& hooks)
+namespace {
+
+SaveFailure FailureFromWin32(DWORD error)
+{
+    switch (error) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return SaveFailure::DiskFull;
+    case ERROR_FILE_TOO_LARGE:
+        return SaveFailure::TooLarge;
+    case ERROR_WRITE_PROTECT:
+        return SaveFailure::ReadOnly;
+    case ERROR_ACCESS_DENIED:
+        return SaveFailure::AccessDenied;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_FILE_NOT_FOUND:
+        return SaveFailure::FolderMissing;
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+        return SaveFailure::BadPath;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return SaveFailure::Busy;
+    case ERROR_CRC:
+    case ERROR_IO_DEVICE:
+        return SaveFailure::HardIO;
+    default:
+        return SaveFailure::Generic;
+    }
+}
+
+GrammarSaveResult FailedWithLastError()
+{
+    const DWORD error = GetLastError();
+    return {FailureFromWin32(error), static_cast<int>(error)};
+}
+
+} // namespace
+
+// Windows replaces the file in one step whatever links it has, so no save
+// here rewrites a file in place and none leaves a journal; the state folder
+// is not needed.
+GrammarSaveResult SaveGrammarFile(const std::filesystem::path& path, const GrammarStore& store,
+                                  const std::filesystem::path&, const SaveHooks& hooks)
 {
     if (path.empty())
-        return false;
+        return {SaveFailure::BadPath, 0};
     const DWORD attributes = GetFileAttributesW(path.c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-    if (exists && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
-        return false;
+    if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return {SaveFailure::NotAFile, 0};
+    if (exists && (attributes & FILE_ATTRIBUTE_READONLY))
+        return {SaveFailure::ReadOnly, 0};
     const std::string bytes = SerializeGrammar(store);
     std::filesystem::path temp;
     HANDLE file = CreateTemp(path, exists, temp);
     if (file == INVALID_HANDLE_VALUE)
-        return false;
+        return FailedWithLastError();
 
     // Until the replace, the new file goes with its handle, so that nothing is
     // left behind however the program ends. The mark is taken back just before
@@ -110,31 +154,79 @@ bool SaveGrammarFile(const std::filesystem::path& path, const GrammarStore& stor
     // back and would delete the file at its new name.
     const bool bMarked = SetDeletePending(file, true);
     bool ok = WriteAll(file, bytes) && FlushFileBuffers(file) != 0;
+    GrammarSaveResult failure = ok ? GrammarSaveResult{} : FailedWithLastError();
     if (ok && hooks.beforeReplace)
         hooks.beforeReplace();
-    if (ok && bMarked)
-        ok = SetDeletePending(file, false);
+    if (ok && bMarked && !SetDeletePending(file, false)) {
+        ok = false;
+        failure = FailedWithLastError();
+    }
     CloseHandle(file); // a file still marked goes now
     if (!ok) {
         if (!bMarked)
             DeleteFileW(temp.c_str());
-        return false;
+        return failure;
     }
 
     if (!exists) {
         if (MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH))
-            return true;
+            return {};
+        const GrammarSaveResult moveFailure = FailedWithLastError();
         DeleteFileW(temp.c_str());
-        return false;
+        return moveFailure;
     }
     if (ReplaceTarget(path, temp))
-        return true;
+        return {};
     // A replace can fail after it moved the target away
     // (ERROR_UNABLE_TO_MOVE_REPLACEMENT_2): the new file is then the only copy
     // of the data. It goes in place of the target, and stays where it is if
     // even that fails.
-    if (GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 || !Exists(path))
-        return MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    const GrammarSaveResult replaceFailure = FailedWithLastError();
+    if (GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 || !Exists(path)) {
+        if (MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return {};
+        return FailedWithLastError();
+    }
     DeleteFileW(temp.c_str());
-    return false;
+    return replaceFailure;
+}
+
+GrammarLoadResult LoadGrammarFileRecovering(const std::filesystem::path& path, const std::filesystem::path&,
+                                            GrammarStore& store, const SaveHooks&)
+{
+    GrammarLoadResult result;
+    result.error = LoadGrammarFile(path, store, {}, &result.kind);
+    return result;
+}
+
+CreateFileResult CreateFileOnce(const std::filesystem::path& path, std::string_view bytes, const SaveHooks& hooks)
+{
+    if (path.empty())
+        return CreateFileResult::Failed;
+    if (Exists(path))
+        return CreateFileResult::Exists;
+    std::filesystem::path temp;
+    HANDLE file = CreateTemp(path, false, temp);
+    if (file == INVALID_HANDLE_VALUE)
+        return CreateFileResult::Failed;
+    // As in the save: a file marked for deletion goes with its handle.
+    const bool bMarked = SetDeletePending(file, true);
+    bool ok = WriteAll(file, bytes) && FlushFileBuffers(file) != 0;
+    if (ok && hooks.beforeReplace)
+        hooks.beforeReplace();
+    if (ok && bMarked)
+        ok = SetDeletePending(file, false);
+    CloseHandle(file);
+    if (!ok) {
+        if (!bMarked)
+            DeleteFileW(temp.c_str());
+        return CreateFileResult::Failed;
+    }
+    // Without MOVEFILE_REPLACE_EXISTING the move never replaces a file.
+    if (MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH))
+        return CreateFileResult::Created;
+    const DWORD error = GetLastError();
+    DeleteFileW(temp.c_str());
+    return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? CreateFileResult::Exists
+                                                                      : CreateFileResult::Failed;
 }

@@ -5,6 +5,7 @@
 #include "grammar/CompanionCheck.h"
 #include "grammar/CompanionFile.h"
 #include "grammar/GrammarFile.h"
+#include "grammar/SaveJournal.h"
 #include "grammar/Utf8.h"
 #include "study/GameScreen.h"
 
@@ -34,6 +35,9 @@ constexpr const char* kUsage =
     "line number. The confusable groups (confusable.tsv) and the meanings\n"
     "(meanings.tsv) in the grammar file's folder are checked too when they are there:\n"
     "lines the program skips, and words that name no entry of the grammar file.\n"
+    "A file that is not UTF-16 or holds no entry, text the program never reads, and\n"
+    "the journal of a save that was cut short (which the program puts right at its\n"
+    "next start) are warnings too. The check only reads.\n"
     "\n"
     "  --dump            print every record read (the trailer record included) on\n"
     "                    standard output, one per line, fields separated by TAB, as\n"
@@ -75,6 +79,12 @@ void AppendDumpText(std::string& out, std::u16string_view text)
 std::string Utf8(std::u16string_view text)
 {
     return Utf16ToUtf8(text);
+}
+
+std::string PathUtf8(const std::filesystem::path& path)
+{
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
 }
 
 // The sentence with every occurrence of `part` taken out, left to right.
@@ -244,6 +254,7 @@ struct Companion
     std::string name; // as the report names it
     std::string text; // the whole file, UTF-8
     std::vector<CompanionWarning> (*check)(std::string_view text, const IsEntryWord& isEntryWord);
+    bool bTooLarge = false; // skipped, as the program skips it
 };
 
 // What the check found in the whole file.
@@ -259,12 +270,14 @@ struct Summary
 // is never held in memory as a whole) and checks every line, then the
 // companion files against the entry words collected on the way. `dump`, when
 // given, receives the dump text in pieces, the trailer record's line last.
-FileError CheckGrammarFile(const std::filesystem::path& path, const std::vector<Companion>& companions,
-                           Summary& summary, const std::function<void(std::string_view)>& dump)
+FileError CheckGrammarFile(const std::filesystem::path& path, std::string_view pathText,
+                           const std::vector<Companion>& companions, Summary& summary,
+                           const std::function<void(std::string_view)>& dump)
 {
     Checker checker;
     std::string text;
     GrammarRecord trailer;
+    GrammarReadReport report;
     const FileError error = ReadGrammarFileLines(
         path,
         [&](std::size_t nLine, const GrammarRecord& r, const GrammarLineInfo& info) {
@@ -280,16 +293,38 @@ FileError CheckGrammarFile(const std::filesystem::path& path, const std::vector<
                 }
             }
         },
-        &trailer);
+        &trailer, &report);
     if (error != FileError::None)
         return error;
     if (dump) {
         AppendDumpLine(text, trailer);
         dump(text);
     }
+    // The file as a whole, as the program sees it when it loads the file.
+    const std::u16string pathUnits =
+        Utf8ToUtf16(pathText).value_or(std::u16string(pathText.begin(), pathText.end()));
+    if (report.kind != GrammarFileKind::Utf16)
+        checker.Warn(0, Utf8(GrammarFileKindText(report.kind, pathUnits)));
+    if (report.bUnreadText)
+        checker.Warn(summary.nEntries + 1, "the rest of the file is not read: no CR LF in UTF-16 ends it"
+                                           " (text added in UTF-8?)");
+    if (report.bOddByte)
+        checker.Warn(0, "the file's size is odd: its last byte is not read");
+    if (const std::optional<FoundSaveJournal> found = FindSaveJournal(path, StateFolderFromEnvironment())) {
+        const std::string journal = PathUtf8(found->place.journal);
+        checker.Warn(0, found->journal
+                            ? "a save of the file was cut short: its journal " + journal
+                                  + " is still there, and Zettelkram puts the file right from "
+                                  + PathUtf8(found->place.copy) + " at its next start"
+                            : "the journal " + journal + " of a save that was cut short cannot be read");
+    }
     const IsEntryWord isEntryWord = [&](std::u16string_view word) { return checker.HasWord(word); };
     for (const Companion& companion : companions) {
         summary.companions.push_back(companion.name);
+        if (companion.bTooLarge) {
+            checker.warnings.push_back({0, CompanionLargeFileWarning(), companion.name});
+            continue;
+        }
         for (CompanionWarning& warning : companion.check(companion.text, isEntryWord))
             checker.warnings.push_back({warning.nLine, std::move(warning.strText), companion.name});
     }
@@ -308,7 +343,7 @@ std::string ReportText(std::string_view pathText, const Summary& summary)
     for (const Warning& warning : summary.warnings) {
         text += "warning: ";
         if (!warning.file.empty())
-            text += warning.file + " ";
+            text += warning.file + (warning.nLine != 0 ? " " : ": ");
         if (warning.nLine != 0)
             text += "line " + std::to_string(warning.nLine) + ": ";
         text += warning.text + "\n";
@@ -355,16 +390,18 @@ std::optional<std::string> ReadCompanions(const Options& options, std::vector<Co
     };
     for (const auto& kind : kinds) {
         if (kind.named) {
-            std::optional<std::string> text = ReadCompanionFile(kind.named->path);
-            if (!text) {
+            CompanionRead read = ReadCompanionFileWithin(kind.named->path);
+            if (read.status == CompanionRead::Status::Missing || read.status == CompanionRead::Status::Unreadable) {
                 std::error_code ignored;
                 return std::string(kind.what) + " " + kind.named->text
                     + (std::filesystem::exists(kind.named->path, ignored) ? " could not be read." : " was not found.");
             }
-            companions.push_back({kind.named->text, std::move(*text), kind.check});
-        } else if (std::optional<std::string> text =
-                       ReadCompanionFile(options.grammar->path.parent_path() / kind.fileName)) {
-            companions.push_back({kind.fileName, std::move(*text), kind.check});
+            companions.push_back({kind.named->text, std::move(read.text), kind.check,
+                                  read.status == CompanionRead::Status::TooLarge});
+        } else if (CompanionRead read = ReadCompanionFileWithin(options.grammar->path.parent_path() / kind.fileName);
+                   read.status == CompanionRead::Status::Read || read.status == CompanionRead::Status::TooLarge) {
+            companions.push_back({kind.fileName, std::move(read.text), kind.check,
+                                  read.status == CompanionRead::Status::TooLarge});
         }
     }
     return std::nullopt;
@@ -384,7 +421,7 @@ int Run(const Options& options)
     if (options.bDump)
         dump = [](std::string_view text) { Write(stdout, text); };
     Summary summary;
-    const FileError error = CheckGrammarFile(options.grammar->path, companions, summary, dump);
+    const FileError error = CheckGrammarFile(options.grammar->path, options.grammar->text, companions, summary, dump);
     if (error != FileError::None) {
         const std::string& pathText = options.grammar->text;
         const auto pathUnits = Utf8ToUtf16(pathText).value_or(std::u16string(pathText.begin(), pathText.end()));

@@ -66,7 +66,7 @@ bool CZettelkramDoc::LoadGrammarFile()
 
 bool CZettelkramDoc::SaveGrammarFile()
 {
-    return ::SaveGrammarFile(FilePath(m_strGrammarFile), m_vecGrammar);
+    return static_cast<bool>(::SaveGrammarFile(FilePath(m_strGrammarFile), m_vecGrammar));
 }
 
 bool CZettelkramDoc::OnNewDocument()

@@ -4,6 +4,7 @@
 
 #include "RunProgram.h"
 #include "grammar/GrammarFile.h"
+#include "grammar/SaveJournal.h"
 
 #include <gtest/gtest.h>
 
@@ -250,6 +251,56 @@ TEST_F(CheckTool, CompanionFilesAreCheckedAgainstTheEntries)
         EXPECT_EQ(outcome.code, row.code) << outcome.all();
         EXPECT_EQ(outcome.out, row.code == 2 ? "" : counts + row.out);
         EXPECT_EQ(outcome.err, row.err);
+        TearDown();
+    }
+}
+
+// Files the program reads as no entries, or only in part, and the journal of
+// a save that was cut short: each is a warning, and the check writes nothing.
+TEST_F(CheckTool, WarnsAboutWhatTheProgramCannotReadAndWritesNothing)
+{
+    const std::string utf8 = "1;につけ;雨につけ風につけ;1;0\r\n";
+    GrammarStore store{{1, u"ものの", u"買ったものの", 2, 0}, {1, u"ものの", u"買ったものの", 2, 0}};
+    const std::string saved = SerializeGrammar(store);
+    struct Row
+    {
+        const char* what;
+        std::string bytes;
+        std::vector<std::pair<std::string, std::string>> files; // beside the grammar file
+        std::string warning;
+    };
+    const Row rows[] = {
+        {"UTF-8 text", utf8 + utf8, {},
+         "warning: JLPTGrammar.dat is UTF-8 text; Zettelkram reads UTF-16 grammar files\n"},
+        {"an empty file", "", {}, "warning: JLPTGrammar.dat holds no grammar entries\n"},
+        {"a UTF-8 line added", saved + "2;ばかりに;言ったばかりに;2;0\r\n", {},
+         "warning: line 2: the rest of the file is not read: no CR LF in UTF-16 ends it (text added in UTF-8?)\n"},
+        {"a journal left by a save", saved,
+         {{"JLPTGrammar.dat.bak", saved}, {"JLPTGrammar.dat.bak.journal", FormatSaveJournal(SaveJournal{})}},
+         "warning: a save of the file was cut short: its journal " + Utf8(fs::canonical(m_dir) / "JLPTGrammar.dat.bak.journal")
+             + " is still there, and Zettelkram puts the file right from "
+             + Utf8(fs::canonical(m_dir) / "JLPTGrammar.dat.bak") + " at its next start\n"},
+        {"a companion file over 4 MiB", saved, {{"confusable.tsv", std::string((4 << 20) + 1, '\t')}},
+         "warning: confusable.tsv: the file is larger than 4 MiB and is not read\n"},
+        {"a companion line over 4 KiB", saved, {{"meanings.tsv", "ものの\t" + std::string(5000, 'x') + "\n"}},
+         "warning: meanings.tsv line 1: the line is longer than 4 KiB and is skipped\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        SetUp();
+        WriteAll(m_path, row.bytes);
+        for (const auto& [name, bytes] : row.files)
+            WriteAll(m_dir / name, bytes);
+        std::vector<std::pair<fs::path, std::string>> before;
+        for (const auto& entry : fs::directory_iterator(m_dir))
+            before.emplace_back(entry.path(), ReadAll(entry.path()));
+        const Outcome outcome = RunCheck({"JLPTGrammar.dat"});
+        EXPECT_EQ(outcome.code, 1) << outcome.all();
+        EXPECT_NE(outcome.out.find(row.warning), std::string::npos) << outcome.out;
+        std::vector<std::pair<fs::path, std::string>> after;
+        for (const auto& entry : fs::directory_iterator(m_dir))
+            after.emplace_back(entry.path(), ReadAll(entry.path()));
+        EXPECT_TRUE(before == after);
         TearDown();
     }
 }

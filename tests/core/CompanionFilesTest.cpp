@@ -1,4 +1,5 @@
 #include "grammar/CompanionCheck.h"
+#include "grammar/CompanionFile.h"
 #include "grammar/ConfusableGroups.h"
 #include "grammar/GrammarFile.h"
 #include "grammar/Meanings.h"
@@ -233,6 +234,58 @@ TEST(ShippedMeaningsTest, EveryShippedEntryHasAMeaning)
     }
     EXPECT_TRUE(missing.empty()) << missing.size() << " of " << EntryCount(store)
                                  << " entries have no meaning in " << ZK_MEANINGS_FILE << ", the first: " << (missing.empty() ? "" : missing.front());
+}
+
+} // namespace
+
+namespace {
+
+// A file made by mistake must not hold the start: files over 4 MiB are not
+// read at all, lines over 4 KiB are skipped, and the check tool says so.
+TEST_F(CompanionFiles, FilesAndLinesBeyondTheLimitsAreSkipped)
+{
+    const std::string longWord(kCompanionLineLimit, 'x');
+    const std::string atLimit = std::string(kCompanionLineLimit - 13, 'x') + "\tat the limit";
+    const std::string text = "a\tfirst\n" + longWord + "y\tover the limit\n" + atLimit + "\nb\tlast\n";
+    const Meanings meanings = ReadMeanings({Write("meanings.tsv", text)});
+    EXPECT_EQ(meanings.size(), 3u);
+    EXPECT_EQ(meanings.Find(u"" + std::u16string(longWord.begin(), longWord.end()) + u"y"), nullptr);
+    EXPECT_NE(meanings.Find(u"b"), nullptr);
+    EXPECT_EQ(Flat(CheckMeaningsText(text, [](std::u16string_view) { return true; })),
+              (std::vector<std::pair<std::size_t, std::string>>{{2, "the line is longer than 4 KiB and is skipped"}}));
+    EXPECT_EQ(Flat(CheckConfusableText(text + longWord + "\t" + longWord + "\n", [](std::u16string_view) { return true; })),
+              (std::vector<std::pair<std::size_t, std::string>>{{2, "the line is longer than 4 KiB and is skipped"},
+                                                                {5, "the line is longer than 4 KiB and is skipped"}}));
+
+    // One line of words and TABs, as large as the limit allows and one byte more.
+    std::string big;
+    while (big.size() < kCompanionFileLimit)
+        big += "ものの\t";
+    big.resize(kCompanionFileLimit);
+    EXPECT_EQ(ReadCompanionFileWithin(Write("at-limit.tsv", big)).status, CompanionRead::Status::Read);
+    const fs::path over = Write("over-limit.tsv", big + "\n");
+    EXPECT_EQ(ReadCompanionFileWithin(over).status, CompanionRead::Status::TooLarge);
+    EXPECT_EQ(ReadCompanionFile(over), std::nullopt);
+    EXPECT_TRUE(ReadConfusableGroups({over}).empty());
+    EXPECT_EQ(ReadCompanionFileWithin(m_dir / "missing.tsv").status, CompanionRead::Status::Missing);
+}
+
+TEST(CompanionLinesTest, ALoneCarriageReturnEndsALine)
+{
+    Meanings meanings;
+    meanings.AddText("a\tfirst\rb\tsecond\r\rc\tthird\r\nd\tfourth\n\re\tfifth");
+    EXPECT_EQ(meanings.size(), 5u);
+    ASSERT_NE(meanings.Find(u"b"), nullptr);
+    EXPECT_EQ(*meanings.Find(u"b"), u"second");
+    ConfusableGroups groups;
+    groups.AddText("a\tb\rc\td\r");
+    EXPECT_TRUE(groups.AreConfusable(u"c", u"d"));
+    EXPECT_FALSE(groups.AreConfusable(u"b", u"c"));
+    // Line numbers count each line end once, "\r\n" included.
+    EXPECT_EQ(Flat(CheckMeaningsText("a\tone\rbroken\r\nb\ttwo\rbroken\n", [](std::u16string_view) { return true; })),
+              (std::vector<std::pair<std::size_t, std::string>>{
+                  {2, "the line is not \"grammar word<TAB>meaning\" in UTF-8 and is skipped"},
+                  {4, "the line is not \"grammar word<TAB>meaning\" in UTF-8 and is skipped"}}));
 }
 
 } // namespace

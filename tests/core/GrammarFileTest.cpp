@@ -298,3 +298,81 @@ TEST_F(GrammarFileOnDisk, LineByLineReadingSeesWhatTheLoadBuilds)
 }
 
 } // namespace
+
+namespace {
+
+// The load, the line-by-line read and the check on bytes agree on what a file
+// holds; only a file without entries is looked at more closely.
+TEST_F(GrammarFileOnDisk, TellsAFileThatIsNotUtf16OrHoldsNoEntry)
+{
+    const std::string utf8Line = "1;につけ;雨につけ風につけ;1;0\r\n";
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        GrammarFileKind kind;
+    };
+    const Case cases[] = {
+        {"as the program writes it", SerializeGrammar({R(1, u"a", u"b", 1, 0), R(1, u"a", u"b", 1, 0)}),
+         GrammarFileKind::Utf16},
+        {"UTF-16 without the mark", Bytes(u"x1;a;b;1;0\r\n"), GrammarFileKind::Utf16},
+        {"UTF-8 from an editor", utf8Line + utf8Line, GrammarFileKind::Utf8Text},
+        {"UTF-8 with a mark and LF line ends", "\xEF\xBB\xBF" "1;a;b;1;0\n", GrammarFileKind::Utf8Text},
+        {"UTF-8 without a line of four \";\"", "1;a;b;1\n2;c;d;2\n", GrammarFileKind::NoEntries},
+        {"Latin-1 text", "1;caf\xE9;b;1;0\r\n", GrammarFileKind::NoEntries},
+        {"UTF-8 with a NUL byte", std::string("1;a;b;1;0\0\r\n", 12), GrammarFileKind::NoEntries},
+        {"empty", "", GrammarFileKind::NoEntries},
+        {"the mark alone", WithMark(u""), GrammarFileKind::NoEntries},
+        {"UTF-16 big-endian", std::string("\xFE\xFF\0001\0;\0a\0;\0b\0;\0001\0;\0000\0\r\0\n", 24),
+         GrammarFileKind::NoEntries},
+    };
+    const fs::path path = m_dir / "JLPTGrammar.dat";
+    for (const Case& c : cases) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        GrammarStore store;
+        GrammarFileKind loaded = GrammarFileKind::Utf16;
+        ASSERT_EQ(LoadGrammarFile(path, store, {}, &loaded), FileError::None) << c.what;
+        EXPECT_EQ(loaded, c.kind) << c.what;
+        GrammarReadReport report;
+        ASSERT_EQ(ReadGrammarFileLines(path, {}, nullptr, &report), FileError::None) << c.what;
+        EXPECT_EQ(report.kind, c.kind) << c.what;
+        EXPECT_EQ(GrammarFileKindOf(c.bytes, EntryCount(store)), c.kind) << c.what;
+    }
+    EXPECT_EQ(GrammarFileKindText(GrammarFileKind::Utf8Text, u"/home/a/JLPTGrammar.dat"),
+              u"/home/a/JLPTGrammar.dat is UTF-8 text; Zettelkram reads UTF-16 grammar files");
+    EXPECT_EQ(GrammarFileKindText(GrammarFileKind::NoEntries, u"x.dat"), u"x.dat holds no grammar entries");
+    EXPECT_EQ(GrammarFileKindText(GrammarFileKind::Utf16, u"x.dat"), u"");
+}
+
+// What follows the last line read: the trailer's line, which ends in "\n"
+// alone, or nothing; anything else is text the program never reads.
+TEST_F(GrammarFileOnDisk, TheLineByLineReadReportsTextItCannotRead)
+{
+    const std::string saved = SerializeGrammar({R(1, u"a", u"b", 1, 0), R(1, u"a", u"b", 1, 0)});
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        bool bUnreadText;
+        bool bOddByte;
+    };
+    const Case cases[] = {
+        {"as the program writes it", saved, false, false},
+        {"the last line ending in CR LF", WithMark(u"1;a;b;1;0\r\n"), false, false},
+        {"a UTF-8 line added", saved + "2;c;d;2;0\r\n", true, true},
+        {"a UTF-8 line of even length added", saved + "2;c;d;2;10\r\n", true, false},
+        {"a last line without a line end", WithMark(u"1;a;b;1;0\r\n2;c;d;2;0"), true, false},
+        {"an odd last byte", saved + "\x41", false, true},
+        {"no line read at all", "1;a;b;1;0\r\n", false, true},
+    };
+    const fs::path path = m_dir / "JLPTGrammar.dat";
+    for (const Case& c : cases) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        GrammarReadReport report;
+        ASSERT_EQ(ReadGrammarFileLines(path, {}, nullptr, &report), FileError::None) << c.what;
+        EXPECT_EQ(report.bUnreadText, c.bUnreadText) << c.what;
+        EXPECT_EQ(report.bOddByte, c.bOddByte) << c.what;
+    }
+}
+
+} // namespace

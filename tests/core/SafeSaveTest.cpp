@@ -129,6 +129,14 @@ protected:
         std::error_code ignored;
         fs::permissions(m_dir, fs::perms::owner_all, ignored);
         fs::remove_all(m_dir, ignored);
+        fs::remove_all(StateFolder().parent_path(), ignored);
+    }
+
+    // Where a file in a folder that takes no copy has its copy made; its
+    // parent is open to the user the children run as.
+    fs::path StateFolder() const
+    {
+        return fs::path(m_dir.string() + "-state") / "zettelkram";
     }
 
     std::size_t FilesInFolder() const
@@ -248,6 +256,7 @@ TEST_F(SafeSave, TheRealFileGetsTheNewContentsWhereItIs)
         bool bSaved;
         bool bInPlace; // `real` keeps its inode
         bool bBackup;  // "<real>.bak" holds the old contents
+        bool bStateFolder = true; // the save is given a state folder
     };
     const auto moveToSub = [](const fs::path& dir, const fs::path& file) {
         fs::create_directory(dir / "sync");
@@ -308,6 +317,16 @@ TEST_F(SafeSave, TheRealFileGetsTheNewContentsWhereItIs)
              return file;
          },
          true, {}, "JLPTGrammar.dat", "", true, true, false},
+        // Nowhere to put a copy of the old contents: the file is not touched.
+        {"writable file in a read-only folder, no state folder",
+         [](const fs::path& dir, const fs::path& file) {
+             fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
+                                 | fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
+             fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read
+                                | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+             return file;
+         },
+         true, {}, "JLPTGrammar.dat", "", false, true, false, false},
         {"link to a hard-linked file in a read-only folder",
          [&](const fs::path& dir, const fs::path& file) {
              moveToSub(dir, file);
@@ -325,6 +344,8 @@ TEST_F(SafeSave, TheRealFileGetsTheNewContentsWhereItIs)
     const std::string newBytes = SerializeGrammar(store);
     for (const Row& row : rows) {
         SetUp();
+        fs::create_directories(StateFolder().parent_path());
+        fs::permissions(StateFolder().parent_path(), fs::perms::all);
         const fs::path savePath = row.prepare(m_dir, m_path);
         const fs::path real = m_dir / row.real;
         const bool bLink = fs::is_symlink(fs::symlink_status(savePath));
@@ -335,7 +356,8 @@ TEST_F(SafeSave, TheRealFileGetsTheNewContentsWhereItIs)
         const int result = InChild(row.bDropPrivileges, [&] {
             if (row.inChild)
                 row.inChild();
-            return SaveGrammarFile(savePath, store) ? kSaved : kRefused;
+            return SaveGrammarFile(savePath, store, row.bStateFolder ? StateFolder() : fs::path()) ? kSaved
+                                                                                                  : kRefused;
         });
         EXPECT_EQ(result, row.bSaved ? kSaved : kRefused) << row.what;
         // Compared as booleans: a failure would print the whole file.
@@ -363,6 +385,9 @@ TEST_F(SafeSave, TheRealFileGetsTheNewContentsWhereItIs)
             EXPECT_FALSE(fs::exists(backup)) << row.what;
         }
         EXPECT_EQ(SavingFiles(m_dir), 0u) << row.what;
+        // A copy made there goes with its journal once the file is written.
+        std::error_code ignored;
+        EXPECT_TRUE(fs::is_empty(StateFolder(), ignored) || !fs::exists(StateFolder())) << row.what;
         TearDown();
     }
 }
@@ -419,13 +444,13 @@ TEST_F(SafeSave, ACrashLeavesAtMostOneStrayFileAndTheNextSaveClearsIt)
         std::set<std::string> names = Names(m_dir);
         std::erase_if(names, [&](const std::string& name) { return expected.contains(name) || name == earlierStray; });
         EXPECT_LE(names.size(), 1u) << what;
+        // A file rewritten in place may be torn by a crash; the next load puts
+        // it back from its .bak.
+        GrammarStore loaded;
+        const GrammarLoadResult load = LoadGrammarFileRecovering(m_path, {}, loaded);
+        EXPECT_EQ(load.error, FileError::None) << what;
         const std::string bytes = ReadAll(m_path);
-        // A file rewritten in place may be torn by a crash; its .bak is whole.
-        if (row.bHardLink && bytes != m_oldBytes && bytes != newBytes) {
-            EXPECT_TRUE(ReadAll(m_dir / "JLPTGrammar.dat.bak") == m_oldBytes) << what;
-        } else {
-            EXPECT_TRUE(bytes == m_oldBytes || bytes == newBytes) << what;
-        }
+        EXPECT_TRUE(bytes == m_oldBytes || bytes == newBytes) << what;
 
         ASSERT_TRUE(SaveGrammarFile(m_path, store)) << what;
         EXPECT_TRUE(ReadAll(m_path) == newBytes) << what;

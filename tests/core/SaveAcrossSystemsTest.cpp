@@ -224,7 +224,7 @@ TEST_F(SaveAcrossSystems, AReplaceThatLostTheTargetKeepsTheNewFile)
             SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2);
             return false;
         });
-        const bool bSaved = SaveGrammarFile(m_path, store);
+        const bool bSaved = static_cast<bool>(SaveGrammarFile(m_path, store));
         SetReplaceFileCall(before);
 
         EXPECT_EQ(bSaved, row.bSaved);
