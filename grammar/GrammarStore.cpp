@@ -51,3 +51,30 @@ std::vector<unsigned> PoolPositions(const GrammarStore& store, LevelFilter nLeve
 {
     return PositionsWhere(store, [&](const GrammarRecord& r) { return IsInPool(r, nLevelFilter); });
 }
+
+void SortPositions(std::vector<unsigned>& positions, const GrammarStore& store, GrammarField field,
+                   bool bDescending)
+{
+    const auto sortBy = [&](const auto& key) {
+        std::stable_sort(positions.begin(), positions.end(), [&](unsigned a, unsigned b) {
+            return bDescending ? key(store[b]) < key(store[a]) : key(store[a]) < key(store[b]);
+        });
+    };
+    switch (field) {
+    case GrammarField::Number:
+        sortBy([](const GrammarRecord& r) { return r.nNum; });
+        break;
+    case GrammarField::Grammar:
+        sortBy([](const GrammarRecord& r) -> const std::u16string& { return r.strGrammar; });
+        break;
+    case GrammarField::Example:
+        sortBy([](const GrammarRecord& r) -> const std::u16string& { return r.strExample; });
+        break;
+    case GrammarField::Level:
+        sortBy([](const GrammarRecord& r) { return r.nLevel; });
+        break;
+    case GrammarField::Incorrect:
+        sortBy([](const GrammarRecord& r) { return r.nIncorrect; });
+        break;
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "GrammarRecord.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 #include <utility>
@@ -43,6 +44,21 @@ bool IsInPool(const GrammarRecord& record, LevelFilter nLevelFilter);
 // store order.
 std::vector<unsigned> ListedPositions(const GrammarStore& store, LevelFilter nLevelFilter);
 std::vector<unsigned> PoolPositions(const GrammarStore& store, LevelFilter nLevelFilter);
+
+// A field of the record, as the list's columns show them.
+enum class GrammarField : int
+{
+    Number,
+    Grammar,
+    Example,
+    Level,
+    Incorrect,
+};
+
+// Sorts positions by a field of the records they name: numbers as numbers,
+// texts unit by unit; ties keep the order the positions had (a stable sort).
+void SortPositions(std::vector<unsigned>& positions, const GrammarStore& store, GrammarField field,
+                   bool bDescending);
 
 // Fisher-Yates from the front with 15-bit draws, as the program has always
 // shuffled: one draw per step below 32768 elements, widened draws above.

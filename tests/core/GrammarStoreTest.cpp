@@ -80,6 +80,34 @@ TEST(GrammarStore, ListAndPoolRulesPerFilter)
     EXPECT_EQ(PoolPositions(store, kLevelTwo), (std::vector<unsigned>{1, 3}));
 }
 
+// The list's sort: numbers as numbers (10 after 9), ties in the order given.
+TEST(GrammarStore, SortPositionsByEachFieldKeepsTiesInOrder)
+{
+    GrammarStore store{GrammarRecord{10, u"ものの", u"b", 2, 3}, GrammarRecord{9, u"ばかりに", u"a", 1, 12},
+                       GrammarRecord{2, u"につけ", u"c", 2, 3}, GrammarRecord{100, u"あげく", u"a", 1, 0}};
+    store.push_back(store.back());
+    struct Case
+    {
+        GrammarField field;
+        bool bDescending;
+        std::vector<unsigned> expected;
+    } cases[] = {
+        {GrammarField::Number, false, {2, 1, 0, 3}},
+        {GrammarField::Number, true, {3, 0, 1, 2}},
+        {GrammarField::Grammar, false, {3, 2, 1, 0}},
+        {GrammarField::Example, false, {1, 3, 0, 2}},
+        {GrammarField::Level, false, {1, 3, 0, 2}},
+        {GrammarField::Level, true, {0, 2, 1, 3}},
+        {GrammarField::Incorrect, true, {1, 0, 2, 3}},
+        {GrammarField::Incorrect, false, {3, 0, 2, 1}},
+    };
+    for (const Case& c : cases) {
+        std::vector<unsigned> positions{0, 1, 2, 3};
+        SortPositions(positions, store, c.field, c.bDescending);
+        EXPECT_EQ(positions, c.expected) << static_cast<int>(c.field) << " " << c.bDescending;
+    }
+}
+
 TEST(Shuffle, TwoElementsSwapExactlyOnAnEvenDraw)
 {
     for (int draw : {0, 1, 2, 7, 32766, 32767}) {

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "Fsrs.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The review log: every answer the game judges, one line each, appended to a
+// UTF-8 text file beside the grammar file. Only ever appended, never
+// rewritten, so that a crash or a second program appending at the same time
+// costs at most the line being written; the schedule is replayed from it.
+
+// "JLPTGrammar.dat" -> "JLPTGrammar.reviews.tsv": each grammar file in use
+// has its own log.
+std::filesystem::path ReviewLogPath(const std::filesystem::path& grammarFile);
+
+// The log's first line; also skipped where it stands further down (two logs
+// put together).
+inline constexpr std::string_view kReviewLogHeader = "time\tword\tgrade\tms";
+
+// One answer as a line holds it.
+struct ReviewLogLine
+{
+    std::chrono::sys_seconds time{};
+    std::string_view word; // UTF-8, as the grammar file writes it; valid while the line is
+    FsrsGrade grade = FsrsGrade::Again;
+    std::optional<std::int64_t> nMs; // from the question to the answer, when known
+};
+
+// One line (its line end gone, a final "\r" included or not): time, word,
+// grade 1-4 and ms (empty or digits), TAB-separated, and nothing more.
+// nullopt for anything else, with the reason in *pReason.
+std::optional<ReviewLogLine> ParseReviewLogLine(std::string_view line, std::string_view* pReason = nullptr);
+
+// The word's UTF-8 text for the log; nullopt for a word a line cannot hold (a
+// TAB, a line end, or a unit that is not part of a valid surrogate pair), as
+// it would not read back as the same word.
+std::optional<std::string> ReviewLogWord(std::u16string_view word);
+
+// The line for one answer, line end included; nullopt when the word cannot
+// be logged.
+std::optional<std::string> FormatReviewLogLine(std::chrono::sys_seconds time, std::u16string_view word,
+                                               FsrsGrade grade, std::optional<std::int64_t> nMs);
+
+// A line the reader passed over, for zettelkram-check's warnings.
+struct ReviewLogSkip
+{
+    std::size_t nLine = 0; // 1-based, every line of the file counted
+    std::string strReason;
+};
+
+enum class ReviewLogStatus
+{
+    Read,
+    Missing,    // no log yet: every pattern is new
+    Unreadable, // not a regular file, or a read failed (the lines before it were seen)
+};
+
+struct ReviewLogRead
+{
+    ReviewLogStatus status = ReviewLogStatus::Missing;
+    std::size_t nAnswers = 0;
+    std::vector<ReviewLogSkip> vecSkipped; // malformed lines, and a last line with no line end
+};
+
+// Called for every answer in file order; the line is valid during the call only.
+using ReviewLogVisitor = std::function<void(std::size_t nLine, const ReviewLogLine& line)>;
+
+// Reads the log at `path` in pieces, whatever its size: a byte-order mark and
+// header lines are passed over, blank lines too, malformed lines are
+// reported, and a last line without a line end is reported and never read (a
+// program may be writing it).
+ReviewLogRead ReadReviewLog(const std::filesystem::path& path, const ReviewLogVisitor& visitor);
+
+// The same rules over a log's text held in memory.
+ReviewLogRead ReadReviewLogText(std::string_view text, const ReviewLogVisitor& visitor);
+
+enum class ReviewLogAppend
+{
+    Written,
+    WordRefused, // ReviewLogWord refused the word; nothing was written
+    Failed,      // the log is not open, or the write failed or was cut short
+};
+
+// Appends answers to a log. Each answer goes out in one write at the file's
+// end, so that appenders in other programs never cut into it.
+class ReviewLogAppender
+{
+public:
+    ReviewLogAppender() = default;
+    ReviewLogAppender(const ReviewLogAppender&) = delete;
+    ReviewLogAppender& operator=(const ReviewLogAppender&) = delete;
+    ~ReviewLogAppender();
+
+    // Opens the log for appending, creating it when it is missing; false when
+    // it cannot be opened (nothing is truncated in any case).
+    bool Open(const std::filesystem::path& path);
+    bool IsOpen() const;
+
+    // Writes one answer. A new or empty log gets the header first, and a log
+    // whose last byte is not a line end (a line cut short by a crash) gets
+    // one first, in the same write, so that the fragment stays a line of its
+    // own that the reader skips.
+    ReviewLogAppend Append(std::chrono::sys_seconds time, std::u16string_view word, FsrsGrade grade,
+                           std::optional<std::int64_t> nMs);
+
+    // Puts what was written on the disk; the program syncs when a game ends and at exit.
+    bool Sync();
+
+    void Close();
+
+private:
+    // The per-system part: one write at the end, the line end or header put
+    // before the line as the file's end asks.
+    bool WriteAtEnd(std::string_view line);
+
+    // A POSIX file descriptor or a Windows handle; -1 for none on both.
+    std::intptr_t m_handle = -1;
+};

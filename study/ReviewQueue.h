@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Schedule.h"
+#include "grammar/GrammarStore.h"
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <vector>
+
+// Which patterns a review asks, and in which order: the due ones the learner
+// is likeliest to have forgotten first, then a few new ones a day.
+
+// The local calendar day of a UTC time, as any running count of days; the
+// program passes the system's time zone, tests a fixed one.
+using LocalDayOf = std::function<long long(std::chrono::sys_seconds)>;
+
+struct ReviewQueue
+{
+    // Entry positions, each word once, within the level filter's pool.
+    std::vector<unsigned> vecDue; // lowest retrievability at now first, then earlier due, then file order
+    std::vector<unsigned> vecNew; // never answered, in file order
+};
+
+// The day's new patterns: at most nNewPerDay (0-100) first answers per local
+// day, those already given today (in any level, in a review or a game)
+// counted.
+ReviewQueue BuildReviewQueue(const GrammarStore& store, const Schedule& schedule, LevelFilter nLevelFilter,
+                             std::chrono::sys_seconds now, int nNewPerDay, const LocalDayOf& localDay);
+
+// Patterns due at `now` (due time <= now) within the filter, as the Study
+// menu shows them; patterns never answered are not counted.
+std::size_t DueCount(const GrammarStore& store, const Schedule& schedule, LevelFilter nLevelFilter,
+                     std::chrono::sys_seconds now);
+
+// The earliest due time of the answered patterns within the filter, for
+// "Nothing to review. The next review is due ..."; nullopt when none was answered.
+std::optional<std::chrono::sys_seconds> NextDueTime(const GrammarStore& store, const Schedule& schedule,
+                                                    LevelFilter nLevelFilter);

@@ -1,0 +1,187 @@
+#include "Schedule.h"
+
+#include "grammar/Renames.h"
+#include "grammar/Utf8.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace {
+
+// One answer of the log that names an entry, in file order.
+struct LoggedAnswer
+{
+    std::uint32_t nEntry;
+    FsrsGrade grade;
+    std::chrono::sys_seconds time;
+};
+
+constexpr std::uint32_t kNoEntry = 0xFFFFFFFFu;
+
+struct OtherWordHash
+{
+    using is_transparent = void;
+    std::size_t operator()(std::string_view word) const { return std::hash<std::string_view>{}(word); }
+};
+
+} // namespace
+
+Schedule::Schedule(const GrammarStore& store, const Fsrs& fsrs) : m_fsrs(fsrs)
+{
+    const std::size_t n = EntryCount(store);
+    m_vecWordEntry.resize(n);
+    m_vecCards.resize(n);
+    m_vecFirstReview.resize(n);
+    m_vecWordStart.resize(n + 1);
+    std::vector<bool> vecLoggable(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        m_vecWordStart[i] = static_cast<std::uint32_t>(m_strWordText.size());
+        // A word no log line can hold is never answered in a log.
+        if (const std::optional<std::string> word = ReviewLogWord(store[i].strGrammar)) {
+            m_strWordText += *word;
+            vecLoggable[i] = true;
+        }
+    }
+    m_vecWordStart[n] = static_cast<std::uint32_t>(m_strWordText.size());
+
+    std::size_t nSlots = 16;
+    while (nSlots < 2 * n)
+        nSlots *= 2;
+    m_vecSlots.assign(nSlots, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        m_vecWordEntry[i] = static_cast<std::uint32_t>(i);
+        if (!vecLoggable[i])
+            continue;
+        const std::string_view word = WordText(i);
+        std::size_t slot = std::hash<std::string_view>{}(word) & (nSlots - 1);
+        while (m_vecSlots[slot] != 0 && WordText(m_vecSlots[slot] - 1) != word)
+            slot = (slot + 1) & (nSlots - 1);
+        if (m_vecSlots[slot] == 0)
+            m_vecSlots[slot] = static_cast<std::uint32_t>(i + 1);
+        else
+            m_vecWordEntry[i] = m_vecSlots[slot] - 1;
+    }
+}
+
+std::size_t Schedule::FindUtf8(std::string_view word) const
+{
+    const std::size_t mask = m_vecSlots.size() - 1;
+    for (std::size_t slot = std::hash<std::string_view>{}(word) & mask; m_vecSlots[slot] != 0;
+         slot = (slot + 1) & mask) {
+        if (WordText(m_vecSlots[slot] - 1) == word)
+            return m_vecSlots[slot] - 1;
+    }
+    return size();
+}
+
+std::size_t Schedule::FindEntry(std::u16string_view strWord) const
+{
+    const std::optional<std::string> word = ReviewLogWord(strWord);
+    return word ? FindUtf8(*word) : size();
+}
+
+void Schedule::Apply(std::size_t nEntry, std::chrono::sys_seconds time, FsrsGrade grade)
+{
+    const std::size_t nWord = m_vecWordEntry[nEntry];
+    if (!m_vecFirstReview[nWord])
+        m_vecFirstReview[nWord] = time;
+    m_vecCards[nWord] = m_fsrs.Next(m_vecCards[nWord], time, grade);
+}
+
+ScheduleReplay Schedule::ReplayLog(const std::filesystem::path& path, const Renames& renames)
+{
+    return Replay([&](const ReviewLogVisitor& visitor) { return ReadReviewLog(path, visitor); }, renames);
+}
+
+ScheduleReplay Schedule::ReplayLogText(std::string_view text, const Renames& renames)
+{
+    return Replay([&](const ReviewLogVisitor& visitor) { return ReadReviewLogText(text, visitor); }, renames);
+}
+
+ScheduleReplay Schedule::Replay(const std::function<ReviewLogRead(const ReviewLogVisitor&)>& read,
+                                const Renames& renames)
+{
+    std::fill(m_vecCards.begin(), m_vecCards.end(), FsrsCard{});
+    std::fill(m_vecFirstReview.begin(), m_vecFirstReview.end(), std::nullopt);
+
+    // Logs are written in time order, so each answer is applied as it is
+    // read; no copy of a large log is kept. An entry that gets an answer
+    // earlier than one applied already (two programs, a clock set back) is
+    // replayed again below, in time order.
+    ScheduleReplay replay;
+    std::vector<bool> vecOutOfOrder(size(), false);
+    bool bOutOfOrder = false;
+    std::size_t nLastLine = 0;
+    // Words the file lacks, each looked up in the renames once.
+    std::unordered_map<std::string, std::uint32_t, OtherWordHash, std::equal_to<>> mapOtherWords;
+    const auto isEntryWord = [this](std::u16string_view word) { return FindEntry(word) != size(); };
+    // The entry a log word names, and whether through the renames.
+    const auto entryOf = [&](std::string_view word, bool& bRenamed) -> std::uint32_t {
+        const std::size_t nEntry = FindUtf8(word);
+        bRenamed = nEntry == size();
+        if (!bRenamed)
+            return static_cast<std::uint32_t>(nEntry);
+        auto it = mapOtherWords.find(word);
+        if (it == mapOtherWords.end()) {
+            std::uint32_t nRenamed = kNoEntry;
+            if (const std::optional<std::u16string> strWord = Utf8ToUtf16(word)) {
+                if (const std::u16string* current = renames.FindEntryWord(*strWord, isEntryWord))
+                    nRenamed = static_cast<std::uint32_t>(FindEntry(*current));
+            }
+            it = mapOtherWords.emplace(std::string(word), nRenamed).first;
+        }
+        return it->second;
+    };
+
+    ReviewLogRead logRead = read([&](std::size_t nLine, const ReviewLogLine& line) {
+        bool bRenamed = false;
+        const std::uint32_t nEntry = entryOf(line.word, bRenamed);
+        if (nEntry == kNoEntry) {
+            replay.vecUnknown.push_back({nLine, std::string(line.word)});
+            return;
+        }
+        replay.nRenamed += bRenamed;
+        ++replay.nAnswers;
+        nLastLine = nLine;
+        if (vecOutOfOrder[nEntry])
+            return;
+        FsrsCard& card = m_vecCards[nEntry];
+        if (card.lastReview && line.time < *card.lastReview) {
+            vecOutOfOrder[nEntry] = true;
+            bOutOfOrder = true;
+            return;
+        }
+        if (!card.lastReview)
+            m_vecFirstReview[nEntry] = line.time;
+        card = m_fsrs.Next(card, line.time, line.grade);
+    });
+    replay.status = logRead.status;
+    replay.vecSkipped = std::move(logRead.vecSkipped);
+    if (!bOutOfOrder)
+        return replay;
+
+    // The answers of those entries, from the lines read the first time
+    // (lines appended since are left for the next replay).
+    std::vector<LoggedAnswer> vecAnswers;
+    read([&](std::size_t nLine, const ReviewLogLine& line) {
+        if (nLine > nLastLine)
+            return;
+        bool bRenamed = false;
+        const std::uint32_t nEntry = entryOf(line.word, bRenamed);
+        if (nEntry != kNoEntry && vecOutOfOrder[nEntry])
+            vecAnswers.push_back({nEntry, line.grade, line.time});
+    });
+    // Each entry's answers together, in time order, equal times in file order.
+    std::stable_sort(vecAnswers.begin(), vecAnswers.end(), [](const LoggedAnswer& a, const LoggedAnswer& b) {
+        return a.nEntry != b.nEntry ? a.nEntry < b.nEntry : a.time < b.time;
+    });
+    for (std::size_t i = 0; i < vecAnswers.size(); ++i) {
+        const LoggedAnswer& a = vecAnswers[i];
+        if (i == 0 || vecAnswers[i - 1].nEntry != a.nEntry) {
+            m_vecCards[a.nEntry] = FsrsCard{};
+            m_vecFirstReview[a.nEntry] = a.time;
+        }
+        m_vecCards[a.nEntry] = m_fsrs.Next(m_vecCards[a.nEntry], a.time, a.grade);
+    }
+    return replay;
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "Fsrs.h"
+#include "ReviewLog.h"
+#include "grammar/GrammarStore.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class Renames;
+
+// A log answer whose word names no entry of the grammar file, not even
+// through the renames: kept in the log, left out of the schedule.
+struct UnknownLogWord
+{
+    std::size_t nLine = 0;
+    std::string strWord; // UTF-8, as the log writes it
+};
+
+// What a replay read, for zettelkram-check's warnings and counts.
+struct ScheduleReplay
+{
+    ReviewLogStatus status = ReviewLogStatus::Missing;
+    std::size_t nAnswers = 0; // answers replayed into the schedule
+    std::size_t nRenamed = 0; // of those, answers to an old word of an entry
+    std::vector<ReviewLogSkip> vecSkipped;
+    std::vector<UnknownLogWord> vecUnknown;
+};
+
+// The schedule of every entry of a grammar file: the FSRS card its answers
+// make. It is computed, never stored: replaying the log gives it back.
+class Schedule
+{
+public:
+    // One new card per entry of `store`, its trailer record aside. Entries
+    // that share a word share a card, as the log names words.
+    Schedule(const GrammarStore& store, const Fsrs& fsrs);
+
+    // Starts afresh and replays the log: each word's answers in time order,
+    // equal times in file order; a word the file lacks is taken to the entry
+    // its renames lead to, if any.
+    ScheduleReplay ReplayLog(const std::filesystem::path& path, const Renames& renames);
+    ScheduleReplay ReplayLogText(std::string_view text, const Renames& renames);
+
+    // One answer given now, after those replayed (the game's answers of the
+    // run, without reading the log again).
+    void Apply(std::size_t nEntry, std::chrono::sys_seconds time, FsrsGrade grade);
+
+    std::size_t size() const { return m_vecWordEntry.size(); }
+
+    // The entry's card; state New and no reviews when it was never answered.
+    const FsrsCard& Card(std::size_t nEntry) const { return m_vecCards[m_vecWordEntry[nEntry]]; }
+    bool IsNew(std::size_t nEntry) const { return Card(nEntry).nReps == 0; }
+
+    // When the entry was first answered, for the day's quota of new patterns.
+    std::optional<std::chrono::sys_seconds> FirstReview(std::size_t nEntry) const
+    {
+        return m_vecFirstReview[m_vecWordEntry[nEntry]];
+    }
+
+    // The reference's retrievability of the entry at `at` (0 when new).
+    double Retrievability(std::size_t nEntry, std::chrono::sys_seconds at) const
+    {
+        return m_fsrs.Retrievability(Card(nEntry), at);
+    }
+
+    // The first entry with the same word: a word is asked once however many
+    // entries it has.
+    std::size_t WordEntry(std::size_t nEntry) const { return m_vecWordEntry[nEntry]; }
+
+    // The first entry whose word is `strWord`; size() when none is.
+    std::size_t FindEntry(std::u16string_view strWord) const;
+
+    const Fsrs& Scheduler() const { return m_fsrs; }
+
+private:
+    ScheduleReplay Replay(const std::function<ReviewLogRead(const ReviewLogVisitor&)>& read,
+                          const Renames& renames);
+    std::size_t FindUtf8(std::string_view word) const;
+
+    std::string_view WordText(std::size_t nEntry) const
+    {
+        return std::string_view(m_strWordText).substr(m_vecWordStart[nEntry],
+                                                      m_vecWordStart[nEntry + 1] - m_vecWordStart[nEntry]);
+    }
+
+    Fsrs m_fsrs;
+    std::vector<std::uint32_t> m_vecWordEntry;
+    std::vector<FsrsCard> m_vecCards; // by entry, used at each word's first entry
+    std::vector<std::optional<std::chrono::sys_seconds>> m_vecFirstReview;
+    // The log's UTF-8 text of every entry's word, one after another, and an
+    // open-addressing table of each word's first entry (entry + 1, 0 for
+    // none): the lookup runs for every line of a log, and a table in one
+    // piece of memory beats a node per word.
+    std::string m_strWordText;
+    std::vector<std::uint32_t> m_vecWordStart;
+    std::vector<std::uint32_t> m_vecSlots;
+};
