@@ -5,7 +5,10 @@
 #include "grammar/CompanionCheck.h"
 #include "grammar/CompanionFile.h"
 #include "grammar/GrammarFile.h"
+#include "grammar/GrammarMerge.h"
+#include "grammar/Renames.h"
 #include "grammar/SaveJournal.h"
+#include "grammar/ShippedHistory.h"
 #include "grammar/Utf8.h"
 #include "study/GameScreen.h"
 
@@ -29,6 +32,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: zettelkram-check [--dump] [--groups FILE] [--meanings FILE] GRAMMAR-FILE\n"
+    "       zettelkram-check --merge-preview [--base FILE] SHIPPED LEARNERS\n"
     "\n"
     "Reads a Zettelkram grammar file (JLPTGrammar.dat) as the program does, prints the\n"
     "number of entries and the count per level, then one warning per problem with its\n"
@@ -44,6 +48,15 @@ constexpr const char* kUsage =
     "                    UTF-8; the report goes to standard error\n"
     "  --groups FILE     check FILE as the confusable groups instead\n"
     "  --meanings FILE   check FILE as the meanings instead\n"
+    "  --merge-preview   print what merging the grammar file SHIPPED into the\n"
+    "                    learner's copy LEARNERS would do, as TAB-separated lines\n"
+    "                    (action word field old new; actions add, update, rename,\n"
+    "                    merge, keep-edited), and write nothing; exit status 0 when\n"
+    "                    nothing would change, 1 when something would. The base is\n"
+    "                    the hidden .<name>.base<ext> beside LEARNERS (or in the\n"
+    "                    state folder), else history.tsv beside SHIPPED; the\n"
+    "                    renames are renames.tsv beside SHIPPED\n"
+    "  --base FILE       with --merge-preview: compare against FILE as the base\n"
     "  --help            show this text\n"
     "\n"
     "Exit status: 0 clean, 1 warnings, 2 a file could not be read, 64 usage error.\n";
@@ -460,6 +473,106 @@ std::variant<Options, std::string> ParseOptions(const CommandLine& args)
     return options;
 }
 
+// --merge-preview [--base FILE] SHIPPED LEARNERS: what bringing a newer
+// shipped file into a learner's copy would do, one TAB-separated line per
+// step under a header; nothing is written. The exit status is 0 when the
+// merge changes nothing, 1 when it does, 2 when a file cannot be read and 64
+// for a usage error.
+int RunMergePreview(const CommandLine& args)
+{
+    std::optional<NamedFile> base;
+    std::vector<NamedFile> files;
+    std::string problem;
+    for (int i = 2; i < args.Count() && problem.empty(); ++i) {
+        const std::string& arg = args.Text(i);
+        if (arg == "--base") {
+            if (base || i + 1 == args.Count())
+                problem = "--base takes one file name";
+            else {
+                ++i;
+                base = NamedFile{args.Text(i), args.Path(i)};
+            }
+        } else if (arg.starts_with("-") || files.size() == 2) {
+            problem = "unexpected argument " + arg;
+        } else {
+            files.push_back({arg, args.Path(i)});
+        }
+    }
+    if (problem.empty() && files.size() != 2)
+        problem = "--merge-preview expects the shipped file and the learner's file";
+    if (!problem.empty()) {
+        Write(stderr, "zettelkram-check: " + problem + "\n\n");
+        std::fputs(kUsage, stderr);
+        return 64;
+    }
+    const NamedFile& shippedFile = files[0];
+    const NamedFile& learnerFile = files[1];
+
+    // A file that cannot be read stops the preview as it stops the check.
+    const auto load = [](const NamedFile& file, GrammarStore& store, bool bNoteEmpty) {
+        GrammarFileKind kind = GrammarFileKind::Utf16;
+        const std::u16string units =
+            Utf8ToUtf16(file.text).value_or(std::u16string(file.text.begin(), file.text.end()));
+        if (const FileError error = LoadGrammarFile(file.path, store, {}, &kind); error != FileError::None) {
+            Write(stderr, "zettelkram-check: " + Utf8(FileErrorText(error, units)) + "\n");
+            return false;
+        }
+        if (bNoteEmpty && EntryCount(store) == 0) {
+            const std::u16string text = GrammarFileKindText(kind, units);
+            Write(stderr, "zettelkram-check: " + (text.empty() ? file.text + " holds no grammar entries" : Utf8(text))
+                              + ": the merge changes nothing\n");
+        }
+        return true;
+    };
+    GrammarStore shipped, learner, baseStore;
+    if (!load(shippedFile, shipped, true) || !load(learnerFile, learner, true))
+        return 2;
+    // The base the program keeps, beside the learner's file or, where that
+    // folder takes no new files, in the state folder.
+    if (base) {
+        if (!load(*base, baseStore, false))
+            return 2;
+    } else {
+        std::error_code ignored;
+        const std::filesystem::path state = StateFolderFromEnvironment();
+        std::vector<std::filesystem::path> kept = {MergeBaseBeside(learnerFile.path)};
+        if (!state.empty())
+            kept.push_back(MergeBaseIn(state, learnerFile.path));
+        for (const std::filesystem::path& path : kept) {
+            // One that cannot be read is no base, as for the program.
+            if (std::filesystem::is_regular_file(path, ignored) && LoadGrammarFile(path, baseStore) == FileError::None) {
+                base = NamedFile{PathUtf8(path), path};
+                break;
+            }
+        }
+    }
+    const std::filesystem::path data = shippedFile.path.parent_path();
+    // Also with a base: one that shares no word with the copy counts as none.
+    const ShippedHistory history = ReadShippedHistory(data / "history.tsv");
+    if (!base)
+        Write(stderr, "zettelkram-check: no base beside " + learnerFile.text + "; the history "
+                          + PathUtf8(data / "history.tsv")
+                          + (history.empty() ? " is missing or empty\n" : " tells edits apart\n"));
+
+    const GrammarMergeResult result =
+        MergeGrammar(baseStore, learner, shipped, ReadRenames({data / "renames.tsv"}), history);
+    std::string text = "action\tword\tfield\told\tnew\n";
+    for (const MergeStep& step : result.vecSteps) {
+        text += MergeActionName(step.action);
+        text += '\t';
+        AppendDumpText(text, step.strWord);
+        text += '\t';
+        text += MergeFieldName(step.field);
+        text += '\t';
+        AppendDumpText(text, step.strOld);
+        text += '\t';
+        AppendDumpText(text, step.strNew);
+        text += '\n';
+    }
+    Write(stdout, text);
+    return result.Changes() ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -475,6 +588,8 @@ int main(int argc, char** argv)
         std::fputs(kUsage, stdout);
         return 0;
     }
+    if (args.Count() >= 2 && args.Text(1) == "--merge-preview")
+        return RunMergePreview(args);
     std::variant<Options, std::string> options = ParseOptions(args);
     if (const std::string* message = std::get_if<std::string>(&options)) {
         Write(stderr, "zettelkram-check: " + *message + "\n\n");
