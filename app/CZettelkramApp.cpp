@@ -5,6 +5,7 @@
 #include "WindowWiring.h"
 #include "panel/CMenuDlg.h"
 #include "ui/CDataPaths.h"
+#include "ui/CGrammarUpgrade.h"
 #include "ui/CZettelkramDoc.h"
 #include "ui/MessageBoxes.h"
 #include "view/CZettelkramView.h"
@@ -104,11 +105,16 @@ bool CZettelkramApp::InitInstance(const QStringList& arguments)
     QCommandLineOption quitWhenShown(QStringLiteral("quit-when-shown"));
     quitWhenShown.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOption(quitWhenShown);
+    const QCommandLineOption updateGrammar(
+        QStringLiteral("update-grammar"),
+        QStringLiteral("Offer this version's grammar patterns and sentences to your grammar file again, also after "
+                       "you said no."));
+    parser.addOption(updateGrammar);
     parser.process(arguments);
 
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     InstallFont();
-    PrepareGrammarFile();
+    PrepareGrammarFile(parser.isSet(updateGrammar));
     m_recentFiles.Load();
     CreateMainWindow();
     // The confusable groups and the meanings, shipped and the learner's own,
@@ -205,13 +211,15 @@ void CZettelkramApp::InstallFont()
         MessageBoxes().AppMessage(nullptr, CFontInstaller::MessageFor(result));
 }
 
-void CZettelkramApp::PrepareGrammarFile()
+void CZettelkramApp::PrepareGrammarFile(bool bAskAgain)
 {
     // A missing shipped file needs no message of its own: the load names the
     // learner's file it could not find.
     const CDataPaths paths = CDataPaths::ForThisProcess();
-    if (paths.CreateLearnerCopy() == CDataPaths::CopyResult::Failed)
+    const CDataPaths::CopyResult copy = paths.CreateLearnerCopy();
+    if (copy == CDataPaths::CopyResult::Failed)
         MessageBoxes().AppMessage(nullptr, paths.CopyFailedMessage());
+    CGrammarUpgrade::AtStartUp(paths, copy, CDataPaths::StateFolder(), bAskAgain);
 }
 
 void CZettelkramApp::RemoveFont()

@@ -41,8 +41,9 @@ public:
     void RemoveFont();
 
     // Makes the learner's copy of the shipped grammar file at the first start
-    // of an installed program; says so when it cannot.
-    void PrepareGrammarFile();
+    // of an installed program (says so when it cannot), and later offers it
+    // a newer shipped file; `bAskAgain` also when the learner said no to it.
+    void PrepareGrammarFile(bool bAskAgain = false);
 
     // The About box, modal, owned by the active window.
     static void OnAppAbout();

@@ -42,6 +42,9 @@ inline constexpr IntSetting kLevel{kSection, "Level", 0, 0, 2};
 inline constexpr IntSetting kHighScore{kSection, "HighScore", 0, INT_MIN, INT_MAX};
 inline constexpr StringSetting kBlogKorea{kSection, "BlogKorea", "https://www.jlpt.or.kr/"};
 inline constexpr StringSetting kBlogJapan{kSection, "BlogJapan", "https://www.jlpt.jp/e/"};
+// The checksum of the shipped grammar file the learner last said no to
+// merging into their copy; it is not offered again.
+inline constexpr StringSetting kDeclinedGrammar{"Upgrade", "DeclinedGrammar", ""};
 // The recent documents are entries "File1" to "File4" of their own section.
 inline constexpr const char* kRecentFileSection = "Recent File List";
 

@@ -4,7 +4,8 @@
 
 #include <QStringList>
 
-// Answers every message box at once (No to questions) and keeps its text.
+// Answers every message box at once (No to questions, unless bYes says Yes)
+// and keeps its text.
 class RecordingBoxes final : public IMessageBoxes
 {
 public:
@@ -13,8 +14,9 @@ public:
     bool AskYesNo(QWidget*, const QString& text, const QString&) override
     {
         texts << text;
-        return false;
+        return bYes;
     }
 
     QStringList texts;
+    bool bYes = false;
 };
