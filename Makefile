@@ -3,7 +3,11 @@
 #   make test   install what is missing, build, run every test
 # and for putting it on the machine:
 #   make install [PREFIX=~/.local]   the program, its data and its menu entry
+#   make uninstall [PREFIX=~/.local] removes what make install put there
 #   make package                     a Debian package in build/default/package
+# (DESTDIR=DIR stages an install or uninstall under DIR, for packagers.)
+# and for the fuzz targets, built with clang:
+#   make fuzz           installs clang, builds the fuzz preset into build/fuzz
 # and for Windows:
 #   make test-windows   the core, the tools and the core tests built for
 #                       Windows and run under Wine
@@ -15,7 +19,7 @@ PREFIX ?= $(HOME)/.local
 # Where the program keeps the learner's grammar file.
 LEARNER_DIR := $(or $(XDG_DATA_HOME),$(HOME)/.local/share)/zettelkram
 
-.PHONY: all deps configure build program run test test-windows bench install package clean
+.PHONY: all deps configure build program run test test-windows bench install uninstall package fuzz clean
 
 all: build
 
@@ -65,11 +69,26 @@ test-windows:
 bench: build
 	@$(BIN)/benchmarks/core_bench --benchmark_counters_tabular=true
 
+# The menu entry names the installed program by its full path. DESTDIR, on
+# the command line or in the environment, reaches cmake --install as it is.
 install: build
 	@cmake --install $(BUILD) --prefix "$(PREFIX)"
 
+# From the install manifest in $(PREFIX)/share/zettelkram; the learner's
+# files are never in it.
+uninstall:
+	@cmake -DPREFIX="$(PREFIX)" -P cmake/Uninstall.cmake
+
 package: build
+	@rm -f $(BUILD)/package/zettelkram_*.deb
 	@cd $(BUILD) && cpack --config CPackConfig.cmake
+
+# clang and its fuzzer runtime are needed here only, so make deps leaves them
+# out.
+fuzz:
+	@sh tools/install-deps.sh clang libclang-rt-dev
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz
 
 clean:
 	@rm -rf build

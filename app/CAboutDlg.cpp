@@ -1,9 +1,12 @@
 #include "CAboutDlg.h"
 
+#include "ui/CDataPaths.h"
 #include "ui/DialogUnits.h"
+#include "ui/PlainToolTip.h"
 #include "ui/Settings.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QUrl>
@@ -61,7 +64,12 @@ CAboutDlg::CAboutDlg(QWidget* parent)
     pIcon->setGeometry(QRect(MapDialogRect(275, 8, 0, 0).topLeft(), QSize(kIconPixels, kIconPixels)));
     pIcon->setObjectName(QStringLiteral("Icon"));
 
+    // The box's own text, kept as the program has always shown it; the tool
+    // tip tells the version built and the grammar file in use.
     text(QStringLiteral("Zettelkram, Version 2.0"), 181, 7, 84, 8);
+    setToolTip(PlainToolTip(QStringLiteral("Zettelkram %1\nGrammar file: %2")
+                                .arg(QStringLiteral(ZK_VERSION),
+                                     QDir::toNativeSeparators(CDataPaths::ForThisProcess().GrammarFile()))));
 
     m_btnOk = new QPushButton(QStringLiteral("OK"), this);
     m_btnOk->setGeometry(MapDialogRect(179, 245, 122, 19));

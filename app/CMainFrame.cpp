@@ -180,6 +180,19 @@ void CMainFrame::CreateMenus()
     connect(pStatusBar, &QAction::toggled, this, [this](bool bOn) { statusBar()->setVisible(bOn); });
     AddCommand(pView, ID_SHOW_MENU, QStringLiteral("Show Menu"), QString());
 
+    // Study: ways in beside the game, from the answers the game logs. Its
+    // shortcuts work from every window that carries its actions.
+    QMenu* pStudy = m_menus[4] = menuBar()->addMenu(QStringLiteral("&Study"));
+    AddCommand(pStudy, ID_STUDY_REVIEW, ReviewCommandText(std::nullopt),
+               QStringLiteral("Play a game of the patterns due for review, then a few new ones"),
+               keys({QKeySequence(Qt::CTRL | Qt::Key_R)}));
+    AddCommand(pStudy, ID_STUDY_PROGRESS, QStringLiteral("&Progress..."),
+               QStringLiteral("Show charts of your answers, what you keep and what is due"),
+               keys({QKeySequence(Qt::CTRL | Qt::Key_P)}));
+    for (int nId : {ID_STUDY_REVIEW, ID_STUDY_PROGRESS})
+        m_mapCommands[nId]->setShortcutContext(Qt::ApplicationShortcut);
+    connect(pStudy, &QMenu::aboutToShow, this, &CMainFrame::StudyMenuAboutToShow);
+
     QMenu* pHelp = m_menus[3] = menuBar()->addMenu(QStringLiteral("&Help"));
     AddCommand(pHelp, ID_APP_ABOUT, QStringLiteral("&About Zettelkram..."),
                QStringLiteral("Display program information, version number and copyright"))
@@ -193,7 +206,7 @@ void CMainFrame::CreateMenus()
     // Back to "Ready" once a menu has closed.
     for (QMenu* pMenu : m_menus)
         connect(pMenu, &QMenu::aboutToHide, this,
-                [this] { QTimer::singleShot(0, this, [this] { ShowMessageText(kReady); }); });
+                [this] { QTimer::singleShot(0, this, [this] { ShowMessageText(IdleText()); }); });
 
     SetRecentFiles({});
 }
@@ -225,7 +238,7 @@ void CMainFrame::CreateStatusBar()
         m_panes[static_cast<std::size_t>(nPane)] = pLabel;
     }
     pBar->addWidget(pStrip, 1);
-    ShowMessageText(kReady);
+    ShowMessageText(IdleText());
 
     // The lock panes show their text only while the lock is on. They are read
     // when a lock key or the program's activation may have changed them, so
@@ -240,6 +253,17 @@ QAction* CMainFrame::Action(int nId) const
 {
     const auto it = m_mapCommands.find(nId);
     return it == m_mapCommands.end() ? nullptr : it->second;
+}
+
+QString CMainFrame::ReviewCommandText(std::optional<std::size_t> nDue)
+{
+    const QString strText = QStringLiteral("&Review due patterns");
+    return nDue ? strText + QStringLiteral(" (%1)").arg(*nDue) : strText;
+}
+
+void CMainFrame::SetReviewDueCount(std::optional<std::size_t> nDue)
+{
+    m_mapCommands.at(ID_STUDY_REVIEW)->setText(ReviewCommandText(nDue));
 }
 
 QMenu* CMainFrame::Menu(int nIndex) const
@@ -300,6 +324,20 @@ void CMainFrame::UpdateLockPanes()
     SetPaneText(kPaneScroll, bScroll ? m_paneInitialTexts[kPaneScroll] : QString());
 }
 
+QString CMainFrame::IdleText() const
+{
+    return m_strSaveFailure.isEmpty() ? kReady : QStringLiteral("Not saved: ") + m_strSaveFailure;
+}
+
+void CMainFrame::ShowSaveFailure(const QString& strCause)
+{
+    const bool bIdle = PaneText(kPaneMessage) == IdleText();
+    m_strSaveFailure = strCause;
+    // A menu prompt on show keeps the pane until its menu closes.
+    if (bIdle)
+        ShowMessageText(IdleText());
+}
+
 void CMainFrame::ShowMessageText(const QString& strText)
 {
     SetPaneText(kPaneMessage, strText);
@@ -316,7 +354,7 @@ bool CMainFrame::event(QEvent* pEvent)
         if (!strTip.isEmpty())
             ShowMessageText(strTip);
         else
-            ShowMessageText(QApplication::activePopupWidget() ? QString() : kReady);
+            ShowMessageText(QApplication::activePopupWidget() ? QString() : IdleText());
         return true;
     }
     return QMainWindow::event(pEvent);

@@ -4,7 +4,9 @@
 #include <QStringList>
 
 #include <array>
+#include <cstddef>
 #include <map>
+#include <optional>
 
 class QLabel;
 class QMenu;
@@ -30,6 +32,8 @@ public:
         ID_EDIT_PASTE = 57637,
         ID_VIEW_STATUS_BAR = 59393,
         ID_SHOW_MENU = 32772,
+        ID_STUDY_REVIEW = 32780,
+        ID_STUDY_PROGRESS = 32781,
         ID_APP_ABOUT = 57664,
         ID_NEXT_PANE = 57680,
         ID_PREV_PANE = 57681,
@@ -56,10 +60,19 @@ public:
 
     // The action of a command number; null for an unknown number.
     QAction* Action(int nId) const;
+    // File 0, Edit 1, View 2, Help 3, Study 4 (shown between View and Help).
     QMenu* Menu(int nIndex) const;
+
+    // "&Review due patterns (N)", without the count when it is not known.
+    static QString ReviewCommandText(std::optional<std::size_t> nDue);
+    void SetReviewDueCount(std::optional<std::size_t> nDue);
 
     void SetPaneText(int nPane, const QString& strText);
     QString PaneText(int nPane) const;
+
+    // While saves fail, the message pane says "Not saved: <cause>" where it
+    // says "Ready" otherwise; an empty cause brings "Ready" back.
+    void ShowSaveFailure(const QString& strCause);
     QLabel* PaneLabel(int nPane) const;
 
     // Shows up to four recent documents in the File menu, "Recent File"
@@ -75,6 +88,8 @@ signals:
     void RecentFileChosen(int nIndex);
     // A file was dropped on the window.
     void FileDropped(const QString& strPath);
+    // The Study menu is about to open: its review count is brought up to date.
+    void StudyMenuAboutToShow();
 
 protected:
     bool event(QEvent* pEvent) override;
@@ -88,11 +103,13 @@ private:
     void CreateMenus();
     void CreateStatusBar();
     void ShowMessageText(const QString& strText);
+    QString IdleText() const;
 
     std::map<int, QAction*> m_mapCommands;
-    std::array<QMenu*, 4> m_menus{};
+    std::array<QMenu*, 5> m_menus{};
     QAction* m_pRecentPlaceholder = nullptr;
     std::array<QAction*, kRecentFileCount> m_recentActions{};
     std::array<QLabel*, kPaneCount> m_panes{};
     std::array<QString, kPaneCount> m_paneInitialTexts;
+    QString m_strSaveFailure;
 };

@@ -16,6 +16,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLabel>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
@@ -57,7 +58,8 @@ CZettelkramApp::CZettelkramApp(int& argc, char** argv)
 {
     // The application title; it also names --version's output.
     setApplicationName(QStringLiteral("Zettelkram"));
-    setApplicationVersion(QStringLiteral("2.0"));
+    // The project's version, from CMakeLists.txt.
+    setApplicationVersion(QStringLiteral(ZK_VERSION));
     setWindowIcon(QIcon(QStringLiteral(":/art/AppIcon.xpm")));
     // Ties the windows to the installed desktop entry and its icon.
     setDesktopFileName(QStringLiteral("io.github.zettelkram.Zettelkram"));
@@ -127,6 +129,7 @@ bool CZettelkramApp::InitInstance(const QStringList& arguments)
     };
     m_pDoc->SetCompanions(ReadConfusableGroups(companions(QStringLiteral("confusable.tsv"))),
                           ReadMeanings(companions(QStringLiteral("meanings.tsv"))));
+    m_pDoc->SetTranslations(ReadTranslations(companions(QStringLiteral("translations.tsv"))));
 
     // A document named on the command line opens as an empty document; one
     // that cannot be opened is reported and a new document takes its place,
@@ -168,6 +171,9 @@ void CZettelkramApp::CreateMainWindow()
     m_pMainFrame = std::make_unique<CMainFrame>();
     m_pView = new CZettelkramView(m_pDoc.get(), m_pMainFrame.get());
     m_pDoc->SetGrammarFile(CDataPaths::ForThisProcess().GrammarFile());
+    // Which grammar file is in use, where the learner looks for it first.
+    m_pMainFrame->PaneLabel(CMainFrame::kPaneNumber)
+        ->setToolTip(QStringLiteral("Grammar file in use: ") + QDir::toNativeSeparators(m_pDoc->GrammarFile()));
     m_pMainFrame->setCentralWidget(m_pView);
     m_pWindows = std::make_unique<WindowWiring>(*m_pDoc, *m_pView, [] { OnAppAbout(); });
     // The size a new top-level window gets by default on the system the
@@ -214,11 +220,15 @@ void CZettelkramApp::InstallFont()
 void CZettelkramApp::PrepareGrammarFile(bool bAskAgain)
 {
     // A missing shipped file needs no message of its own: the load names the
-    // learner's file it could not find.
+    // learner's file it could not find. A missing data folder is named, as
+    // that is what to put right.
     const CDataPaths paths = CDataPaths::ForThisProcess();
     const CDataPaths::CopyResult copy = paths.CreateLearnerCopy();
     if (copy == CDataPaths::CopyResult::Failed)
         MessageBoxes().AppMessage(nullptr, paths.CopyFailedMessage());
+    else if (const QString strMissing = paths.MissingDataFolderMessage();
+             copy == CDataPaths::CopyResult::NoShippedFile && !strMissing.isEmpty())
+        MessageBoxes().AppMessage(nullptr, strMissing);
     CGrammarUpgrade::AtStartUp(paths, copy, CDataPaths::StateFolder(), bAskAgain);
 }
 
@@ -235,8 +245,22 @@ void CZettelkramApp::OnAppAbout()
 
 void CZettelkramApp::RenewDocument()
 {
+    // The reload replaces the store: counts a failed save left in it are
+    // saved now or given up by the learner, or the store stays.
+    if (m_pDoc && !m_pDoc->MayDropUnsavedCounts())
+        return;
     if (m_pWindows)
         m_pWindows->OnInitialUpdate();
+}
+
+bool CZettelkramApp::MayQuit()
+{
+    if (!m_pDoc || m_pDoc->MayDropUnsavedCounts())
+        return true;
+    // The learner keeps the program: a closed main window comes back.
+    if (m_pMainFrame && !m_pMainFrame->isVisible())
+        m_pMainFrame->show();
+    return false;
 }
 
 void CZettelkramApp::OnFileNew()

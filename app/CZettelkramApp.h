@@ -37,6 +37,11 @@ public:
     // Closes the main window, the panel and the document (tests start again).
     void ExitInstance();
 
+    // After the event loop ended, whatever ended it: false when counts that
+    // could not be saved are still in memory and the learner keeps them,
+    // and the loop is to run on.
+    bool MayQuit();
+
     void InstallFont();
     void RemoveFont();
 

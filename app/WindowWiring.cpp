@@ -3,9 +3,15 @@
 #include "CMainFrame.h"
 #include "game/CGameDlg.h"
 #include "panel/CMenuDlg.h"
+#include "progress/CProgressDlg.h"
 #include "study/GrammarHeading.h"
 #include "ui/CZettelkramDoc.h"
+#include "ui/MessageBoxes.h"
 #include "view/CZettelkramView.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QLocale>
 
 WindowWiring::WindowWiring(CZettelkramDoc& doc, CZettelkramView& view, std::function<void()> fnAbout)
     : m_doc(doc)
@@ -13,11 +19,13 @@ WindowWiring::WindowWiring(CZettelkramDoc& doc, CZettelkramView& view, std::func
     , m_fnAbout(std::move(fnAbout))
 {
     LinkView();
+    LinkStudyMenu();
 }
 
 WindowWiring::~WindowWiring()
 {
     // Windows whose owner went first are gone already.
+    delete m_pProgress;
     delete m_pGame;
     delete m_pPanel;
 }
@@ -60,6 +68,11 @@ void WindowWiring::LinkView()
                                                  QString::fromStdU16String(row.strExample));
                          }
                      });
+    // While saves fail, the status bar says so in place of "Ready".
+    QObject::connect(&m_doc, &CZettelkramDoc::SaveFailing, &m_view, [this](const QString& strCause) {
+        if (auto* pFrame = qobject_cast<CMainFrame*>(m_view.window()))
+            pFrame->ShowSaveFailure(strCause);
+    });
     // A store read anew is listed again, and an open game, which would ask for
     // entries the store may no longer hold, goes back to its title screen.
     QObject::connect(&m_doc, &CZettelkramDoc::GrammarLoaded, &m_view, [this] {
@@ -75,7 +88,11 @@ void WindowWiring::CreatePanel()
     // owned by the application's main window.
     m_pPanel = new CMenuDlg(MainWindow());
     m_pPanel->SetLinks({&m_doc, m_view.window(), &m_view});
-    QObject::connect(m_pPanel, &CMenuDlg::LevelFilterChanged, &m_view, [this] { m_view.FillGrammarList(); });
+    QObject::connect(m_pPanel, &CMenuDlg::LevelFilterChanged, &m_view, [this] {
+        m_view.FillGrammarList();
+        if (m_pProgress)
+            m_pProgress->Refresh();
+    });
     QObject::connect(m_pPanel, &CMenuDlg::EntryFound, &m_view,
                      [this](std::size_t nPos) { m_view.SelectEntry(nPos); });
     QObject::connect(m_pPanel, &CMenuDlg::GameRequested, m_pPanel, [this] { OnOpenGame(); });
@@ -83,6 +100,7 @@ void WindowWiring::CreatePanel()
         if (m_fnAbout)
             m_fnAbout();
     });
+    AddStudyCommands(m_pPanel);
     m_pPanel->OnInitDialog();
 }
 
@@ -93,12 +111,20 @@ void WindowWiring::CreateGame()
     links.pConfusable = &m_doc.Confusable();
     links.fnLevelFilter = [this] { return CurrentLevelFilter(); };
     links.fnLevelChecked = [this] { return m_pPanel ? m_pPanel->LevelChecked() : kLevelBoth; };
-    // At the end of a game the file is written first, then the list refilled.
-    links.fnSaveGrammarFile = [this] { m_doc.SaveGrammarFile(); };
+    // At the end of a game the file is written first, then the list refilled;
+    // the answers of the game are on the disk by then too.
+    links.fnSaveGrammarFile = [this] {
+        m_doc.SaveGrammarFile();
+        m_doc.Study().Sync();
+    };
+    links.fnAnswerJudged = [this](const GrammarRecord& entry, bool bRight, std::optional<std::int64_t> nMs) {
+        m_doc.Study().LogAnswer(entry, bRight, nMs);
+    };
     links.fnFillGrammarList = [this] { m_view.FillGrammarList(); };
     // No owner: window managers minimise an owned window together with its
     // owner, and minimising the game must leave the list and the panel be.
     m_pGame = new CGameDlg(std::move(links));
+    AddStudyCommands(m_pGame);
 }
 
 void WindowWiring::OnInitialUpdate()
@@ -108,6 +134,89 @@ void WindowWiring::OnInitialUpdate()
     // hold.
     OnShowMenu();
     m_doc.LoadGrammarFile();
+}
+
+void WindowWiring::LinkStudyMenu()
+{
+    CMainFrame* pFrame = Frame();
+    if (!pFrame)
+        return;
+    // The count is of now and of the panel's filter, so it is made as the
+    // menu opens; review waits while a game is being played.
+    QObject::connect(pFrame, &CMainFrame::StudyMenuAboutToShow, pFrame, [this, pFrame] {
+        pFrame->SetReviewDueCount(m_doc.Study().DueCount(CurrentLevelFilter()));
+        pFrame->Action(CMainFrame::ID_STUDY_REVIEW)->setEnabled(!(m_pGame && m_pGame->IsPlaying()));
+    });
+    QObject::connect(pFrame->Action(CMainFrame::ID_STUDY_REVIEW), &QAction::triggered, pFrame,
+                     [this] { OnReview(); });
+    QObject::connect(pFrame->Action(CMainFrame::ID_STUDY_PROGRESS), &QAction::triggered, pFrame,
+                     [this] { OnProgress(); });
+    // The progress window follows the answers as a game ends.
+    QObject::connect(&m_doc.Study(), &CStudyRecord::AnswersChanged, pFrame, [this] {
+        if (m_pProgress)
+            m_pProgress->Refresh();
+    });
+}
+
+void WindowWiring::AddStudyCommands(QWidget* pWindow)
+{
+    // The shortcuts of the Study menu work from the panel and the game window
+    // too, also while the main window is hidden.
+    if (CMainFrame* pFrame = Frame()) {
+        pWindow->addAction(pFrame->Action(CMainFrame::ID_STUDY_REVIEW));
+        pWindow->addAction(pFrame->Action(CMainFrame::ID_STUDY_PROGRESS));
+    }
+}
+
+CMainFrame* WindowWiring::Frame() const
+{
+    return qobject_cast<CMainFrame*>(m_view.window());
+}
+
+void WindowWiring::OnProgress()
+{
+    if (!m_pProgress) {
+        CProgressDlg::Links links;
+        links.pDoc = &m_doc;
+        links.fnLevelFilter = [this] { return CurrentLevelFilter(); };
+        // No owner, as the game window: it stays when the main window is
+        // minimised or hidden.
+        m_pProgress = new CProgressDlg(std::move(links));
+        AddStudyCommands(m_pProgress);
+        // A pattern chosen there is shown as a click in the list shows it.
+        QObject::connect(m_pProgress, &CProgressDlg::EntryChosen, m_pProgress, [this](int nPos) {
+            if (nPos < 0)
+                return;
+            if (!m_view.SelectEntry(static_cast<std::size_t>(nPos)) && m_pPanel)
+                m_pPanel->ShowGrammar(nPos);
+        });
+    }
+    m_pProgress->show();
+    m_pProgress->raise();
+    m_pProgress->activateWindow();
+}
+
+void WindowWiring::OnReview()
+{
+    if (m_pGame && m_pGame->IsPlaying())
+        return;
+    const LevelFilter nLevelFilter = CurrentLevelFilter();
+    const ReviewQueue queue = m_doc.Study().Queue(nLevelFilter);
+    std::vector<unsigned> vecPositions = queue.vecDue;
+    vecPositions.insert(vecPositions.end(), queue.vecNew.begin(), queue.vecNew.end());
+    if (vecPositions.empty()) {
+        QString strText = QStringLiteral("Nothing to review.");
+        if (const auto next = m_doc.Study().NextDue(nLevelFilter)) {
+            const QDateTime when = QDateTime::fromSecsSinceEpoch(next->time_since_epoch().count());
+            strText += QStringLiteral(" The next review is due %1.")
+                           .arg(QLocale().toString(when, QLocale::ShortFormat));
+        }
+        MessageBoxes().AppMessage(nullptr, strText);
+        return;
+    }
+    if (!m_pGame)
+        CreateGame();
+    m_pGame->StartReview(std::move(vecPositions));
 }
 
 void WindowWiring::OnShowMenu()

@@ -7,6 +7,8 @@
 #include <functional>
 
 class CGameDlg;
+class CMainFrame;
+class CProgressDlg;
 class CMenuDlg;
 class CZettelkramDoc;
 class CZettelkramView;
@@ -41,6 +43,13 @@ public:
     // given the keyboard focus; later it is the same window, as the game left it.
     void OnOpenGame();
 
+    // "Review due patterns": a review game of what is due, then new patterns;
+    // a box when there is nothing to review.
+    void OnReview();
+
+    // "Progress...": the progress window, made the first time it is asked for.
+    void OnProgress();
+
     // Null until first made.
     CMenuDlg* Panel() const;
     CGameDlg* Game() const;
@@ -48,6 +57,9 @@ public:
 private:
     QWidget* MainWindow() const;
     void LinkView();
+    void LinkStudyMenu();
+    void AddStudyCommands(QWidget* pWindow);
+    CMainFrame* Frame() const;
     void CreatePanel();
     void CreateGame();
     LevelFilter CurrentLevelFilter() const;
@@ -57,4 +69,5 @@ private:
     std::function<void()> m_fnAbout;
     QPointer<CMenuDlg> m_pPanel;
     QPointer<CGameDlg> m_pGame;
+    QPointer<CProgressDlg> m_pProgress;
 };

@@ -1,12 +1,21 @@
 #include "CCursorBlinkLimit.h"
 #include "CZettelkramApp.h"
+#include "ui/CDataPaths.h"
 
 int main(int argc, char** argv)
 {
+    // Before Qt reads any of the base folders.
+    CDataPaths::IgnoreRelativeBaseFolders();
     CZettelkramApp::PrepareCommandLine(argc, argv);
     CZettelkramApp app(argc, argv);
     if (!app.InitInstance())
         return 1;
     const CCursorBlinkLimit blinkLimit;
-    return app.exec();
+    // Every way out (the main window, the panel's Exit) ends the loop; the
+    // learner may still keep counts that could not be saved.
+    int nCode = 0;
+    do
+        nCode = app.exec();
+    while (!app.MayQuit());
+    return nCode;
 }

@@ -3,6 +3,7 @@
 #include "CGameCanvas.h"
 #include "CMemDC.h"
 
+#include "study/GameScreen.h"
 #include "ui/MessageBoxes.h"
 #include "ui/Settings.h"
 
@@ -82,6 +83,18 @@ void CGameDlg::OnGrammarReloaded()
         return;
     }
     m_rules.ResetGame();
+}
+
+bool CGameDlg::StartReview(std::vector<unsigned> vecPositions)
+{
+    if (m_rules.IsPlaying() || vecPositions.empty())
+        return false;
+    show();
+    raise();
+    activateWindow();
+    setFocus();
+    m_rules.StartReview(std::move(vecPositions));
+    return true;
 }
 
 bool CGameDlg::CanBeSeen() const
@@ -236,4 +249,37 @@ void CGameDlg::HideWindow()
 int CGameDlg::Rand()
 {
     return std::rand();
+}
+
+void CGameDlg::OnQuestionAsked()
+{
+    m_timerAnswer.start();
+    DescribeQuestion();
+}
+
+void CGameDlg::OnAnswerJudged(const GrammarRecord& entry, bool bRight)
+{
+    std::optional<std::int64_t> nMs;
+    if (m_timerAnswer.isValid())
+        nMs = m_timerAnswer.elapsed();
+    m_timerAnswer.invalidate();
+    if (m_links.fnAnswerJudged)
+        m_links.fnAnswerJudged(entry, bRight, nMs);
+}
+
+void CGameDlg::DescribeQuestion()
+{
+    const GrammarRecord* pEntry = m_rules.CurrentEntry();
+    if (!pEntry) {
+        setAccessibleDescription(QString());
+        return;
+    }
+    QString strText = QString::fromStdU16String(BlankGrammarWord(pEntry->strGrammar, pEntry->strExample));
+    const GameState state = m_rules.State();
+    for (std::size_t n = 0; n < state.m_nChoice.size(); ++n) {
+        const GrammarRecord* pChoice = m_rules.Entry(state.m_nChoice[n]);
+        strText += QStringLiteral("\n%1: %2").arg(n + 1).arg(
+            pChoice ? QString::fromStdU16String(AnswerCaption(pChoice->strGrammar)) : QString());
+    }
+    setAccessibleDescription(strText);
 }

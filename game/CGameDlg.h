@@ -5,10 +5,14 @@
 #include "study/IGameHost.h"
 
 #include <QBasicTimer>
+#include <QElapsedTimer>
 #include <QDialog>
 #include <QImage>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <vector>
 
 class ConfusableGroups;
 
@@ -43,6 +47,10 @@ public:
         // refilled.
         std::function<void()> fnSaveGrammarFile;
         std::function<void()> fnFillGrammarList;
+        // Every answer the game judges, with the time from the question to
+        // the answer in milliseconds (unknown when the question was not timed).
+        std::function<void(const GrammarRecord& entry, bool bRight, std::optional<std::int64_t> nMs)>
+            fnAnswerJudged;
         // The folder of the nine pictures; empty for the working folder.
         QString strPictureFolder;
     };
@@ -60,6 +68,11 @@ public:
     // The store was reloaded and may hold fewer entries: the game starts over
     // on its title screen with questions from the new store.
     void OnGrammarReloaded();
+
+    // Starts a review game of these store positions, in this order, and shows
+    // the window. Refused (false) while a game is being played.
+    bool StartReview(std::vector<unsigned> vecPositions);
+    bool IsPlaying() const { return m_rules.IsPlaying(); }
 
     // Visible and not minimised: only then does the game advance.
     bool CanBeSeen() const;
@@ -93,6 +106,11 @@ private:
     void FillGrammarList() override;
     void HideWindow() override;
     int Rand() override;
+    void OnQuestionAsked() override;
+    void OnAnswerJudged(const GrammarRecord& entry, bool bRight) override;
+    // The current question for screen readers: the sentence as shown, then
+    // the four choices in button order.
+    void DescribeQuestion();
 
     Links m_links;
     QBasicTimer m_timerFrame;
@@ -101,4 +119,5 @@ private:
     int m_nFrameDepth = 0;
     bool m_bResetAfterFrame = false;
     QImage m_imgFrame;
+    QElapsedTimer m_timerAnswer;
 };

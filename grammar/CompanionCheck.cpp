@@ -3,6 +3,7 @@
 #include "CompanionFile.h"
 #include "ConfusableGroups.h"
 #include "Meanings.h"
+#include "Translations.h"
 #include "Utf8.h"
 
 #include <algorithm>
@@ -45,6 +46,20 @@ std::vector<CompanionWarning> CheckMeaningsText(std::string_view text, const IsE
             warnings.push_back({nLine, "the line is not \"grammar word<TAB>meaning\" in UTF-8 and is skipped"});
         else if (!isEntryWord(parsed->strGrammar))
             warnings.push_back({nLine, "the meaning's word " + Quoted(parsed->strGrammar) + " names no entry"});
+    }, [&](std::size_t nLine) { warnings.push_back({nLine, CompanionLongLineWarning()}); });
+    return warnings;
+}
+
+std::vector<CompanionWarning> CheckTranslationsText(std::string_view text, const IsEntryWord& isEntryWord)
+{
+    std::vector<CompanionWarning> warnings;
+    ForEachCompanionLine(text, [&](std::size_t nLine, std::string_view line) {
+        const std::optional<TranslationLine> parsed = ParseTranslationLine(line);
+        if (!parsed)
+            warnings.push_back(
+                {nLine, "the line is not \"grammar word<TAB>example<TAB>translation\" in UTF-8 and is skipped"});
+        else if (!isEntryWord(parsed->strGrammar))
+            warnings.push_back({nLine, "the translation's word " + Quoted(parsed->strGrammar) + " names no entry"});
     }, [&](std::size_t nLine) { warnings.push_back({nLine, CompanionLongLineWarning()}); });
     return warnings;
 }

@@ -25,3 +25,7 @@ std::vector<CompanionWarning> CheckConfusableText(std::string_view text, const I
 // A meanings file's text: lines skipped as malformed or too long, and
 // meanings whose word names no entry.
 std::vector<CompanionWarning> CheckMeaningsText(std::string_view text, const IsEntryWord& isEntryWord);
+
+// A translations file's text: lines skipped as malformed or too long, and
+// translations whose word names no entry.
+std::vector<CompanionWarning> CheckTranslationsText(std::string_view text, const IsEntryWord& isEntryWord);

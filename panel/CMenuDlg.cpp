@@ -251,6 +251,13 @@ void CMenuDlg::ShowGrammar(int nIndex)
     const QString strMeaning = pMeaning ? QString::fromStdU16String(*pMeaning) : QString();
     m_stcHeading->setToolTip(PlainToolTip(strMeaning));
     m_stcHeading->setAccessibleDescription(strMeaning);
+    // The sentence's translation, while the entry's example is the very
+    // sentence translated.
+    const std::u16string* pTranslation =
+        pDoc ? pDoc->GetTranslations().Find(record.strGrammar, record.strExample) : nullptr;
+    const QString strTranslation = pTranslation ? QString::fromStdU16String(*pTranslation) : QString();
+    m_stcExample->setToolTip(PlainToolTip(strTranslation));
+    m_stcExample->setAccessibleDescription(strTranslation);
 }
 
 void CMenuDlg::ShowNextGrammar()

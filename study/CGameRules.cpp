@@ -6,6 +6,7 @@
 
 #include "grammar/ConfusableGroups.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -109,6 +110,18 @@ int CGameRules::QuestionsLeft() const
 
 void CGameRules::ResetGame()
 {
+    ClearGame();
+    if (m_pStore)
+        m_vecQuestion = PoolPositions(*m_pStore, m_host.GetLevelFilter());
+    if (!m_vecQuestion.empty())
+        Shuffle(m_vecQuestion, [this] { return m_host.Rand(); });
+    NextQuestion();
+}
+
+void CGameRules::ClearGame()
+{
+    m_bReview = false;
+    m_vecReviewPool.clear();
     m_nScore = 0;
     m_nHighScore = m_host.ReadHighScore();
     m_nLife = 3;
@@ -123,11 +136,20 @@ void CGameRules::ResetGame()
     m_vecQuestion.clear();
     m_vecWrong.clear();
     m_strWrongList = kWrongListHeader;
-    if (m_pStore)
-        m_vecQuestion = PoolPositions(*m_pStore, m_host.GetLevelFilter());
-    if (!m_vecQuestion.empty())
-        Shuffle(m_vecQuestion, [this] { return m_host.Rand(); });
-    NextQuestion();
+}
+
+void CGameRules::StartReview(std::vector<unsigned> vecPositions)
+{
+    const std::size_t nEntries = m_pStore ? EntryCount(*m_pStore) : 0;
+    std::erase_if(vecPositions, [nEntries](unsigned nPos) { return nPos >= nEntries; });
+    if (vecPositions.empty())
+        return;
+    ClearGame();
+    m_bReview = true;
+    m_vecQuestion = std::move(vecPositions);
+    m_vecReviewPool = PoolPositions(*m_pStore, m_host.GetLevelFilter());
+    PlaceAnswers();
+    BeginPlay();
 }
 
 bool CGameRules::FitsBlankOf(unsigned q, unsigned c) const
@@ -141,6 +163,48 @@ bool CGameRules::FitsBlankOf(unsigned q, unsigned c) const
     if (pRight->strGrammar == pOther->strGrammar)
         return true;
     return m_pConfusable && m_pConfusable->AreConfusable(pRight->strGrammar, pOther->strGrammar);
+}
+
+std::array<unsigned, 3> CGameRules::ReviewWrongWords(unsigned q)
+{
+    const GrammarRecord* pRight = Entry(q);
+    const bool bTwoPart = pRight && HasComma(pRight->strGrammar);
+    // Captions already on a button: no two buttons show the same text.
+    std::vector<std::u16string> vecShown{pRight ? AnswerCaption(pRight->strGrammar) : std::u16string()};
+    std::vector<unsigned> vecWrong;
+    // Draws among the words of one shape that do not fit the blank; each
+    // draw takes its caption out of the running.
+    const auto draw = [&](bool bSameShape) {
+        std::vector<std::pair<unsigned, std::u16string>> vecCandidates;
+        for (unsigned c : m_vecReviewPool) {
+            const GrammarRecord* pEntry = Entry(c);
+            if (!pEntry || (HasComma(pEntry->strGrammar) == bTwoPart) != bSameShape || FitsBlankOf(q, c))
+                continue;
+            std::u16string strCaption = AnswerCaption(pEntry->strGrammar);
+            if (std::find(vecShown.begin(), vecShown.end(), strCaption) == vecShown.end())
+                vecCandidates.emplace_back(c, std::move(strCaption));
+        }
+        while (vecWrong.size() < 3 && !vecCandidates.empty()) {
+            const auto& [c, strCaption] = vecCandidates[static_cast<unsigned>(m_host.Rand()) % vecCandidates.size()];
+            vecWrong.push_back(c);
+            vecShown.push_back(strCaption);
+            std::erase_if(vecCandidates, [&](const auto& candidate) { return candidate.second == vecShown.back(); });
+        }
+    };
+    draw(true);
+    draw(false);
+    // A tiny pool: the wrong words found are offered again; with none (every
+    // word of the pool fits the blank) the right word fills the buttons.
+    std::array<unsigned, 3> nWrong{};
+    for (std::size_t n = 0; n < nWrong.size(); ++n) {
+        if (n < vecWrong.size())
+            nWrong[n] = vecWrong[n];
+        else if (!vecWrong.empty())
+            nWrong[n] = vecWrong[static_cast<unsigned>(m_host.Rand()) % vecWrong.size()];
+        else
+            nWrong[n] = q;
+    }
+    return nWrong;
 }
 
 unsigned CGameRules::WrongWordFor(unsigned q, bool bNeedComma)
@@ -182,16 +246,27 @@ void CGameRules::NextQuestion()
     if (m_nCur + 1 >= m_vecQuestion.size())
         return;
     m_nCur += 1;
+    PlaceAnswers();
+}
+
+void CGameRules::PlaceAnswers()
+{
     const unsigned q = m_vecQuestion[m_nCur];
-    const GrammarRecord* pRight = Entry(q);
-    const bool bNeedComma = pRight && HasComma(pRight->strGrammar);
-
     m_nAnswerPos = static_cast<int>(static_cast<unsigned>(m_host.Rand()) % 4);
-    for (unsigned& nChoice : m_nChoice)
-        nChoice = WrongWordFor(q, bNeedComma);
-    m_nChoice[m_nAnswerPos] = q;
+    if (m_bReview) {
+        const std::array<unsigned, 3> nWrong = ReviewWrongWords(q);
+        for (std::size_t n = 0, nNext = 0; n < m_nChoice.size(); ++n)
+            m_nChoice[n] = static_cast<int>(n) == m_nAnswerPos ? q : nWrong[nNext++];
+    } else {
+        // A word is drawn for the answer's own button too, then replaced.
+        const GrammarRecord* pRight = Entry(q);
+        const bool bNeedComma = pRight && HasComma(pRight->strGrammar);
+        for (unsigned& nChoice : m_nChoice)
+            nChoice = WrongWordFor(q, bNeedComma);
+        m_nChoice[m_nAnswerPos] = q;
+    }
 
-    const int nAnswered = static_cast<int>(m_nCur) - 2;
+    const int nAnswered = static_cast<int>(m_nCur) - FirstAsked();
     if (nAnswered <= 0) {
         m_nFlagRise = 0;
     } else {
@@ -229,14 +304,21 @@ void CGameRules::StartGame()
         m_host.ShowAppMessage(kTooFewText);
         return;
     }
+    NextQuestion();
+    BeginPlay();
+}
+
+void CGameRules::BeginPlay()
+{
     m_bPlaying = true;
     m_nTextY = 20;
-    NextQuestion();
     m_nFallSpeed = 0;
     // The timer runs on behind the box: frames step the game with the
     // sentence standing still.
     if (m_host.AskYesNo(kFallingWordsText, kFallingWordsCaption))
         m_nFallSpeed = 2;
+    if (m_bPlaying)
+        m_host.OnQuestionAsked();
 }
 
 void CGameRules::EndGame(bool bCleared)
@@ -249,12 +331,17 @@ void CGameRules::EndGame(bool bCleared)
     m_host.FillGrammarList();
 }
 
-void CGameRules::RightAnswer()
+void CGameRules::ScoreRightAnswer()
 {
-    m_nTextY = 20;
     m_nScore += 20;
     if (m_nLife < 3)
         m_nLife += 1;
+}
+
+void CGameRules::RightAnswer()
+{
+    m_nTextY = 20;
+    ScoreRightAnswer();
     NextQuestion();
     m_bPipeAnim = true;
 }
@@ -290,25 +377,52 @@ void CGameRules::OnLButtonDown(GamePoint point)
         return;
     const GamePoint ptRight = kAnswerButtons[m_nAnswerPos];
     if (HitButton(ptRight.x, ptRight.y)) {
-        if (IsLastQuestion())
-            EndGame(true);
-        else
-            RightAnswer();
+        AnswerClicked(true);
         return;
     }
     for (std::size_t n = 0; n < kAnswerButtons.size(); ++n) {
         if (HitButton(kAnswerButtons[n].x, kAnswerButtons[n].y)) {
-            if (IsLastQuestion())
-                EndGame(true);
             // A word that fits the blank as well is offered only when the list
             // holds nothing else; picking it is no miss.
-            else if (m_nCur < m_vecQuestion.size() && FitsBlankOf(m_vecQuestion[m_nCur], m_nChoice[n]))
-                RightAnswer();
-            else
-                WrongAnswer();
+            AnswerClicked(m_nCur < m_vecQuestion.size() && FitsBlankOf(m_vecQuestion[m_nCur], m_nChoice[n]));
             return;
         }
     }
+}
+
+void CGameRules::AnswerClicked(bool bRight)
+{
+    if (!IsLastQuestion()) {
+        ReportAnswer(bRight);
+        if (bRight)
+            RightAnswer();
+        else
+            WrongAnswer();
+        return;
+    }
+    // The normal game's last click ends it unjudged, whatever it names; a
+    // review judges its last answer like any other, then ends.
+    if (!m_bReview) {
+        EndGame(true);
+        return;
+    }
+    ReportAnswer(bRight);
+    if (bRight) {
+        ScoreRightAnswer();
+        // The game resets before the next frame could see the score.
+        CheckHighScore();
+        EndGame(true);
+    } else {
+        RecordWrongAnswer();
+        ShowCorrection();
+        EndAfterLastMiss();
+    }
+}
+
+void CGameRules::ReportAnswer(bool bRight)
+{
+    if (const GrammarRecord* pEntry = CurrentEntry())
+        m_host.OnAnswerJudged(*pEntry, bRight);
 }
 
 void CGameRules::OnBnClickedOk()
@@ -439,6 +553,10 @@ void CGameRules::EndOfAnswerStep()
     }
     m_host.StartFrameTimer();
     m_nLifeShown = m_nLife;
+    // The next question shows from the next frame, unless this miss lost the
+    // game (StepGame ends it in this frame).
+    if (m_bPlaying && m_nLifeShown >= 0)
+        m_host.OnQuestionAsked();
 }
 
 void CGameRules::StepGame()
@@ -470,19 +588,27 @@ void CGameRules::StepGame()
 
 void CGameRules::TimeOut()
 {
+    ReportAnswer(false);
     m_nLife -= 1;
     m_nLifeShown = m_nLife;
     m_nTextY = 30;
     RecordWrongAnswer();
+    ShowCorrection();
+    // The list has no question after the last one.
+    if (IsLastQuestion()) {
+        EndAfterLastMiss();
+    } else {
+        NextQuestion();
+        m_host.OnQuestionAsked();
+    }
+}
+
+void CGameRules::ShowCorrection()
+{
     m_host.StopFrameTimer();
     m_host.ShowMessage(m_strLastWrong, kCorrentCaption);
     m_bWrong = false;
     m_host.StartFrameTimer();
-    // The list has no question after the last one: the game is played to its end.
-    if (IsLastQuestion())
-        EndGame(true);
-    else
-        NextQuestion();
 }
 
 void CGameRules::CheckHighScore()

@@ -99,8 +99,16 @@ public:
     void SetButtonSize(GameSize szButton) { m_szButton = szButton; }
     GameSize ButtonSize() const { return m_szButton; }
 
-    // Title-screen state with a fresh, shuffled question list.
+    // Title-screen state with a fresh, shuffled question list; a review ends
+    // here too, so the next Game Start plays a normal game.
     void ResetGame();
+    // Starts a review: the entries at these store positions are asked once
+    // each, in this order, the first one first, and every answer is judged,
+    // the last one included. Its wrong words come from the level's whole
+    // pool. Positions that name no entry are left out; with none left
+    // nothing changes.
+    void StartReview(std::vector<unsigned> vecPositions);
+    bool IsReview() const { return m_bReview; }
     // Moves to the next question and places its answers and the flag. Does
     // nothing when the list has no next question.
     void NextQuestion();
@@ -161,11 +169,30 @@ public:
     static void SetPipeStepForTests(int nPipeStep) { s_nPipeStep = nPipeStep; }
 
 private:
+    // Score, lives and lists of a fresh game, in normal-game mode.
+    void ClearGame();
+    // Places the current question's answers and raises the flag to the share
+    // of right answers so far.
+    void PlaceAnswers();
+    // Play begins with the current question, behind the falling-words box.
+    void BeginPlay();
+    void AnswerClicked(bool bRight);
+    void ScoreRightAnswer();
+    void ReportAnswer(bool bRight);
+    // The "Corrent grammar" box of the miss just recorded, timer stopped.
+    void ShowCorrection();
+    // A miss on the last question ends the game: a normal game is played to
+    // its end (cleared); a review is lost when the miss took the last life.
+    void EndAfterLastMiss() { EndGame(!m_bReview || m_nLife >= 0); }
     unsigned WrongWordFor(unsigned q, bool bNeedComma);
+    std::array<unsigned, 3> ReviewWrongWords(unsigned q);
     // Whether the entry at store position c fits the blank of question q as
     // well as q's own word: q itself, the same word, or a word of its group.
     bool FitsBlankOf(unsigned q, unsigned c) const;
     bool IsLastQuestion() const { return QuestionsLeft() == 1; }
+    // The list position of the first question asked: a normal game never
+    // asks positions 0 and 1.
+    int FirstAsked() const { return m_bReview ? 0 : 2; }
 
     IGameHost& m_host;
     GrammarStore* m_pStore;
@@ -192,6 +219,9 @@ private:
     std::array<unsigned, 4> m_nChoice{};
     int m_nAnswerPos = 0;
     unsigned m_nCur = 0;
+    bool m_bReview = false;
+    // The level's pool when the review started: where its wrong words come from.
+    std::vector<unsigned> m_vecReviewPool;
 
     // Live as long as the process, across games and windows: the pipe
     // animation and the title sentence go on where the last window left them.

@@ -136,18 +136,17 @@ std::optional<ReviewLogLine> ParseReviewLogLine(std::string_view line, std::stri
     };
     if (line.ends_with('\r'))
         line.remove_suffix(1);
-    // The TABs: a time has a fixed width and grade and ms are short, so the
-    // first TAB is looked for at its place and the other two from the end;
-    // the word between is then checked for a TAB of its own. Anything else
-    // takes the plain search.
-    std::size_t tabs[3] = {line.find('\t'), std::string_view::npos, std::string_view::npos};
-    if (tabs[0] != std::string_view::npos) {
-        tabs[2] = line.rfind('\t');
-        if (tabs[2] > tabs[0])
-            tabs[1] = line.rfind('\t', tabs[2] - 1);
+    // One pass for the TABs: a line is short, and a call per field costs more.
+    std::size_t tabs[3];
+    int nTabs = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '\t') {
+            if (nTabs == 3)
+                return refuse("not four TAB-separated fields (time, word, grade, ms)");
+            tabs[nTabs++] = i;
+        }
     }
-    if (tabs[1] == std::string_view::npos || tabs[1] <= tabs[0]
-        || line.substr(tabs[0] + 1, tabs[1] - tabs[0] - 1).find('\t') != std::string_view::npos)
+    if (nTabs != 3)
         return refuse("not four TAB-separated fields (time, word, grade, ms)");
     const std::string_view fields[4] = {line.substr(0, tabs[0]), line.substr(tabs[0] + 1, tabs[1] - tabs[0] - 1),
                                         line.substr(tabs[1] + 1, tabs[2] - tabs[1] - 1), line.substr(tabs[2] + 1)};

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages Zettelkram needs to build, test and run, or,
-# when packages are named on the command line, those instead.
+# when packages are named on the command line, those instead (make fuzz and
+# CI name clang, libclang-rt-dev and lintian, which only they use).
 # Idempotent and quiet when everything is there already.
 set -eu
 
@@ -10,7 +11,6 @@ qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libx11-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 fonts-motoya-l-maruberi python3 python3-fonttools
 ibus fcitx5-frontend-qt6
-clang libclang-rt-dev
 desktop-file-utils appstream dpkg-dev"
 
 missing=""

@@ -2,6 +2,8 @@
 // lines that would misbehave in it.
 
 #include "CommandLine.h"
+#include "QuestionReport.h"
+#include "ScheduleReport.h"
 #include "grammar/CompanionCheck.h"
 #include "grammar/CompanionFile.h"
 #include "grammar/GrammarFile.h"
@@ -31,13 +33,16 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: zettelkram-check [--dump] [--groups FILE] [--meanings FILE] GRAMMAR-FILE\n"
+    "Usage: zettelkram-check [--dump] [--groups FILE] [--meanings FILE] [--translations FILE] GRAMMAR-FILE\n"
     "       zettelkram-check --merge-preview [--base FILE] SHIPPED LEARNERS\n"
+    "       zettelkram-check --schedule [--at TIME] [--reviews FILE] GRAMMAR-FILE\n"
+    "       zettelkram-check --questions N [--level 0|1|2] [--seed S] [--groups FILE] GRAMMAR-FILE\n"
     "\n"
     "Reads a Zettelkram grammar file (JLPTGrammar.dat) as the program does, prints the\n"
     "number of entries and the count per level, then one warning per problem with its\n"
-    "line number. The confusable groups (confusable.tsv) and the meanings\n"
-    "(meanings.tsv) in the grammar file's folder are checked too when they are there:\n"
+    "line number. The confusable groups (confusable.tsv), the meanings (meanings.tsv)\n"
+    "and the translations (translations.tsv) in the grammar file's folder are checked\n"
+    "too when they are there:\n"
     "lines the program skips, and words that name no entry of the grammar file.\n"
     "A file that is not UTF-16 or holds no entry, text the program never reads, and\n"
     "the journal of a save that was cut short (which the program puts right at its\n"
@@ -48,6 +53,8 @@ constexpr const char* kUsage =
     "                    UTF-8; the report goes to standard error\n"
     "  --groups FILE     check FILE as the confusable groups instead\n"
     "  --meanings FILE   check FILE as the meanings instead\n"
+    "  --translations FILE  check FILE as the translations of the examples\n"
+    "                    (translations.tsv) instead\n"
     "  --merge-preview   print what merging the grammar file SHIPPED into the\n"
     "                    learner's copy LEARNERS would do, as TAB-separated lines\n"
     "                    (action word field old new; actions add, update, rename,\n"
@@ -57,7 +64,27 @@ constexpr const char* kUsage =
     "                    state folder), else history.tsv beside SHIPPED; the\n"
     "                    renames are renames.tsv beside SHIPPED\n"
     "  --base FILE       with --merge-preview: compare against FILE as the base\n"
+    "  --schedule        print the review schedule of every entry, replayed from the\n"
+    "                    review log named after the grammar file (JLPTGrammar.dat:\n"
+    "                    JLPTGrammar.reviews.tsv), as TAB-separated lines: word,\n"
+    "                    reviews, lapses, state, stability, difficulty,\n"
+    "                    retrievability, last, due (times in UTC as\n"
+    "                    YYYY-MM-DDTHH:MM:SSZ; an entry never answered is new,\n"
+    "                    with empty figures; a missing log makes every entry new)\n"
+    "  --at TIME         with --schedule: the retrievability at TIME instead of now\n"
+    "  --reviews FILE    with --schedule: replay FILE instead of the grammar file's log\n"
+    "  --questions N     print N questions exactly as the game draws them from the\n"
+    "                    grammar file and the confusable groups beside it (or\n"
+    "                    --groups FILE), playing games from Game Start with every\n"
+    "                    answer right, as TAB-separated lines: level, sentence (with\n"
+    "                    its blanks), choice1 to choice4 (as the buttons show them)\n"
+    "                    and right (the right button, 1 to 4); exit status 2 when\n"
+    "                    the level has fewer than 3 entries\n"
+    "  --level L         with --questions: 0 both levels (the default), 1 or 2\n"
+    "  --seed S          with --questions: the game's random sequence seeded with S\n"
+    "                    (the same S repeats on the same C library; default 1)\n"
     "  --help            show this text\n"
+    "  --version         show the version\n"
     "\n"
     "Exit status: 0 clean, 1 warnings, 2 a file could not be read, 64 usage error.\n";
 
@@ -384,6 +411,7 @@ struct Options
     std::optional<NamedFile> grammar;
     std::optional<NamedFile> groups;
     std::optional<NamedFile> meanings;
+    std::optional<NamedFile> translations;
 };
 
 // The companion files to check: those named, else those in the grammar
@@ -400,6 +428,7 @@ std::optional<std::string> ReadCompanions(const Options& options, std::vector<Co
     } kinds[] = {
         {options.groups, "the groups file", "confusable.tsv", CheckConfusableText},
         {options.meanings, "the meanings file", "meanings.tsv", CheckMeaningsText},
+        {options.translations, "the translations file", "translations.tsv", CheckTranslationsText},
     };
     for (const auto& kind : kinds) {
         if (kind.named) {
@@ -454,6 +483,7 @@ std::variant<Options, std::string> ParseOptions(const CommandLine& args)
         const std::string& arg = args.Text(i);
         std::optional<NamedFile>* named = arg == "--groups" ? &options.groups
             : arg == "--meanings"                         ? &options.meanings
+            : arg == "--translations"                     ? &options.translations
                                                           : nullptr;
         if (arg == "--dump" && !options.bDump) {
             options.bDump = true;
@@ -588,8 +618,18 @@ int main(int argc, char** argv)
         std::fputs(kUsage, stdout);
         return 0;
     }
+    if (args.Count() == 2 && args.Text(1) == "--version") {
+        std::fputs("zettelkram-check " ZK_VERSION "\n", stdout);
+        return 0;
+    }
     if (args.Count() >= 2 && args.Text(1) == "--merge-preview")
         return RunMergePreview(args);
+    if (args.Count() >= 2 && args.Text(1) == "--schedule")
+        return RunSchedule(args);
+    for (int i = 1; i < args.Count(); ++i) {
+        if (args.Text(i) == "--questions")
+            return RunQuestions(args);
+    }
     std::variant<Options, std::string> options = ParseOptions(args);
     if (const std::string* message = std::get_if<std::string>(&options)) {
         Write(stderr, "zettelkram-check: " + *message + "\n\n");

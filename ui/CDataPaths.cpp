@@ -1,19 +1,15 @@
 #include "CDataPaths.h"
 
 #include "GamePictureFiles.h"
+#include "grammar/GrammarFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
+#include <filesystem>
 
 #ifndef ZK_DATA_FROM_PROGRAM
 #define ZK_DATA_FROM_PROGRAM "../share/zettelkram"
@@ -22,6 +18,7 @@
 namespace {
 
 QString g_strUserFolderForTests;
+QString g_strStateFolderForTests;
 
 QString In(const QString& strFolder, const QString& strName)
 {
@@ -65,6 +62,27 @@ QString CDataPaths::UserFolder()
 void CDataPaths::SetUserFolderForTests(const QString& strFolder)
 {
     g_strUserFolderForTests = strFolder;
+}
+
+QString CDataPaths::StateFolder()
+{
+    if (!g_strStateFolderForTests.isEmpty())
+        return g_strStateFolderForTests;
+    // Qt has no name for it: the core finds it as the check tool does.
+    return QDir::cleanPath(QString::fromStdU16String(StateFolderFromEnvironment().u16string()));
+}
+
+void CDataPaths::SetStateFolderForTests(const QString& strFolder)
+{
+    g_strStateFolderForTests = strFolder;
+}
+
+void CDataPaths::IgnoreRelativeBaseFolders()
+{
+    for (const char* pszName : {"XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CONFIG_HOME"}) {
+        if (qEnvironmentVariableIsSet(pszName) && !QDir::isAbsolutePath(qEnvironmentVariable(pszName)))
+            qunsetenv(pszName);
+    }
 }
 
 QString CDataPaths::DataFolderFromProgram()
@@ -122,21 +140,6 @@ QStringList CDataPaths::CompanionFiles(const QString& strName) const
     return files;
 }
 
-namespace {
-
-// The copy reaches the disk before it takes its name, so that a crash at the
-// first start cannot leave an empty learner's file that is never made again.
-bool SyncToDisk(QFile& file)
-{
-#ifdef _WIN32
-    return _commit(file.handle()) == 0;
-#else
-    return ::fsync(file.handle()) == 0;
-#endif
-}
-
-} // namespace
-
 CDataPaths::CopyResult CDataPaths::CreateLearnerCopy() const
 {
     const QString strTarget = GrammarFile();
@@ -151,19 +154,19 @@ CDataPaths::CopyResult CDataPaths::CreateLearnerCopy() const
 
     if (!QDir().mkpath(m_strUserFolder))
         return CopyResult::Failed;
-    QTemporaryFile copy(In(m_strUserFolder, GrammarFileName() + QStringLiteral(".XXXXXX")));
-    if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush() || !SyncToDisk(copy))
+    switch (CreateFileOnce(std::filesystem::path(strTarget.toStdU16String()), {bytes.constData(), static_cast<std::size_t>(bytes.size())})) {
+    case CreateFileResult::Created:
+        break;
+    case CreateFileResult::Exists:
+        // Made meanwhile: it is the learner's and stays.
+        return CopyResult::NotNeeded;
+    case CreateFileResult::Failed:
         return CopyResult::Failed;
+    }
     // The shipped file may be read-only (an installed package); the learner's
     // copy is theirs to write.
-    copy.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                        | QFileDevice::ReadOther);
-    // QTemporaryFile::rename never replaces an existing file; when one
-    // appeared meanwhile, it is the learner's and stays.
-    if (!copy.rename(strTarget))
-        return QFileInfo::exists(strTarget) ? CopyResult::NotNeeded : CopyResult::Failed;
-    // Under its new name the file is no longer temporary.
-    copy.setAutoRemove(false);
+    QFile::setPermissions(strTarget, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                         | QFileDevice::ReadOther);
     return CopyResult::Created;
 }
 
@@ -171,6 +174,15 @@ QString CDataPaths::CopyFailedMessage() const
 {
     return QStringLiteral("Could not create your grammar file %1 as a copy of %2.")
         .arg(QDir::toNativeSeparators(GrammarFile()), QDir::toNativeSeparators(ShippedGrammarFile()));
+}
+
+QString CDataPaths::MissingDataFolderMessage() const
+{
+    if (QFileInfo(DataFolder()).isDir())
+        return {};
+    return QStringLiteral("Zettelkram's data folder %1 was not found, so your grammar file %2 could not be made "
+                          "from it. Installing Zettelkram again brings the folder back.")
+        .arg(QDir::toNativeSeparators(DataFolder()), QDir::toNativeSeparators(GrammarFile()));
 }
 
 QStringList CompanionFiles(const QString& strName)

@@ -28,6 +28,19 @@ public:
     static QString UserFolder();
     static void SetUserFolderForTests(const QString& strFolder);
 
+    // The per-user state folder, where a save keeps the copy of a file it
+    // rewrites in place when the file's own folder takes no new files:
+    // $XDG_STATE_HOME/zettelkram (by default ~/.local/state/zettelkram),
+    // %LOCALAPPDATA%\Zettelkram on Windows. Tests point it elsewhere too.
+    static QString StateFolder();
+    static void SetStateFolderForTests(const QString& strFolder);
+
+    // A relative XDG_DATA_HOME, XDG_STATE_HOME or XDG_CONFIG_HOME is to be
+    // ignored, as the base directory rules say; Qt takes one as it stands
+    // (a learner's copy in every working folder), so such a variable leaves
+    // the environment before anything reads it.
+    static void IgnoreRelativeBaseFolders();
+
     // The data folder relative to the program's folder.
     static QString DataFolderFromProgram();
 
@@ -70,14 +83,21 @@ public:
 
     // Makes the learner's copy of the shipped grammar file when the grammar
     // file in use is the learner's copy and does not exist yet. The copy is
-    // written under a temporary name in the same folder and then moved into
-    // place by a rename that never replaces a file, so neither a second
-    // program started at the same moment nor anything else that made the file
-    // meanwhile loses it, and no half copy ever carries the real name.
+    // written as a save writes (CreateFileOnce: under the folder's lock, an
+    // unnamed file or the save's fixed temporary name, which the next start
+    // removes when a start was cut short) and takes its name without ever
+    // replacing a file, so neither a second program started at the same
+    // moment nor anything else that made the file meanwhile loses it, and no
+    // half copy ever carries the real name.
     CopyResult CreateLearnerCopy() const;
 
     // The message for a copy that failed, naming both files in full.
     QString CopyFailedMessage() const;
+
+    // The message for a data folder that is not there (an install cut
+    // short, or a program moved without its folders), naming it in full;
+    // empty when it is there.
+    QString MissingDataFolderMessage() const;
 
 private:
     QString m_strWorkingFolder;

@@ -1,8 +1,10 @@
 #include "CZettelkramDoc.h"
 
+#include "CDataPaths.h"
 #include "MessageBoxes.h"
 #include "grammar/GrammarFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,6 +32,11 @@ std::filesystem::path FilePath(const QString& strPath)
     return std::filesystem::path(strPath.toStdU16String());
 }
 
+QString PathText(const std::filesystem::path& path)
+{
+    return QString::fromStdU16String(path.u16string());
+}
+
 void Report(const QString& strPath, bool bWrite)
 {
     const std::u16string text = FileErrorText(Cause(strPath, bWrite), strPath.toStdU16String());
@@ -47,26 +54,134 @@ void CZettelkramDoc::SetCompanions(ConfusableGroups confusable, Meanings meaning
 void CZettelkramDoc::SetGrammarFile(const QString& strPath)
 {
     m_strGrammarFile = strPath;
+    m_study.SetGrammarFile(strPath);
+}
+
+QString CZettelkramDoc::NativePath() const
+{
+    return QDir::toNativeSeparators(QFileInfo(m_strGrammarFile).absoluteFilePath());
+}
+
+void CZettelkramDoc::TellRecovery(const SaveRecovery& recovery, const QString& strPath)
+{
+    if (recovery.outcome == SaveRecovery::Outcome::None)
+        return;
+    const QString strCopy = QDir::toNativeSeparators(PathText(recovery.place.copy));
+    const QString strJournal = QDir::toNativeSeparators(PathText(recovery.place.journal));
+    const QString strWhen = QDateTime::fromSecsSinceEpoch(recovery.nStarted).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QString strText;
+    switch (recovery.outcome) {
+    case SaveRecovery::Outcome::None:
+        return;
+    case SaveRecovery::Outcome::Restored:
+        // The journal is gone now: this is told once by itself.
+        MessageBoxes().AppMessage(
+            nullptr, QStringLiteral("A save of %1 was cut short on %2. Zettelkram put the file back as it was "
+                                    "before that save, from its copy %3.")
+                         .arg(strPath, strWhen, strCopy));
+        return;
+    case SaveRecovery::Outcome::CopyMismatch:
+        m_mapNoSave.insert(strPath, QStringLiteral("the copy of a save that was cut short does not match its journal"));
+        strText = QStringLiteral("A save of %1 was cut short, and its copy %2 does not match the journal %3, so "
+                                 "nothing was put back. Zettelkram saves nothing to %1 until it starts again.")
+                      .arg(strPath, strCopy, strJournal);
+        break;
+    case SaveRecovery::Outcome::RestoreFailed:
+        m_mapNoSave.insert(strPath, QStringLiteral("a save that was cut short could not be put right"));
+        strText = QStringLiteral("A save of %1 was cut short on %2, and the file could not be put back from its "
+                                 "copy %3 (%4). The copy was read instead, and its journal %5 stays. Zettelkram "
+                                 "saves nothing to %1 until it starts again.")
+                      .arg(strPath, strWhen, strCopy, QString::fromStdU16String(SaveFailureText(recovery.cause)),
+                           strJournal);
+        break;
+    }
+    if (!m_setToldLoad.contains(strPath)) {
+        m_setToldLoad.insert(strPath);
+        MessageBoxes().AppMessage(nullptr, strText);
+    }
+}
+
+void CZettelkramDoc::SetUnsaved(bool bUnsaved, const QString& strCause)
+{
+    if (!bUnsaved && !m_bUnsaved)
+        return;
+    m_bUnsaved = bUnsaved;
+    m_strSaveFailure = strCause;
+    emit SaveFailing(strCause);
 }
 
 bool CZettelkramDoc::LoadGrammarFile()
 {
-    const FileError error = ::LoadGrammarFile(FilePath(m_strGrammarFile), m_vecGrammar);
-    if (error != FileError::None) {
-        // The store stays as it was. The full path tells the learner which
-        // file it is.
-        const QString strPath = QDir::toNativeSeparators(QFileInfo(m_strGrammarFile).absoluteFilePath());
+    // The full path tells the learner which file it is.
+    const QString strPath = NativePath();
+    const GrammarLoadResult result = LoadGrammarFileRecovering(
+        FilePath(m_strGrammarFile), FilePath(CDataPaths::StateFolder()), m_vecGrammar);
+    TellRecovery(result.recovery, strPath);
+    if (result.error != FileError::None) {
+        // The store stays as it was.
         MessageBoxes().AppMessage(nullptr,
-                                  QString::fromStdU16String(FileErrorText(error, strPath.toStdU16String())));
+                                  QString::fromStdU16String(FileErrorText(result.error, strPath.toStdU16String())));
         return false;
     }
+    // An editor may have saved the file in UTF-8: whatever it holds is not
+    // written over.
+    if (result.kind != GrammarFileKind::Utf16) {
+        m_mapNoSave.insert(strPath, result.kind == GrammarFileKind::Utf8Text
+                                        ? QStringLiteral("the grammar file is UTF-8 text")
+                                        : QStringLiteral("the grammar file holds no entries"));
+        if (!m_setToldLoad.contains(strPath)) {
+            m_setToldLoad.insert(strPath);
+            MessageBoxes().AppMessage(
+                nullptr,
+                QString::fromStdU16String(GrammarFileKindText(result.kind, strPath.toStdU16String())) + QLatin1Char('.'));
+        }
+    }
+    // Counts a failed save left in memory are given up with the old store.
+    SetUnsaved(false);
+    // The schedule follows the entries read.
+    m_study.Forget();
     emit GrammarLoaded();
     return true;
 }
 
 bool CZettelkramDoc::SaveGrammarFile()
 {
-    return static_cast<bool>(::SaveGrammarFile(FilePath(m_strGrammarFile), m_vecGrammar));
+    const QString strPath = NativePath();
+    QString strCause = m_mapNoSave.value(strPath);
+    // A file kept from saving was named in a box at its load.
+    if (!strCause.isEmpty()) {
+        m_setToldSaveFailure.insert(strPath);
+    } else {
+        const GrammarSaveResult result =
+            ::SaveGrammarFile(FilePath(m_strGrammarFile), m_vecGrammar, FilePath(CDataPaths::StateFolder()));
+        if (result) {
+            SetUnsaved(false);
+            return true;
+        }
+        strCause = QString::fromStdU16String(SaveFailureText(result.failure));
+    }
+    if (!m_setToldSaveFailure.contains(strPath)) {
+        m_setToldSaveFailure.insert(strPath);
+        MessageBoxes().AppMessage(nullptr, QStringLiteral("Your counts could not be saved to %1: %2. They are kept "
+                                                          "until the next save, which tries again.")
+                                               .arg(strPath, strCause));
+    }
+    SetUnsaved(true, strCause);
+    return false;
+}
+
+bool CZettelkramDoc::MayDropUnsavedCounts()
+{
+    if (!m_bUnsaved || SaveGrammarFile())
+        return true;
+    if (!MessageBoxes().AskYesNo(nullptr,
+                                 QStringLiteral("Your counts since the last save could not be saved to %1: %2.\n\n"
+                                                "Discard them?")
+                                     .arg(NativePath(), m_strSaveFailure),
+                                 QStringLiteral("Zettelkram")))
+        return false;
+    SetUnsaved(false);
+    return true;
 }
 
 bool CZettelkramDoc::OnNewDocument()

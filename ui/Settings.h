@@ -42,6 +42,16 @@ inline constexpr IntSetting kLevel{kSection, "Level", 0, 0, 2};
 inline constexpr IntSetting kHighScore{kSection, "HighScore", 0, INT_MIN, INT_MAX};
 inline constexpr StringSetting kBlogKorea{kSection, "BlogKorea", "https://www.jlpt.or.kr/"};
 inline constexpr StringSetting kBlogJapan{kSection, "BlogJapan", "https://www.jlpt.jp/e/"};
+// The review schedule: the share of reviews the learner wants to recall, as
+// a whole percent, and how many new patterns a day a review brings in.
+inline constexpr IntSetting kRetention{"Study", "Retention", 90, 70, 97};
+inline constexpr IntSetting kNewPerDay{"Study", "NewPerDay", 10, 0, 100};
+// The progress window's size and place, as Qt saves a window's geometry (base64).
+inline constexpr StringSetting kProgressGeometry{"Study", "ProgressGeometry", ""};
+// The grammar list's order: the column it is sorted by (-1 for store order)
+// and whether highest first.
+inline constexpr IntSetting kListSortColumn{"List", "SortColumn", -1, -1, 4};
+inline constexpr IntSetting kListSortDescending{"List", "SortDescending", 0, 0, 1};
 // The checksum of the shipped grammar file the learner last said no to
 // merging into their copy; it is not offered again.
 inline constexpr StringSetting kDeclinedGrammar{"Upgrade", "DeclinedGrammar", ""};

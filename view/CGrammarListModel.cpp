@@ -1,8 +1,10 @@
 #include "CGrammarListModel.h"
 
 #include "grammar/Meanings.h"
+#include "grammar/Translations.h"
 #include "ui/PlainToolTip.h"
 
+#include <QStringList>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -27,6 +29,13 @@ constexpr std::array<ColumnInfo, CGrammarListModel::kColumnCount> kColumns{{
     {"Incorrent Count", 110},
 }};
 
+// A column sorts by the record's field of the same place.
+static_assert(static_cast<int>(GrammarField::Number) == CGrammarListModel::kNumber
+              && static_cast<int>(GrammarField::Grammar) == CGrammarListModel::kGrammar
+              && static_cast<int>(GrammarField::Example) == CGrammarListModel::kExample
+              && static_cast<int>(GrammarField::Level) == CGrammarListModel::kLevel
+              && static_cast<int>(GrammarField::Incorrect) == CGrammarListModel::kIncorrect);
+
 } // namespace
 
 CGrammarListModel::CGrammarListModel(const GrammarStore* pStore, QObject* parent)
@@ -35,10 +44,29 @@ CGrammarListModel::CGrammarListModel(const GrammarStore* pStore, QObject* parent
 {
 }
 
-void CGrammarListModel::Refill(std::vector<unsigned> vecRows)
+CGrammarListModel::Sort CGrammarListModel::NextSort(const Sort& current, int nColumn)
+{
+    if (nColumn < 0 || nColumn >= kColumnCount)
+        return current;
+    const bool bFirstDescending = nColumn == kIncorrect;
+    if (current.nColumn != nColumn)
+        return {nColumn, bFirstDescending};
+    if (current.bDescending == bFirstDescending)
+        return {nColumn, !bFirstDescending};
+    return {};
+}
+
+void CGrammarListModel::Refill(std::vector<unsigned> vecRows, Sort sort)
 {
     beginResetModel();
     m_vecRows = std::move(vecRows);
+    m_vecRowOfPosition.clear();
+    if (sort.nColumn >= 0 && sort.nColumn < kColumnCount) {
+        SortPositions(m_vecRows, *m_pStore, static_cast<GrammarField>(sort.nColumn), sort.bDescending);
+        m_vecRowOfPosition.assign(m_pStore->size(), -1);
+        for (std::size_t nRow = 0; nRow < m_vecRows.size(); ++nRow)
+            m_vecRowOfPosition[m_vecRows[nRow]] = static_cast<int>(nRow);
+    }
     endResetModel();
 }
 
@@ -53,7 +81,9 @@ int CGrammarListModel::PositionOfRow(int nRow) const
 
 int CGrammarListModel::RowOfPosition(std::size_t nPos) const
 {
-    // Rows keep store order, so the positions are ascending.
+    if (!m_vecRowOfPosition.empty())
+        return nPos < m_vecRowOfPosition.size() ? m_vecRowOfPosition[nPos] : -1;
+    // Rows in store order: the positions are ascending.
     const auto it = std::lower_bound(m_vecRows.begin(), m_vecRows.end(), nPos);
     if (it == m_vecRows.end() || *it != nPos)
         return -1;
@@ -115,14 +145,26 @@ QVariant CGrammarListModel::data(const QModelIndex& index, int role) const
 
 QVariant CGrammarListModel::Meaning(const QModelIndex& index, int role) const
 {
-    if (!m_pMeanings || (index.column() != kGrammar && index.column() != kExample))
+    if (index.column() != kGrammar && index.column() != kExample)
         return {};
     const GrammarRecord* pRecord = RecordOfRow(index.row());
-    const std::u16string* pMeaning = pRecord ? m_pMeanings->Find(pRecord->strGrammar) : nullptr;
-    if (!pMeaning)
+    if (!pRecord)
         return {};
-    const QString strMeaning = QString::fromStdU16String(*pMeaning);
-    return role == Qt::ToolTipRole ? PlainToolTip(strMeaning) : strMeaning;
+    const std::u16string* pMeaning = m_pMeanings ? m_pMeanings->Find(pRecord->strGrammar) : nullptr;
+    // The example cell adds the sentence's translation, while the entry's
+    // example is the very sentence translated.
+    const std::u16string* pTranslation = m_pTranslations && index.column() == kExample
+        ? m_pTranslations->Find(pRecord->strGrammar, pRecord->strExample)
+        : nullptr;
+    QStringList lines;
+    if (pMeaning)
+        lines << QString::fromStdU16String(*pMeaning);
+    if (pTranslation)
+        lines << QString::fromStdU16String(*pTranslation);
+    if (lines.isEmpty())
+        return {};
+    const QString strText = lines.join(QLatin1Char('\n'));
+    return role == Qt::ToolTipRole ? PlainToolTip(strText) : strText;
 }
 
 QVariant CGrammarListModel::headerData(int section, Qt::Orientation orientation, int role) const

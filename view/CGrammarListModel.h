@@ -7,6 +7,15 @@
 #include <vector>
 
 class Meanings;
+class Translations;
+
+// The order of the list's rows: store order, or sorted by one column.
+struct ListSort
+{
+    int nColumn = -1; // -1: store order
+    bool bDescending = false;
+    bool operator==(const ListSort&) const = default;
+};
 
 // The rows of the grammar list: a vector of listed store positions over the
 // document's store. A refill swaps the vector in one model reset, so a list of
@@ -30,9 +39,19 @@ public:
     // The meanings shown as the tooltip and accessible description of a row's
     // word and example cells; null for none.
     void SetMeanings(const Meanings* pMeanings) { m_pMeanings = pMeanings; }
+    // The translations shown after the meaning in the example cell's tooltip
+    // and accessible description; null for none.
+    void SetTranslations(const Translations* pTranslations) { m_pTranslations = pTranslations; }
 
-    // Replaces all rows by the entries at `vecRows` (store positions).
-    void Refill(std::vector<unsigned> vecRows);
+    using Sort = ListSort;
+    // The sort a click on a column's heading gives after `current`: the
+    // column's first order ("Incorrent Count" highest first, the others
+    // ascending), then the other order, then store order again.
+    static Sort NextSort(const Sort& current, int nColumn);
+
+    // Replaces all rows by the entries at `vecRows` (store positions, in
+    // store order), ordered by `sort`.
+    void Refill(std::vector<unsigned> vecRows, Sort sort = {});
 
     // Store position shown in `nRow`; -1 for a row that does not exist or
     // whose position the store no longer holds.
@@ -60,5 +79,9 @@ private:
 
     const GrammarStore* m_pStore;
     const Meanings* m_pMeanings = nullptr;
+    const Translations* m_pTranslations = nullptr;
     std::vector<unsigned> m_vecRows;
+    // The row of each store position when the rows are sorted (-1: not
+    // listed); empty in store order, where the rows are ascending.
+    std::vector<int> m_vecRowOfPosition;
 };

@@ -2,6 +2,7 @@
 
 #include "CGrammarListModel.h"
 #include "ui/CZettelkramDoc.h"
+#include "ui/Settings.h"
 
 #include <QHeaderView>
 
@@ -12,6 +13,7 @@ CZettelkramView::CZettelkramView(CZettelkramDoc* pDoc, QWidget* parent)
 {
     setObjectName(QStringLiteral("GrammarList"));
     m_pModel->SetMeanings(&pDoc->GetMeanings());
+    m_pModel->SetTranslations(&pDoc->GetTranslations());
     setModel(m_pModel);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -28,6 +30,12 @@ CZettelkramView::CZettelkramView(CZettelkramDoc* pDoc, QWidget* parent)
     pHeader->setStretchLastSection(false);
     pHeader->setSectionResizeMode(QHeaderView::Interactive);
     pHeader->setHighlightSections(false);
+    // A click on a heading sorts the rows; the model never sorts itself, so
+    // with no sort chosen the rows stay in store order.
+    pHeader->setSectionsClickable(true);
+    m_sort = {Settings::Get(Settings::kListSortColumn), Settings::Get(Settings::kListSortDescending) != 0};
+    ShowSortIndicator();
+    connect(pHeader, &QHeaderView::sectionClicked, this, &CZettelkramView::OnHeaderClicked);
     for (int nColumn = 0; nColumn < CGrammarListModel::kColumnCount; ++nColumn)
         setColumnWidth(nColumn, CGrammarListModel::ColumnWidth(nColumn));
 
@@ -50,12 +58,33 @@ CZettelkramView::CZettelkramView(CZettelkramDoc* pDoc, QWidget* parent)
 void CZettelkramView::FillGrammarList()
 {
     const LevelFilter nLevelFilter = m_links.fnLevelFilter ? m_links.fnLevelFilter() : kLevelBoth;
-    m_pModel->Refill(ListedPositions(m_pDoc->Store(), nLevelFilter));
+    m_pModel->Refill(ListedPositions(m_pDoc->Store(), nLevelFilter), m_sort);
 }
 
 std::size_t CZettelkramView::FindGrammarWord(std::u16string strWord) const
 {
     return ::FindGrammarWord(m_pDoc->Store(), strWord);
+}
+
+void CZettelkramView::OnHeaderClicked(int nColumn)
+{
+    m_sort = CGrammarListModel::NextSort(m_sort, nColumn);
+    Settings::Write(Settings::kListSortColumn, m_sort.nColumn);
+    Settings::Write(Settings::kListSortDescending, m_sort.bDescending ? 1 : 0);
+    ShowSortIndicator();
+    const int nShown = m_pModel->PositionOfRow(currentIndex().row());
+    const bool bSelected = currentIndex().isValid() && selectionModel()->isSelected(currentIndex());
+    FillGrammarList();
+    if (nShown >= 0 && bSelected)
+        SelectEntry(static_cast<std::size_t>(nShown));
+}
+
+void CZettelkramView::ShowSortIndicator()
+{
+    QHeaderView* pHeader = horizontalHeader();
+    pHeader->setSortIndicatorShown(m_sort.nColumn >= 0);
+    if (m_sort.nColumn >= 0)
+        pHeader->setSortIndicator(m_sort.nColumn, m_sort.bDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 bool CZettelkramView::SelectEntry(std::size_t nPos)

@@ -2,13 +2,14 @@
 
 #include "grammar/GrammarStore.h"
 
+#include "CGrammarListModel.h"
+
 #include <QTableView>
 
 #include <cstddef>
 #include <functional>
 #include <string>
 
-class CGrammarListModel;
 class CZettelkramDoc;
 
 // The grammar list: the main window's only view. Shows the document's store
@@ -43,6 +44,10 @@ public:
 
     CGrammarListModel* Model() const { return m_pModel; }
 
+    // A click on a column's heading: the next order of the rows (kept in the
+    // settings), the entry shown before still selected.
+    void OnHeaderClicked(int nColumn);
+
     void SetLinks(Links links) { m_links = std::move(links); }
 
 signals:
@@ -52,8 +57,10 @@ signals:
 
 private:
     void OnCurrentOrSelectionChanged();
+    void ShowSortIndicator();
 
     CZettelkramDoc* m_pDoc;
     CGrammarListModel* m_pModel;
     Links m_links;
+    CGrammarListModel::Sort m_sort;
 };

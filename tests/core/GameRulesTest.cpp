@@ -4,6 +4,8 @@
 #include "study/IGameCanvas.h"
 #include "study/IGameHost.h"
 
+#include "GameFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,97 +19,6 @@
 #include <vector>
 
 namespace {
-
-std::string Narrow(const std::u16string& str)
-{
-    std::string out;
-    for (char16_t c : str)
-        out += c < 0x80 ? static_cast<char>(c) : '?';
-    return out;
-}
-
-// Records every call in order; boxes answer at once and may run frames of
-// their own, as the real window does while a box is open.
-class FakeHost : public IGameHost
-{
-public:
-    bool AskYesNo(const std::u16string& strText, const std::u16string& strCaption) override
-    {
-        log.push_back("ask:" + Narrow(strCaption) + ":" + Narrow(strText));
-        InBox();
-        return bYes;
-    }
-    void ShowMessage(const std::u16string& strText, const std::u16string& strCaption) override
-    {
-        log.push_back("box:" + Narrow(strCaption));
-        messages.push_back(strText);
-        InBox();
-    }
-    void ShowAppMessage(const std::u16string& strText) override
-    {
-        log.push_back("app");
-        appMessages.push_back(strText);
-        InBox();
-    }
-    void StopFrameTimer() override { log.push_back("stop"); }
-    void StartFrameTimer() override { log.push_back("start"); }
-    int ReadHighScore() override { return nStoredHighScore; }
-    void WriteHighScore(int n) override
-    {
-        log.push_back("write:" + std::to_string(n));
-        nStoredHighScore = n;
-    }
-    LevelFilter GetLevelFilter() override { return static_cast<LevelFilter>(nLevelFilter); }
-    LevelFilter LevelChecked() override { return static_cast<LevelFilter>(nLevelChecked); }
-    void SaveGrammarFile() override { log.push_back("save"); }
-    void FillGrammarList() override { log.push_back("fill"); }
-    void HideWindow() override { log.push_back("hide"); }
-    int Rand() override
-    {
-        ++nRandCalls;
-        if (!script.empty()) {
-            const int n = script.front();
-            script.pop_front();
-            return n;
-        }
-        return fnRand ? fnRand() : 0;
-    }
-
-    std::size_t Count(const std::string& prefix) const
-    {
-        return std::count_if(log.begin(), log.end(),
-                             [&](const std::string& s) { return s.rfind(prefix, 0) == 0; });
-    }
-    std::ptrdiff_t IndexOf(const std::string& prefix) const
-    {
-        const auto it = std::find_if(log.begin(), log.end(),
-                                     [&](const std::string& s) { return s.rfind(prefix, 0) == 0; });
-        return it == log.end() ? -1 : it - log.begin();
-    }
-
-    std::vector<std::string> log;
-    std::vector<std::u16string> messages;
-    std::vector<std::u16string> appMessages;
-    std::deque<int> script;
-    std::function<int()> fnRand;
-    std::function<void()> onBox;
-    bool bYes = false;
-    int nStoredHighScore = 0;
-    int nLevelFilter = 0;
-    int nLevelChecked = 0;
-    int nRandCalls = 0;
-
-private:
-    void InBox()
-    {
-        if (onBox && nDepth == 0) {
-            ++nDepth;
-            onBox();
-            --nDepth;
-        }
-    }
-    int nDepth = 0;
-};
 
 struct DrawCall
 {
@@ -155,68 +66,6 @@ public:
     }
 
     std::vector<DrawCall> calls;
-};
-
-// Entry i has the number i + 1, the word "w<i+1>" and the sentence "ex <i+1>",
-// followed by the trailer record.
-GrammarStore MakeStore(int nEntries, int nLevel = 1)
-{
-    GrammarStore store;
-    for (int i = 0; i < nEntries; ++i) {
-        const std::string num = std::to_string(i + 1);
-        const std::u16string u(num.begin(), num.end());
-        store.push_back({i + 1, u"w" + u, u"ex " + u, nLevel, 0});
-    }
-    if (!store.empty())
-        store.push_back(store.back());
-    return store;
-}
-
-// With every draw 0 the shuffle gives [n-1, 0, 1, ..., n-2] and every answer
-// sits on button 0: the first question of a game is store position 1.
-class GameTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        CGameRules::ResetProcessStateForTests();
-        Load(MakeStore(10));
-    }
-
-    void Load(GrammarStore newStore)
-    {
-        store = std::move(newStore);
-        rules.SetButtonSize({140, 40});
-        rules.ResetGame();
-        host.log.clear();
-    }
-
-    void ClickAt(GamePoint pt)
-    {
-        rules.OnMouseMove(pt);
-        rules.OnLButtonDown(pt);
-    }
-    void ClickButton(GamePoint corner) { ClickAt({corner.x + 10, corner.y + 10}); }
-    void Start(bool bFalling = false)
-    {
-        host.bYes = bFalling;
-        ClickButton(CGameRules::kStartButton);
-    }
-    void Answer(bool bRight)
-    {
-        const int n = bRight ? rules.State().m_nAnswerPos : (rules.State().m_nAnswerPos + 1) % 4;
-        ClickButton(CGameRules::kAnswerButtons[n]);
-    }
-    void Frames(int n)
-    {
-        for (int i = 0; i < n; ++i)
-            rules.OnPaint();
-    }
-    const GrammarRecord& Current() { return store[rules.State().m_vecQuestion[rules.State().m_nCur]]; }
-
-    FakeHost host;
-    GrammarStore store;
-    CGameRules rules{host, &store};
 };
 
 TEST_F(GameTest, TitleShowsListPositionOneAndStartAsksPositionTwo)
@@ -876,6 +725,134 @@ TEST_F(GameTest, PlayFrameDrawsGameStartOnlyInTheFrameThatEndedTheGame)
     RecordingCanvas second;
     rules.OnPaint(second);
     EXPECT_EQ(second.calls[0].y, 128);
+}
+
+// A normal game with a fixed random source: the same list, questions and
+// answer buttons, from as many draws, as the game has always made. Every
+// answer but the last click is reported, each after its question was shown.
+TEST_F(GameTest, AScriptedNormalGameAsksAsItAlwaysHasAndReportsItsAnswers)
+{
+    GrammarStore fixture = MakeStore(14);
+    for (int i : {2, 5, 8, 11})
+        fixture[i].strGrammar = u"p" + fixture[i].strGrammar + u",q";
+    fixture.back() = fixture[13];
+    ConfusableGroups groups;
+    groups.AddText("w2\tw5\tw10\npw3,q\tpw9,q\n");
+    rules.SetConfusableGroups(&groups);
+    unsigned nSeed = 1;
+    host.fnRand = [&nSeed] {
+        nSeed = nSeed * 1103515245u + 12345u;
+        return static_cast<int>((nSeed >> 16) & 0x7FFFu);
+    };
+    Load(fixture);
+
+    // Question i: every fifth times out, every fifth from the third is missed.
+    Start(true);
+    std::string trace;
+    for (unsigned n : rules.State().m_vecQuestion)
+        trace += std::to_string(n) + " ";
+    trace += "|";
+    for (int i = 0; rules.IsPlaying(); ++i) {
+        const GameState state = rules.State();
+        trace += std::to_string(state.m_vecQuestion[state.m_nCur]) + ":" + std::to_string(state.m_nAnswerPos) + ":";
+        for (unsigned c : state.m_nChoice)
+            trace += std::to_string(c) + ",";
+        trace += " ";
+        if (i % 5 == 4) {
+            rules.SetTextYForTests(state.m_nLife == 3 ? 299 : state.m_nLife == 2 ? 339 : 389);
+            Frames(1);
+        } else {
+            Answer(i % 5 != 2);
+            Frames(12);
+        }
+    }
+    trace += "|" + std::to_string(host.nRandCalls);
+    EXPECT_EQ(trace, "6 8 12 3 2 11 9 0 7 5 13 1 4 10 |12:2:4,0,12,6, 3:3:13,4,7,3, 2:1:5,2,11,11, "
+                     "11:1:2,11,8,5, 9:2:7,0,9,10, 0:0:0,13,3,4, 7:0:7,2,3,9, 5:2:8,8,5,8, 13:3:0,11,7,13, "
+                     "1:1:0,1,10,10, 4:2:2,11,4,6, 10:0:10,2,3,8, |232");
+    EXPECT_EQ(host.hooks, (std::vector<std::string>{
+                              "asked", "right:w13", "asked", "right:w4", "asked", "wrong:pw3,q", "asked",
+                              "right:pw12,q", "asked", "wrong:w10", "asked", "right:w1", "asked", "right:w8",
+                              "asked", "wrong:pw6,q", "asked", "right:w14", "asked", "wrong:w2", "asked",
+                              "right:w5", "asked"}));
+}
+
+TEST_F(GameTest, AnAnswerIsReportedWithItsQuestionBeforeTheGameMovesOn)
+{
+    enum class Act { Right, Wrong, TimeOut };
+    struct ReportCase
+    {
+        const char* name;
+        Act act;
+        const char* groups;
+        const char* hook;
+    };
+    // Every draw is 0: the question is store position 1 ("w2"), its answer on
+    // button 0, and the other buttons show "w10" (which, with all ten words in
+    // one group, fits the blank as well).
+    const ReportCase cases[] = {
+        {"right click", Act::Right, "", "right:w2"},
+        {"wrong click", Act::Wrong, "", "wrong:w2"},
+        {"time-out", Act::TimeOut, "", "wrong:w2"},
+        {"a word that fits the blank as well", Act::Wrong, "w1\tw2\tw3\tw4\tw5\tw6\tw7\tw8\tw9\tw10\n", "right:w2"},
+    };
+    for (const ReportCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConfusableGroups groups;
+        groups.AddText(c.groups);
+        rules.SetConfusableGroups(&groups);
+        Load(MakeStore(10));
+        Start(c.act == Act::TimeOut);
+        const GameState before = rules.State();
+        GameState atReport;
+        int nIncorrectAtReport = -1;
+        host.onJudged = [&] {
+            atReport = rules.State();
+            nIncorrectAtReport = store[1].nIncorrect;
+        };
+        host.hooks.clear();
+        if (c.act == Act::TimeOut) {
+            rules.SetTextYForTests(299);
+            Frames(1);
+        } else {
+            Answer(c.act == Act::Right);
+            Frames(12);
+        }
+        EXPECT_EQ(host.hooks, (std::vector<std::string>{c.hook, "asked"}));
+        EXPECT_EQ(atReport.m_nCur, before.m_nCur);
+        EXPECT_EQ(atReport.m_nScore, before.m_nScore);
+        EXPECT_EQ(atReport.m_nLife, before.m_nLife);
+        EXPECT_EQ(nIncorrectAtReport, 0);
+        EXPECT_EQ(rules.State().m_nCur, before.m_nCur + 1);
+        host.onJudged = nullptr;
+        rules.SetConfusableGroups(nullptr);
+    }
+}
+
+TEST_F(GameTest, AQuestionIsAskedWhenItCanBeAnsweredAndNotOnTheTitleOrAfterALosingMiss)
+{
+    EXPECT_TRUE(host.hooks.empty());
+    std::size_t nHooksAtBox = 99;
+    host.onBox = [&] { nHooksAtBox = host.hooks.size(); };
+    Start(true);
+    EXPECT_EQ(nHooksAtBox, 0u);
+    EXPECT_EQ(host.hooks, (std::vector<std::string>{"asked"}));
+
+    // Shown again only when the answer's animation is over.
+    host.onBox = nullptr;
+    Answer(true);
+    Frames(11);
+    EXPECT_EQ(host.hooks.back(), "right:w2");
+    Frames(1);
+    EXPECT_EQ(host.hooks.back(), "asked");
+
+    // The miss that loses the game asks nothing more.
+    rules.SetLivesForTests(0, 0);
+    host.hooks.clear();
+    Answer(false);
+    Frames(12);
+    EXPECT_FALSE(rules.State().m_bPlaying);
+    EXPECT_EQ(host.hooks, (std::vector<std::string>{"wrong:w3"}));
 }
 
 // Many games with random clicks, frames and boxes: the state stays inside its

@@ -11,9 +11,11 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -534,6 +536,76 @@ TEST_F(SafeSave, ANewFileGetsTheDefaultModeWhileTheUmaskStaysAsItIs)
     if (result == kNoFilter)
         GTEST_SKIP() << "system call filters are not available";
     EXPECT_EQ(result, kSaved);
+}
+
+// The first start's copy of the shipped file: a new file under its name, or
+// none, never a part of one and never over a file there; what a start cut
+// short leaves under the fixed temporary name goes at the next start.
+TEST_F(SafeSave, ANewFileIsMadeWholeOrNotAtAllAndNeverReplacesOne)
+{
+    const std::string bytes = SerializeGrammar(BigStore());
+    const fs::path target = m_dir / "Copy.dat";
+    EXPECT_EQ(CreateFileOnce(target, bytes), CreateFileResult::Created);
+    EXPECT_TRUE(ReadAll(target) == bytes);
+    EXPECT_EQ(CreateFileOnce(target, "other"), CreateFileResult::Exists);
+    EXPECT_TRUE(ReadAll(target) == bytes);
+    fs::remove(target);
+
+    // With /proc the unnamed file takes the name at once.
+    const std::pair<const char*, bool> rows[] = {
+        {"temp written", false}, {"replaced", false}, {"temp written", true}, {"temp named", true}, {"replaced", true}};
+    for (const auto& [step, bNoProc] : rows) {
+        const std::string what = std::string(step) + (bNoProc ? " without /proc" : "");
+        const int result = InChild(false, [&] {
+            SaveHooks hooks;
+            hooks.atStep = [&](std::string_view at) {
+                if (at == step)
+                    ::_exit(kCrashed);
+            };
+            if (bNoProc)
+                hooks.openFilesFolder = "/nonexistent/";
+            return CreateFileOnce(target, bytes, hooks) == CreateFileResult::Created ? kSaved : kRefused;
+        });
+        EXPECT_EQ(result, kCrashed) << what;
+        EXPECT_TRUE(!fs::exists(target) || ReadAll(target) == bytes) << what;
+        const CreateFileResult next = CreateFileOnce(target, bytes);
+        EXPECT_TRUE(next == CreateFileResult::Created || next == CreateFileResult::Exists) << what;
+        EXPECT_TRUE(ReadAll(target) == bytes) << what;
+        EXPECT_EQ(Names(m_dir), (std::set<std::string>{"Copy.dat", "JLPTGrammar.dat"})) << what;
+        fs::remove(target);
+    }
+}
+
+// First starts killed at random moments where the system has no unnamed
+// files: the next start finds no copy or a whole one, and nothing else.
+TEST_F(SafeSave, FirstStartsKilledAtRandomLeaveNothingBehind)
+{
+    GrammarStore big;
+    for (int i = 1; i <= 30000; ++i)
+        big.push_back(GrammarRecord{i, u"につけ", u"雨につけ風につけ、故郷を思い出す。", 1, 0});
+    const std::string bytes = SerializeGrammar(big);
+    const fs::path target = m_dir / "Copy.dat";
+    std::mt19937 random(::testing::UnitTest::GetInstance()->random_seed());
+    int nLeft = 0;
+    for (int trial = 0; trial < 20; ++trial) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            SaveHooks hooks;
+            hooks.openFilesFolder = "/nonexistent/";
+            ::_exit(CreateFileOnce(target, bytes, hooks) == CreateFileResult::Created ? kSaved : kRefused);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 30000)(random)));
+        ::kill(pid, SIGKILL);
+        ExitCode(pid);
+        nLeft += Names(m_dir).size() > (fs::exists(target) ? 2u : 1u);
+        EXPECT_TRUE(!fs::exists(target) || ReadAll(target) == bytes) << "trial " << trial;
+        const CreateFileResult next = CreateFileOnce(target, bytes);
+        EXPECT_TRUE(next == CreateFileResult::Created || next == CreateFileResult::Exists) << "trial " << trial;
+        EXPECT_TRUE(ReadAll(target) == bytes) << "trial " << trial;
+        EXPECT_EQ(Names(m_dir), (std::set<std::string>{"Copy.dat", "JLPTGrammar.dat"})) << "trial " << trial;
+        fs::remove(target);
+    }
+    std::printf("20 first starts killed: %d left a temporary file, which the next start removed\n", nLeft);
 }
 
 } // namespace

@@ -1,11 +1,15 @@
 #include "app/CAboutDlg.h"
 #include "app/CZettelkramApp.h"
+#include "ui/CDataPaths.h"
 #include "ui/Settings.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
 
@@ -130,6 +134,25 @@ TEST(AboutTest, AddressesComeFromSettingsAndStayText)
     EXPECT_EQ(browser.opened, (QStringList{"https://example.org/zk", "http://example.jp/zk"}));
     Settings::Remove(kSection, QStringLiteral("BlogKorea"));
     Settings::Remove(kSection, QStringLiteral("BlogJapan"));
+}
+
+// The box's text keeps its fixed version; the tool tip tells the version
+// built and the grammar file in use, whose path is shown as it stands even
+// where it looks like markup.
+TEST(AboutTest, ToolTipNamesTheVersionBuiltAndTheGrammarFileInUse)
+{
+    const QString strTestsFolder = CDataPaths::UserFolder();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    CDataPaths::SetUserFolderForTests(dir.path() + QStringLiteral("/<b>A & B</b>"));
+    const QString strInUse = QDir::toNativeSeparators(CDataPaths::ForThisProcess().GrammarFile());
+    CAboutDlg dlg;
+    CDataPaths::SetUserFolderForTests(strTestsFolder);
+
+    QTextDocument shown;
+    shown.setHtml(dlg.toolTip());
+    EXPECT_EQ(shown.toPlainText(), QStringLiteral("Zettelkram " ZK_VERSION "\nGrammar file: ") + strInUse);
+    EXPECT_TRUE(PlainTexts(dlg).contains(QStringLiteral("Zettelkram, Version 2.0")));
 }
 
 TEST(AboutTest, AppAboutRunsTheBoxModallyUntilOkOrEscape)

@@ -5,6 +5,7 @@
 #include "app/WindowWiring.h"
 #include "game/CGameDlg.h"
 #include "grammar/GrammarFile.h"
+#include "grammar/SaveJournal.h"
 #include "panel/CMenuDlg.h"
 #include "ui/CDataPaths.h"
 #include "ui/CZettelkramDoc.h"
@@ -14,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDateTime>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
@@ -108,13 +110,17 @@ protected:
     QString oldFonts;
 };
 
-TEST_F(AppTest, StartWithoutGrammarFileGivesOneMessageAndAnEmptyList)
+TEST_F(AppTest, StartWithoutGrammarFileNamesTheMissingDataFolderAndAnEmptyList)
 {
     // Nothing beside the tests is an installed tree, so no learner's copy can
-    // be made; the message names the file the program looked for in full.
+    // be made: the messages name the data folder that is missing and the
+    // file the program looked for, in full.
     ASSERT_TRUE(app->InitInstance({QStringLiteral("zettelkram")}));
     const QString strOwn = QDir::toNativeSeparators(CDataPaths::UserFolder() + QStringLiteral("/JLPTGrammar.dat"));
-    EXPECT_EQ(Joined(boxes.texts), Joined(QStringList{strOwn + QStringLiteral(" was not found.")}));
+    const QString strMissing = CDataPaths::ForThisProcess().MissingDataFolderMessage();
+    ASSERT_FALSE(strMissing.isEmpty());
+    EXPECT_TRUE(strMissing.contains(QDir::toNativeSeparators(CDataPaths::ForThisProcess().DataFolder())));
+    EXPECT_EQ(Joined(boxes.texts), Joined(QStringList{strMissing, strOwn + QStringLiteral(" was not found.")}));
     EXPECT_EQ(Rows(), 0);
     EXPECT_TRUE(app->MainFrame()->isVisible());
     EXPECT_FALSE(app->MainFrame()->isMinimized());
@@ -203,6 +209,146 @@ TEST_F(AppTest, AReloadWithFewerEntriesSendsAnOpenGameBackToItsTitleScreen)
         EXPECT_LT(nPos, 3u);
     EXPECT_NE(rules.CurrentEntry(), nullptr) << "the title screen shows a sentence of the new file";
     EXPECT_EQ(pGame, app->Windows()->Game());
+}
+
+// A save that fails (a read-only file here) is told once; the status bar says
+// so until a save works again, and a reload or the end of the program asks
+// before the counts go.
+TEST_F(AppTest, AFailedSaveIsToldOnceAndItsCountsAreNotDroppedUnasked)
+{
+    const QString strFile = Here("JLPTGrammar.dat");
+    WriteGrammarFile(strFile, 3);
+    ASSERT_TRUE(app->InitInstance({QStringLiteral("zettelkram")}));
+    CZettelkramDoc* pDoc = app->Document();
+    CMainFrame* pFrame = app->MainFrame();
+    ASSERT_EQ(pFrame->PaneText(CMainFrame::kPaneMessage), QStringLiteral("Ready"));
+    const QFileDevice::Permissions writable = QFile::permissions(strFile);
+    QFile::setPermissions(strFile, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    pDoc->Store()[0].nIncorrect = 42;
+
+    EXPECT_FALSE(pDoc->SaveGrammarFile());
+    EXPECT_FALSE(pDoc->SaveGrammarFile());
+    const QString strFailed = QStringLiteral("Your counts could not be saved to %1: the file is read-only. They are "
+                                             "kept until the next save, which tries again.")
+                                  .arg(QDir::toNativeSeparators(strFile));
+    EXPECT_EQ(Joined(boxes.texts), Joined({strFailed}));
+    EXPECT_EQ(pFrame->PaneText(CMainFrame::kPaneMessage), QStringLiteral("Not saved: the file is read-only"));
+
+    // Answered No: the reload and the end wait, the counts stay.
+    const QString strAsk = QStringLiteral("Your counts since the last save could not be saved to %1: the file is "
+                                          "read-only.\n\nDiscard them?")
+                               .arg(QDir::toNativeSeparators(strFile));
+    pFrame->Action(CMainFrame::ID_FILE_NEW)->trigger();
+    EXPECT_EQ(pDoc->Store()[0].nIncorrect, 42);
+    EXPECT_FALSE(app->MayQuit());
+    EXPECT_EQ(Joined(boxes.texts), Joined({strFailed, strAsk, strAsk}));
+
+    // A save that works again changes nothing on screen but the pane.
+    QFile::setPermissions(strFile, writable);
+    boxes.texts.clear();
+    EXPECT_TRUE(pDoc->SaveGrammarFile());
+    EXPECT_EQ(pFrame->PaneText(CMainFrame::kPaneMessage), QStringLiteral("Ready"));
+    EXPECT_TRUE(app->MayQuit());
+    EXPECT_TRUE(boxes.texts.isEmpty()) << Joined(boxes.texts);
+    GrammarStore saved;
+    ASSERT_EQ(LoadGrammarFile(strFile.toStdString(), saved), FileError::None);
+    EXPECT_EQ(saved[0].nIncorrect, 42);
+
+    // Answered Yes: the counts go and the file is read again.
+    QFile::setPermissions(strFile, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    pDoc->Store()[0].nIncorrect = 43;
+    EXPECT_FALSE(pDoc->SaveGrammarFile());
+    boxes.bYes = true;
+    pFrame->Action(CMainFrame::ID_FILE_NEW)->trigger();
+    boxes.bYes = false;
+    EXPECT_EQ(pDoc->Store()[0].nIncorrect, 42);
+    EXPECT_EQ(pFrame->PaneText(CMainFrame::kPaneMessage), QStringLiteral("Ready"));
+    EXPECT_TRUE(app->MayQuit());
+    QFile::setPermissions(strFile, writable);
+}
+
+TEST_F(AppTest, AGrammarFileInUtf8IsNamedOnceAndNeverWrittenOver)
+{
+    const QString strFile = Here("JLPTGrammar.dat");
+    const QByteArray utf8("1;\xE3\x81\xAB\xE3\x81\xA4\xE3\x81\x91;example;1;0\r\n");
+    WriteFile(strFile, utf8);
+    ASSERT_TRUE(app->InitInstance({QStringLiteral("zettelkram")}));
+    const QString strTold = QDir::toNativeSeparators(strFile)
+        + QStringLiteral(" is UTF-8 text; Zettelkram reads UTF-16 grammar files.");
+    EXPECT_EQ(Joined(boxes.texts), Joined({strTold}));
+    EXPECT_EQ(Rows(), 0);
+    app->MainFrame()->Action(CMainFrame::ID_FILE_NEW)->trigger();
+    EXPECT_FALSE(app->Document()->SaveGrammarFile());
+    EXPECT_EQ(Joined(boxes.texts), Joined({strTold}));
+    EXPECT_EQ(app->MainFrame()->PaneText(CMainFrame::kPaneMessage),
+              QStringLiteral("Not saved: the grammar file is UTF-8 text"));
+    QFile file(strFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), utf8);
+}
+
+// A rewrite in place cut short left its copy and journal beside the file:
+// the start puts the old contents back and says what and from when; a copy
+// that does not match is not written back, and the file is not saved.
+TEST_F(AppTest, ASaveCutShortIsPutRightAtStartOrTheFileIsLeftAlone)
+{
+    GrammarStore old;
+    for (int i = 1; i <= 3; ++i)
+        old.push_back({i, u"語", u"例", 1, i});
+    old.push_back(old.back());
+    GrammarStore newer = old;
+    for (GrammarRecord& record : newer)
+        record.nIncorrect += 10;
+    newer.insert(newer.end() - 1, GrammarRecord{4, u"新", u"例", 2, 0});
+    const std::string oldBytes = SerializeGrammar(old);
+    const std::string newBytes = SerializeGrammar(newer);
+    const std::string torn = newBytes.substr(0, oldBytes.size() / 2) + oldBytes.substr(oldBytes.size() / 2);
+    ASSERT_TRUE(torn != oldBytes && torn != newBytes);
+    const std::int64_t nStarted = 1767225600;
+    const QString strFile = Here("JLPTGrammar.dat");
+    const QString strCopy = strFile + QStringLiteral(".bak");
+    const QString strJournal = strCopy + QStringLiteral(".journal");
+    const auto write = [](const QString& strPath, const std::string& bytes) {
+        WriteFile(strPath, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    };
+    const SaveJournal journal{strFile.toStdString(), 0, 0, oldBytes.size(), ContentChecksum(oldBytes),
+                              newBytes.size(), ContentChecksum(newBytes), nStarted};
+    const auto native = [](const QString& strPath) { return QDir::toNativeSeparators(strPath); };
+
+    write(strFile, torn);
+    write(strCopy, oldBytes);
+    write(strJournal, FormatSaveJournal(journal));
+    ASSERT_TRUE(app->InitInstance({QStringLiteral("zettelkram")}));
+    EXPECT_EQ(Joined(boxes.texts),
+              Joined({QStringLiteral("A save of %1 was cut short on %2. Zettelkram put the file back as it was "
+                                     "before that save, from its copy %3.")
+                          .arg(native(strFile),
+                               QDateTime::fromSecsSinceEpoch(nStarted).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                               native(strCopy))}));
+    EXPECT_EQ(Rows(), 3);
+    EXPECT_FALSE(QFile::exists(strJournal));
+    QFile restored(strFile);
+    ASSERT_TRUE(restored.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(restored.readAll().toStdString() == oldBytes);
+    app->ExitInstance();
+
+    boxes.texts.clear();
+    write(strFile, torn);
+    write(strCopy, oldBytes.substr(0, 10));
+    write(strJournal, FormatSaveJournal(journal));
+    ASSERT_TRUE(app->InitInstance({QStringLiteral("zettelkram")}));
+    const QString strTold = QStringLiteral("A save of %1 was cut short, and its copy %2 does not match the journal %3, "
+                                           "so nothing was put back. Zettelkram saves nothing to %1 until it starts "
+                                           "again.")
+                                .arg(native(strFile), native(strCopy), native(strJournal));
+    EXPECT_EQ(Joined(boxes.texts), Joined({strTold}));
+    EXPECT_FALSE(app->Document()->SaveGrammarFile());
+    app->MainFrame()->Action(CMainFrame::ID_FILE_NEW)->trigger(); // asks, answered No
+    EXPECT_EQ(boxes.texts.value(0), strTold);
+    EXPECT_EQ(boxes.texts.size(), 2);
+    QFile kept(strFile);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(kept.readAll().toStdString() == torn);
 }
 
 TEST_F(AppTest, DocumentOnTheCommandLineOpensEmptyAndTheListStillFills)

@@ -1,12 +1,16 @@
+#include "grammar/GrammarFile.h"
 #include "ui/CDataPaths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
 
 namespace {
 
@@ -150,18 +154,89 @@ TEST_F(DataPathsTest, ACopyThatCannotBeMadeLeavesNothingAndItsMessageNamesBothFi
                        QDir::toNativeSeparators(Data() + QStringLiteral("/JLPTGrammar.dat"))));
 }
 
-// The copy relies on this: a file that appears after the existence check,
-// made by another start at the same moment, is never replaced.
-TEST_F(DataPathsTest, MovingTheCopyIntoPlaceNeverReplacesAFile)
+// A first start cut short where the system has no unnamed files left the
+// save's fixed temporary name behind: the next start removes it and makes
+// the copy, and never replaces a learner's file that appeared meanwhile.
+TEST_F(DataPathsTest, TheNextStartRemovesWhatACutShortFirstStartLeft)
 {
-    const QString strTarget = User() + QStringLiteral("/JLPTGrammar.dat");
-    Write(strTarget, "made meanwhile");
-    QTemporaryFile copy(User() + QStringLiteral("/JLPTGrammar.dat.XXXXXX"));
-    ASSERT_TRUE(copy.open());
-    copy.write("copy");
-    ASSERT_TRUE(copy.flush());
-    EXPECT_FALSE(copy.rename(strTarget));
-    EXPECT_EQ(Read(strTarget), QByteArray("made meanwhile"));
+    Write(Paths().ShippedGrammarFile(), "shipped");
+    const QString strStray = User() + QStringLiteral("/.JLPTGrammar.dat.saving");
+    Write(strStray, "half a co");
+    EXPECT_EQ(Paths().CreateLearnerCopy(), CDataPaths::CopyResult::Created);
+    EXPECT_EQ(Read(Paths().GrammarFile()), QByteArray("shipped"));
+    EXPECT_EQ(UserFolderEntries(), QStringList{CDataPaths::GrammarFileName()});
+
+    const std::filesystem::path target((User() + QStringLiteral("/JLPTGrammar.dat")).toStdU16String());
+    EXPECT_EQ(CreateFileOnce(target, "copy"), CreateFileResult::Exists);
+    EXPECT_EQ(Read(Paths().GrammarFile()), QByteArray("shipped"));
 }
+
+TEST_F(DataPathsTest, AMissingDataFolderIsNamedInItsOwnMessage)
+{
+    EXPECT_EQ(Paths().MissingDataFolderMessage(), QString());
+    QDir(Data()).removeRecursively();
+    EXPECT_EQ(Paths().CreateLearnerCopy(), CDataPaths::CopyResult::NoShippedFile);
+    EXPECT_EQ(Paths().MissingDataFolderMessage(),
+              QStringLiteral("Zettelkram's data folder %1 was not found, so your grammar file %2 could not be made "
+                             "from it. Installing Zettelkram again brings the folder back.")
+                  .arg(QDir::toNativeSeparators(Data()), QDir::toNativeSeparators(User() + QStringLiteral("/JLPTGrammar.dat"))));
+}
+
+#ifndef Q_OS_WIN
+// The environment of one test, put back afterwards.
+class EnvironmentTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        for (const auto& [name, value] : saved) {
+            if (value)
+                qputenv(name.c_str(), *value);
+            else
+                qunsetenv(name.c_str());
+        }
+        CDataPaths::SetStateFolderForTests(stateForTests);
+    }
+
+    void Set(const char* name, const char* value)
+    {
+        if (!saved.contains(name))
+            saved[name] = qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt;
+        if (value)
+            qputenv(name, value);
+        else
+            qunsetenv(name);
+    }
+
+    std::map<std::string, std::optional<QByteArray>> saved;
+    QString stateForTests = CDataPaths::StateFolder();
+};
+
+TEST_F(EnvironmentTest, RelativeBaseFoldersAreIgnored)
+{
+    Set("XDG_DATA_HOME", "relative/data");
+    Set("XDG_STATE_HOME", "/abs/state");
+    Set("XDG_CONFIG_HOME", "config");
+    CDataPaths::IgnoreRelativeBaseFolders();
+    EXPECT_FALSE(qEnvironmentVariableIsSet("XDG_DATA_HOME"));
+    EXPECT_EQ(qgetenv("XDG_STATE_HOME"), QByteArray("/abs/state"));
+    EXPECT_FALSE(qEnvironmentVariableIsSet("XDG_CONFIG_HOME"));
+}
+
+TEST_F(EnvironmentTest, TheStateFolderFollowsTheBaseDirectoryRules)
+{
+    CDataPaths::SetStateFolderForTests(QString());
+    Set("HOME", "/home/learner");
+    const std::pair<const char*, QString> cases[] = {
+        {"/var/state", QStringLiteral("/var/state/zettelkram")},
+        {"relative", QStringLiteral("/home/learner/.local/state/zettelkram")},
+        {nullptr, QStringLiteral("/home/learner/.local/state/zettelkram")},
+    };
+    for (const auto& [value, expected] : cases) {
+        Set("XDG_STATE_HOME", value);
+        EXPECT_EQ(CDataPaths::StateFolder(), expected) << (value ? value : "unset");
+    }
+}
+#endif
 
 } // namespace

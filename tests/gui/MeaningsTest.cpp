@@ -234,3 +234,38 @@ TEST(PlainToolTipTest, ShowsTheGlossAsItStandsOnOneLine)
 }
 
 } // namespace
+
+// A sentence's translation follows the meaning in the example cell's tooltip
+// and description, and is the panel's example tooltip, only while the entry's
+// example is the very sentence translated.
+TEST_F(MeaningsTest, TheTranslationOfTheExampleIsShownWhileTheSentenceIsTheOneTranslated)
+{
+    Translations translations;
+    translations.AddText("をものともせず\t例文：をものともせず\tUndaunted by the example\n"
+                         "ものの\t例文：ものの\tThough an example\n");
+    doc.SetTranslations(std::move(translations));
+    view->FillGrammarList();
+    const auto description = [&](int nRow, int nColumn) {
+        return view->Model()->index(nRow, nColumn).data(Qt::AccessibleDescriptionRole).toString();
+    };
+    EXPECT_EQ(description(0, CGrammarListModel::kExample), kUndaunted + QStringLiteral("\nUndaunted by the example"));
+    EXPECT_EQ(description(0, CGrammarListModel::kGrammar), kUndaunted);
+    EXPECT_EQ(description(1, CGrammarListModel::kExample), QStringLiteral("Though an example"));
+    EXPECT_EQ(CellHover(1, CGrammarListModel::kExample), PlainToolTip(QStringLiteral("Though an example")));
+
+    panel = new CMenuDlg(frame.get());
+    panel->SetLinks({&doc});
+    panel->SetRandForTests([] { return 0; });
+    panel->OnInitDialog();
+    panel->OnTimer(IDT_PANEL_START);
+    panel->ShowGrammar(1);
+    EXPECT_EQ(panel->ExampleLabel()->accessibleDescription(), QStringLiteral("Though an example"));
+    EXPECT_EQ(panel->ExampleLabel()->toolTip(), PlainToolTip(QStringLiteral("Though an example")));
+
+    // The learner edits the sentence: its translation no longer applies.
+    doc.Store()[1].strExample = u"自分の文ものの";
+    view->FillGrammarList();
+    EXPECT_TRUE(description(1, CGrammarListModel::kExample).isEmpty());
+    panel->ShowGrammar(1);
+    EXPECT_TRUE(panel->ExampleLabel()->toolTip().isEmpty());
+}

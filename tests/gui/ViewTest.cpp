@@ -406,3 +406,50 @@ TEST_F(ViewTest, ShowMenuCreatesThePanelOnceAndShowsIt)
 }
 
 } // namespace
+
+// A click on a heading sorts the list: "Incorrent Count" highest first, the
+// other columns ascending; the next click reverses, the third returns to
+// store order. The picked entry stays picked, and the sort outlasts the run.
+TEST_F(ViewTest, HeadingClicksSortReverseAndRestoreStoreOrder)
+{
+    for (int i = 0; i < 6; ++i)
+        doc.Store()[static_cast<std::size_t>(i)].nIncorrect = std::vector<int>{3, 12, 0, 3, 7, 7}[i];
+    frame.show();
+    view->FillGrammarList();
+    QHeaderView* pHeader = view->horizontalHeader();
+    const auto clickHeading = [&](int nColumn) {
+        const QPoint at(pHeader->sectionViewportPosition(nColumn) + 5, pHeader->height() / 2);
+        QTest::mouseClick(pHeader->viewport(), Qt::LeftButton, {}, at);
+    };
+    const QStringList storeOrder{"1", "2", "3", "4", "5"};
+    ASSERT_EQ(Column(CGrammarListModel::kNumber), storeOrder);
+
+    view->SelectEntry(3); // とする, 3 misses
+    clickHeading(CGrammarListModel::kIncorrect);
+    EXPECT_EQ(Column(CGrammarListModel::kNumber), (QStringList{"2", "5", "1", "4", "3"}));
+    EXPECT_TRUE(pHeader->isSortIndicatorShown());
+    EXPECT_EQ(pHeader->sortIndicatorSection(), CGrammarListModel::kIncorrect);
+    EXPECT_EQ(pHeader->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(view->Model()->PositionOfRow(view->currentIndex().row()), 3);
+    EXPECT_EQ(view->Model()->RowOfPosition(3), 3);
+
+    clickHeading(CGrammarListModel::kIncorrect);
+    EXPECT_EQ(Column(CGrammarListModel::kNumber), (QStringList{"3", "1", "4", "5", "2"}));
+    EXPECT_EQ(pHeader->sortIndicatorOrder(), Qt::AscendingOrder);
+
+    // The sort is kept: a new list starts with it.
+    CZettelkramView second(&doc);
+    second.FillGrammarList();
+    EXPECT_EQ(second.Model()->index(0, 0).data().toString(), QStringLiteral("3"));
+
+    clickHeading(CGrammarListModel::kIncorrect);
+    EXPECT_EQ(Column(CGrammarListModel::kNumber), storeOrder);
+    EXPECT_FALSE(pHeader->isSortIndicatorShown());
+
+    clickHeading(CGrammarListModel::kGrammar);
+    EXPECT_EQ(Column(CGrammarListModel::kGrammar),
+              (QStringList{"とする", "につけ", "ばかりに", "ものの", "わけだ"}));
+    clickHeading(CGrammarListModel::kGrammar);
+    clickHeading(CGrammarListModel::kGrammar);
+    EXPECT_EQ(Column(CGrammarListModel::kNumber), storeOrder);
+}

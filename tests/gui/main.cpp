@@ -19,6 +19,8 @@ int main(int argc, char** argv)
     CZettelkramApp::SetFontFolderForTests(fontsDir.path());
     QTemporaryDir userDir;
     CDataPaths::SetUserFolderForTests(userDir.path());
+    QTemporaryDir stateDir;
+    CDataPaths::SetStateFolderForTests(stateDir.path());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,49 @@
+# make uninstall: removes what make install (cmake --install) put into a
+# prefix, as its install manifest lists it, and nothing else.
+#   cmake -DPREFIX=DIR -P cmake/Uninstall.cmake    (DESTDIR from the environment)
+# A file changed since it was installed is kept and named: in an install into
+# ~/.local the data folder is also the learner's folder, where the learner's
+# grammar file and its companions have the names of shipped files. The
+# learner's own files, the settings, the state folder and the font copy are
+# never listed, so they stay (the README says how to remove them).
+cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/InstallManifest.cmake)
+
+if(NOT PREFIX)
+  message(FATAL_ERROR "Usage: cmake -DPREFIX=DIR -P ${CMAKE_CURRENT_LIST_FILE}")
+endif()
+get_filename_component(prefix "${PREFIX}" ABSOLUTE)
+set(destdir "$ENV{DESTDIR}")
+set(data_dir "${destdir}${prefix}/share/zettelkram")
+set(manifest "${data_dir}/install-manifest.txt")
+if(NOT EXISTS "${manifest}")
+  message(FATAL_ERROR "Nothing to uninstall: ${manifest} is not there "
+    "(was Zettelkram installed with this PREFIX and DESTDIR?)")
+endif()
+
+zk_read_install_manifest("${manifest}" paths hashes)
+set(removed 0)
+foreach(path hash IN ZIP_LISTS paths hashes)
+  set(file "${destdir}${path}")
+  if(IS_SYMLINK "${file}" OR NOT EXISTS "${file}" OR IS_DIRECTORY "${file}")
+    continue()
+  endif()
+  file(SHA256 "${file}" now)
+  if(now STREQUAL hash)
+    file(REMOVE "${file}")
+    math(EXPR removed "${removed} + 1")
+  else()
+    message(STATUS "Kept, changed since it was installed: ${file}")
+  endif()
+endforeach()
+file(REMOVE "${manifest}")
+
+# The program's own folders go when nothing else is left in them; shared
+# folders (bin, applications, icons, man) stay.
+foreach(dir "${data_dir}" "${destdir}${prefix}/share/doc/zettelkram")
+  file(GLOB left LIST_DIRECTORIES true "${dir}/*")
+  if(IS_DIRECTORY "${dir}" AND NOT left)
+    file(REMOVE_RECURSE "${dir}")
+  endif()
+endforeach()
+message(STATUS "Removed ${removed} files of Zettelkram from ${destdir}${prefix}")

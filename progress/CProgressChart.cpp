@@ -1,0 +1,607 @@
+#include "CProgressChart.h"
+
+#include "ui/PlainToolTip.h"
+#include "study/ProgressFigures.h"
+
+#include <QDate>
+#include <QPainter>
+#include <QStyleOptionFocusRect>
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <vector>
+
+namespace {
+
+const QColor kGridColour(225, 225, 225);
+const QColor kTextColour(0, 0, 0);
+
+// An axis from 0 to `top` in `step`s of 1, 2 or 5 times a power of ten, at
+// most nTicks of them; 0 to 1 when there is nothing to show.
+struct Scale
+{
+    double dStep = 1;
+    double dTop = 1;
+};
+
+Scale NiceScale(double dMax, int nTicks)
+{
+    if (dMax <= 0)
+        return {};
+    const double dRaw = dMax / std::max(1, nTicks);
+    const double dPower = std::pow(10.0, std::floor(std::log10(dRaw)));
+    double dStep = dPower;
+    for (double d : {1.0, 2.0, 5.0, 10.0}) {
+        dStep = d * dPower;
+        if (dStep >= dRaw)
+            break;
+    }
+    dStep = std::max(1.0, dStep); // counts: whole ticks
+    return {dStep, std::ceil(dMax / dStep) * dStep};
+}
+
+QDate ToQDate(const std::chrono::year_month_day& date)
+{
+    return QDate(static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
+                 static_cast<int>(static_cast<unsigned>(date.day())));
+}
+
+QString ShortDate(const std::chrono::year_month_day& date)
+{
+    return ToQDate(date).toString(QStringLiteral("MMM d"));
+}
+
+} // namespace
+
+CProgressChart::CProgressChart(Kind kind, QWidget* parent)
+    : QWidget(parent)
+    , m_kind(kind)
+{
+    setAutoFillBackground(false);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    // A keyboard stop, so that a screen reader reads the chart's figures.
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleName(Title());
+    setAccessibleDescription(Summary());
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+QString CProgressChart::Title() const
+{
+    switch (m_kind) {
+    case Kind::AnswersPerDay:
+        return QStringLiteral("Answers per day");
+    case Kind::Kept:
+        return QStringLiteral("Kept");
+    case Kind::DueAhead:
+        return QStringLiteral("Due ahead");
+    case Kind::PatternsByState:
+        return QStringLiteral("Patterns by state");
+    }
+    return {};
+}
+
+void CProgressChart::SetFigures(const ProgressFigures* pFigures, int nSpanDays)
+{
+    m_pFigures = pFigures;
+    m_nSpanDays = nSpanDays;
+    const QString strSummary = Summary();
+    setAccessibleDescription(strSummary);
+    setToolTip(PlainToolTip(strSummary));
+    update();
+}
+
+QString CProgressChart::Summary() const
+{
+    if (!m_pFigures || !m_pFigures->HasAnswers())
+        return QString::fromUtf8(ProgressFigures::kNoAnswers.data(),
+                                 static_cast<qsizetype>(ProgressFigures::kNoAnswers.size()));
+    switch (m_kind) {
+    case Kind::AnswersPerDay:
+        return QString::fromStdString(m_pFigures->AnswersSummary(m_nSpanDays));
+    case Kind::Kept:
+        return QString::fromStdString(m_pFigures->KeptSummary(m_nSpanDays));
+    case Kind::DueAhead:
+        return QString::fromStdString(m_pFigures->DueSummary());
+    case Kind::PatternsByState:
+        return QString::fromStdString(m_pFigures->LevelsSummary());
+    }
+    return {};
+}
+
+int CProgressChart::ItemCount() const
+{
+    if (!m_pFigures || !m_pFigures->HasAnswers())
+        return 0;
+    switch (m_kind) {
+    case Kind::AnswersPerDay:
+        return static_cast<int>(m_pFigures->AnswersPerDay(m_nSpanDays).size());
+    case Kind::Kept:
+        return static_cast<int>(m_pFigures->KeptPerWeek(m_nSpanDays).size());
+    case Kind::DueAhead:
+        return ProgressFigures::kDueDays;
+    case Kind::PatternsByState:
+        return static_cast<int>(m_pFigures->Levels().size());
+    }
+    return 0;
+}
+
+QRectF CProgressChart::ItemSlot(int nItem) const
+{
+    const int n = ItemCount();
+    if (nItem < 0 || nItem >= n)
+        return {};
+    const QRectF plot = Layout().plot;
+    if (m_kind == Kind::PatternsByState) {
+        const qreal dRow = plot.height() / n;
+        return QRectF(plot.left(), plot.top() + nItem * dRow, plot.width(), dRow);
+    }
+    const qreal dSlot = plot.width() / n;
+    return QRectF(plot.left() + nItem * dSlot, plot.top(), dSlot, plot.height());
+}
+
+QSize CProgressChart::sizeHint() const
+{
+    const int h = fontMetrics().height();
+    return QSize(h * 26, h * 13);
+}
+
+QSize CProgressChart::minimumSizeHint() const
+{
+    const int h = fontMetrics().height();
+    return QSize(h * 15, h * 9);
+}
+
+double CProgressChart::AxisTop() const
+{
+    double dMax = 0;
+    switch (m_kind) {
+    case Kind::AnswersPerDay:
+        for (const DayAnswers& day : m_pFigures->AnswersPerDay(m_nSpanDays))
+            dMax = std::max(dMax, double(day.nRight + day.nWrong));
+        break;
+    case Kind::Kept:
+        return 100;
+    case Kind::DueAhead:
+        for (int n : m_pFigures->DueAhead())
+            dMax = std::max(dMax, double(n));
+        break;
+    case Kind::PatternsByState:
+        for (const LevelStates& level : m_pFigures->Levels())
+            dMax = std::max(dMax, double(level.nNew + level.nYoung + level.nMature));
+        break;
+    }
+    return dMax;
+}
+
+QStringList CProgressChart::LegendTexts() const
+{
+    switch (m_kind) {
+    case Kind::AnswersPerDay:
+        return {QStringLiteral("Right"), QStringLiteral("Wrong")};
+    case Kind::Kept:
+        return {QStringLiteral("Kept"),
+                QStringLiteral("Target %1%").arg(m_pFigures ? qRound(m_pFigures->TargetRetention() * 100) : 90)};
+    case Kind::DueAhead:
+        return {};
+    case Kind::PatternsByState:
+        return {QStringLiteral("New"), QStringLiteral("Young"), QStringLiteral("Mature")};
+    }
+    return {};
+}
+
+QList<QColor> CProgressChart::LegendColours() const
+{
+    switch (m_kind) {
+    case Kind::AnswersPerDay:
+        return {RightColour(), WrongColour()};
+    case Kind::Kept:
+        return {RightColour(), TargetColour()};
+    case Kind::DueAhead:
+        return {};
+    case Kind::PatternsByState:
+        return {NewColour(), YoungColour(), MatureColour()};
+    }
+    return {};
+}
+
+QString CProgressChart::XAxisTitle() const
+{
+    switch (m_kind) {
+    case Kind::AnswersPerDay:
+    case Kind::DueAhead:
+        return QStringLiteral("day");
+    case Kind::Kept:
+        return QStringLiteral("week, from Monday");
+    case Kind::PatternsByState:
+        return QStringLiteral("patterns");
+    }
+    return {};
+}
+
+QString CProgressChart::YAxisTitle() const
+{
+    switch (m_kind) {
+    case Kind::AnswersPerDay:
+        return QStringLiteral("answers");
+    case Kind::Kept:
+        return QStringLiteral("% right");
+    case Kind::DueAhead:
+        return QStringLiteral("reviews");
+    case Kind::PatternsByState:
+        return QStringLiteral("level");
+    }
+    return {};
+}
+
+QString CProgressChart::ItemLabel(int nItem) const
+{
+    switch (m_kind) {
+    case Kind::AnswersPerDay:
+        return ShortDate(m_pFigures->Date(m_pFigures->AnswersPerDay(m_nSpanDays)[nItem].nDay));
+    case Kind::Kept:
+        return ShortDate(m_pFigures->Date(m_pFigures->KeptPerWeek(m_nSpanDays)[nItem].nMonday));
+    case Kind::DueAhead:
+        return nItem == 0 ? QStringLiteral("today") : ShortDate(m_pFigures->Date(m_pFigures->Today() + nItem));
+    case Kind::PatternsByState:
+        return QStringLiteral("Level %1").arg(m_pFigures->Levels()[nItem].nLevel);
+    }
+    return {};
+}
+
+CProgressChart::Frame CProgressChart::Layout() const
+{
+    const QFontMetricsF fm(font());
+    const qreal h = fm.height();
+    const qreal dMargin = std::ceil(h / 2);
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetricsF fmBold(bold);
+
+    // Title, then the legend on the same line when both fit, then the value
+    // axis' title over the plot.
+    qreal dTop = dMargin + fmBold.height();
+    const qreal dLegend = LegendWidth();
+    if (dLegend > 0 && fmBold.horizontalAdvance(Title()) + h + dLegend > width() - 2 * dMargin)
+        dTop += h;
+    dTop += h * 0.6;
+    Frame frame;
+    const double dMax = m_pFigures ? AxisTop() : 0;
+    const qreal dBottom = height() - dMargin - 2 * h - h * 0.3;
+    const QString strDateSample = QStringLiteral("May 30");
+    if (m_kind == Kind::PatternsByState) {
+        qreal dLabels = 0;
+        for (int i = 0; i < ItemCount(); ++i)
+            dLabels = std::max(dLabels, fm.horizontalAdvance(ItemLabel(i)));
+        const qreal dLeft = dMargin + dLabels + h / 2;
+        const qreal dRight = width() - dMargin - fm.horizontalAdvance(QStringLiteral("0000")) / 2;
+        const int nTicks = std::max(1, int((dRight - dLeft) / (fm.horizontalAdvance(QStringLiteral("0000")) + 2 * h)));
+        const Scale scale = NiceScale(dMax, nTicks);
+        frame.dTop = scale.dTop;
+        frame.dStep = scale.dStep;
+        frame.plot = QRectF(QPointF(dLeft, dTop), QPointF(dRight, dBottom));
+        return frame;
+    }
+    dTop += h; // the value axis' title
+    const int nTicks = std::max(1, int((dBottom - dTop) / (1.8 * h)));
+    const Scale scale = m_kind == Kind::Kept ? Scale{std::max(20.0, NiceScale(100, nTicks).dStep), 100}
+                                             : NiceScale(dMax, nTicks);
+    frame.dTop = scale.dTop;
+    frame.dStep = scale.dStep;
+    const QString strWidest = m_kind == Kind::Kept ? QStringLiteral("100%") : QString::number(scale.dTop, 'f', 0);
+    const qreal dLeft = dMargin + std::max(fm.horizontalAdvance(strWidest), fm.horizontalAdvance(YAxisTitle()) / 2)
+        + h * 0.6;
+    const qreal dRight = width() - dMargin - fm.horizontalAdvance(strDateSample) / 2;
+    frame.plot = QRectF(QPointF(dLeft, dTop), QPointF(dRight, dBottom));
+    return frame;
+}
+
+void CProgressChart::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    painter.setPen(kTextColour);
+    DrawTitleAndLegend(painter);
+    if (!m_pFigures || !m_pFigures->HasAnswers()) {
+        DrawEmpty(painter);
+    } else {
+        const Frame frame = Layout();
+        DrawValueAxis(painter, frame);
+        switch (m_kind) {
+        case Kind::AnswersPerDay:
+            DrawAnswers(painter, frame);
+            break;
+        case Kind::Kept:
+            DrawKept(painter, frame);
+            break;
+        case Kind::DueAhead:
+            DrawDue(painter, frame);
+            break;
+        case Kind::PatternsByState:
+            DrawLevels(painter, frame);
+            break;
+        }
+        DrawItemAxis(painter, frame);
+    }
+    if (hasFocus()) {
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        option.rect = rect().adjusted(1, 1, -1, -1);
+        option.backgroundColor = Qt::white;
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    }
+}
+
+void CProgressChart::DrawTitleAndLegend(QPainter& painter) const
+{
+    const QFontMetricsF fm(font());
+    const qreal h = fm.height();
+    const qreal dMargin = std::ceil(h / 2);
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetricsF fmBold(bold);
+    painter.setFont(bold);
+    painter.drawText(QPointF(dMargin, dMargin + fmBold.ascent()), Title());
+    painter.setFont(font());
+    if (!m_pFigures || !m_pFigures->HasAnswers())
+        return;
+
+    const QStringList texts = LegendTexts();
+    const QList<QColor> colours = LegendColours();
+    const qreal dWidth = LegendWidth();
+    if (dWidth == 0)
+        return;
+    // Right-aligned beside the title, or on a line of its own below it.
+    qreal x = width() - dMargin - dWidth;
+    qreal y = dMargin + (fmBold.height() - h) / 2;
+    if (fmBold.horizontalAdvance(Title()) + h + dWidth > width() - 2 * dMargin) {
+        x = dMargin;
+        y = dMargin + fmBold.height();
+    }
+    const qreal dSwatch = LegendSwatchWidth();
+    for (int i = 0; i < texts.size(); ++i) {
+        const qreal yMiddle = y + h / 2;
+        if (m_kind == Kind::Kept) {
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            painter.setPen(QPen(colours[i], i == 0 ? std::max(2.0, h / 8) : 1.5, i == 0 ? Qt::SolidLine : Qt::DashLine));
+            painter.drawLine(QPointF(x, yMiddle), QPointF(x + dSwatch, yMiddle));
+        } else {
+            const QRectF swatch(x, std::round(yMiddle - dSwatch / 2), dSwatch, dSwatch);
+            painter.fillRect(swatch, colours[i]);
+            painter.setPen(QPen(kTextColour, 1));
+            painter.drawRect(swatch);
+        }
+        painter.setPen(kTextColour);
+        painter.drawText(QPointF(x + dSwatch + h * 0.3, y + fm.ascent()), texts[i]);
+        x += dSwatch + h * 0.3 + fm.horizontalAdvance(texts[i]) + h;
+    }
+}
+
+qreal CProgressChart::LegendSwatchWidth() const
+{
+    const qreal h = QFontMetricsF(font()).height();
+    return m_kind == Kind::Kept ? std::round(h * 1.4) : std::round(h * 0.6);
+}
+
+qreal CProgressChart::LegendWidth() const
+{
+    const QFontMetricsF fm(font());
+    const QStringList texts = LegendTexts();
+    if (texts.isEmpty())
+        return 0;
+    qreal dWidth = -fm.height(); // no gap after the last
+    for (const QString& text : texts)
+        dWidth += LegendSwatchWidth() + fm.height() * 0.3 + fm.horizontalAdvance(text) + fm.height();
+    return dWidth;
+}
+
+void CProgressChart::DrawEmpty(QPainter& painter) const
+{
+    const QFontMetricsF fm(font());
+    const qreal h = fm.height();
+    const QRectF area = QRectF(rect()).adjusted(h, 2 * h, -h, -h);
+    painter.setPen(kTextColour);
+    painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, Summary());
+}
+
+void CProgressChart::DrawValueAxis(QPainter& painter, const Frame& frame) const
+{
+    const QFontMetricsF fm(font());
+    const qreal h = fm.height();
+    const QRectF& plot = frame.plot;
+    const bool bHorizontal = m_kind == Kind::PatternsByState;
+    const qreal dLength = bHorizontal ? plot.width() : plot.height();
+    for (double v = 0; v <= frame.dTop + 1e-9; v += frame.dStep) {
+        const qreal d = dLength * v / frame.dTop;
+        const QString text = QString::number(v, 'f', 0) + (m_kind == Kind::Kept ? QStringLiteral("%") : QString());
+        if (bHorizontal) {
+            const qreal x = std::round(plot.left() + d);
+            if (v > 0) {
+                painter.setPen(QPen(kGridColour, 1));
+                painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+            }
+            painter.setPen(QPen(kTextColour, 1));
+            painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + h * 0.25));
+            painter.drawText(QPointF(x - fm.horizontalAdvance(text) / 2, plot.bottom() + h * 0.3 + fm.ascent()), text);
+        } else {
+            const qreal y = std::round(plot.bottom() - d);
+            if (v > 0) {
+                painter.setPen(QPen(kGridColour, 1));
+                painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+            }
+            painter.setPen(QPen(kTextColour, 1));
+            painter.drawLine(QPointF(plot.left() - h * 0.25, y), QPointF(plot.left(), y));
+            painter.drawText(QPointF(plot.left() - h * 0.35 - fm.horizontalAdvance(text),
+                                     y - fm.height() / 2 + fm.ascent()),
+                             text);
+        }
+    }
+    painter.setPen(QPen(kTextColour, 1));
+    if (bHorizontal) {
+        const QString strTitle = XAxisTitle();
+        painter.drawText(QPointF(plot.center().x() - fm.horizontalAdvance(strTitle) / 2,
+                                 plot.bottom() + h * 0.3 + h + fm.ascent()),
+                         strTitle);
+    } else {
+        const QString strTitle = YAxisTitle();
+        const qreal dMargin = std::ceil(h / 2);
+        painter.drawText(QPointF(std::max(dMargin, plot.left() - fm.horizontalAdvance(strTitle) / 2),
+                                 plot.top() - h * 0.6 - fm.descent()),
+                         strTitle);
+    }
+}
+
+void CProgressChart::DrawItemAxis(QPainter& painter, const Frame& frame) const
+{
+    const QFontMetricsF fm(font());
+    const qreal h = fm.height();
+    const QRectF& plot = frame.plot;
+    const int n = ItemCount();
+    painter.setPen(QPen(kTextColour, 1));
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.drawLine(QPointF(plot.left(), plot.top()), QPointF(plot.left(), plot.bottom()));
+    painter.drawLine(QPointF(plot.left(), plot.bottom()), QPointF(plot.right(), plot.bottom()));
+    if (m_kind == Kind::PatternsByState) {
+        for (int i = 0; i < n; ++i) {
+            const QRectF slot = ItemSlot(i);
+            const QString text = ItemLabel(i);
+            painter.drawText(QPointF(plot.left() - h / 2 - fm.horizontalAdvance(text),
+                                     slot.center().y() - fm.height() / 2 + fm.ascent()),
+                             text);
+        }
+        return;
+    }
+
+    // As many labels as fit, counted from today (from the first day ahead
+    // for the days to come).
+    const qreal dSlot = plot.width() / n;
+    const qreal dLabel = fm.horizontalAdvance(QStringLiteral("May 30")) + h;
+    const std::vector<int> vecSteps = m_kind == Kind::Kept ? std::vector<int>{1, 2, 4, 8, 13, 26}
+        : m_kind == Kind::DueAhead                         ? std::vector<int>{1, 2, 3, 5, 7, 10, 15, 29}
+                                                           : std::vector<int>{1, 2, 3, 5, 7, 14, 28, 61, 91, 182};
+    int nStep = vecSteps.back();
+    for (int step : vecSteps) {
+        if (step * dSlot >= dLabel) {
+            nStep = step;
+            break;
+        }
+    }
+    for (int k = 0; k < n; k += nStep) {
+        const int i = m_kind == Kind::DueAhead ? k : n - 1 - k;
+        const qreal x = ItemSlot(i).center().x();
+        const QString text = ItemLabel(i);
+        painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + h * 0.25));
+        painter.drawText(QPointF(x - fm.horizontalAdvance(text) / 2, plot.bottom() + h * 0.3 + fm.ascent()), text);
+    }
+    const QString strTitle = XAxisTitle();
+    painter.drawText(QPointF(plot.center().x() - fm.horizontalAdvance(strTitle) / 2,
+                             plot.bottom() + h * 1.3 + fm.ascent()),
+                     strTitle);
+}
+
+namespace {
+
+// A bar within its slot: a gap on each side where the slots are wide enough.
+QRectF BarIn(const QRectF& slot, qreal dFrom, qreal dTo)
+{
+    const qreal dGap = slot.width() >= 4 ? slot.width() * 0.15 : 0;
+    return QRectF(QPointF(slot.left() + dGap, dTo), QPointF(slot.right() - dGap, dFrom));
+}
+
+} // namespace
+
+void CProgressChart::DrawAnswers(QPainter& painter, const Frame& frame) const
+{
+    const std::vector<DayAnswers> vecDays = m_pFigures->AnswersPerDay(m_nSpanDays);
+    const QRectF& plot = frame.plot;
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    for (int i = 0; i < static_cast<int>(vecDays.size()); ++i) {
+        const QRectF slot = ItemSlot(i);
+        const qreal yRight = plot.bottom() - plot.height() * vecDays[i].nRight / frame.dTop;
+        const qreal yAll = plot.bottom() - plot.height() * (vecDays[i].nRight + vecDays[i].nWrong) / frame.dTop;
+        if (vecDays[i].nRight > 0)
+            painter.fillRect(BarIn(slot, plot.bottom(), yRight), RightColour());
+        if (vecDays[i].nWrong > 0)
+            painter.fillRect(BarIn(slot, yRight, yAll), WrongColour());
+    }
+}
+
+void CProgressChart::DrawKept(QPainter& painter, const Frame& frame) const
+{
+    const QFontMetricsF fm(font());
+    const qreal h = fm.height();
+    const std::vector<WeekKept> vecWeeks = m_pFigures->KeptPerWeek(m_nSpanDays);
+    const QRectF& plot = frame.plot;
+    painter.setRenderHint(QPainter::Antialiasing, true);
+
+    const qreal yTarget = plot.bottom() - plot.height() * m_pFigures->TargetRetention();
+    painter.setPen(QPen(TargetColour(), 1.5, Qt::DashLine));
+    painter.drawLine(QPointF(plot.left(), yTarget), QPointF(plot.right(), yTarget));
+
+    // Weeks without answers have no share: the line breaks there.
+    const QPen line(RightColour(), std::max(2.0, h / 8), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    const qreal dDot = std::max(2.5, h / 5);
+    QPointF previous;
+    bool bPrevious = false;
+    for (int i = 0; i < static_cast<int>(vecWeeks.size()); ++i) {
+        if (vecWeeks[i].nAnswers == 0) {
+            bPrevious = false;
+            continue;
+        }
+        const QPointF point(ItemSlot(i).center().x(),
+                            plot.bottom() - plot.height() * vecWeeks[i].nRight / vecWeeks[i].nAnswers);
+        painter.setPen(line);
+        if (bPrevious)
+            painter.drawLine(previous, point);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(RightColour());
+        painter.drawEllipse(point, dDot, dDot);
+        previous = point;
+        bPrevious = true;
+    }
+    painter.setBrush(Qt::NoBrush);
+}
+
+void CProgressChart::DrawDue(QPainter& painter, const Frame& frame) const
+{
+    const std::vector<int>& vecDue = m_pFigures->DueAhead();
+    const QRectF& plot = frame.plot;
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    for (int i = 0; i < static_cast<int>(vecDue.size()); ++i) {
+        if (vecDue[i] > 0)
+            painter.fillRect(BarIn(ItemSlot(i), plot.bottom(), plot.bottom() - plot.height() * vecDue[i] / frame.dTop),
+                             RightColour());
+    }
+}
+
+void CProgressChart::DrawLevels(QPainter& painter, const Frame& frame) const
+{
+    const QFontMetricsF fm(font());
+    const qreal h = fm.height();
+    const QRectF& plot = frame.plot;
+    const std::vector<LevelStates>& vecLevels = m_pFigures->Levels();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    for (int i = 0; i < static_cast<int>(vecLevels.size()); ++i) {
+        const QRectF slot = ItemSlot(i);
+        const qreal dBar = std::min(slot.height() * 0.6, h * 2);
+        const qreal yTop = slot.center().y() - dBar / 2;
+        const int counts[] = {vecLevels[i].nNew, vecLevels[i].nYoung, vecLevels[i].nMature};
+        const QColor colours[] = {NewColour(), YoungColour(), MatureColour()};
+        qreal x = plot.left();
+        for (int s = 0; s < 3; ++s) {
+            const qreal dWidth = plot.width() * counts[s] / frame.dTop;
+            if (counts[s] == 0)
+                continue;
+            const QRectF segment(x, yTop, dWidth, dBar);
+            painter.fillRect(segment, colours[s]);
+            // The count on its segment where it fits.
+            const QString text = QString::number(counts[s]);
+            if (fm.horizontalAdvance(text) + h / 2 <= dWidth && fm.height() <= dBar) {
+                painter.setPen(s == 2 ? Qt::white : kTextColour);
+                painter.drawText(segment, Qt::AlignCenter, text);
+            }
+            x += dWidth;
+        }
+    }
+}

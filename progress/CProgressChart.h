@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QColor>
+#include <QRectF>
+#include <QString>
+#include <QWidget>
+
+class ProgressFigures;
+class QPainter;
+
+// One chart of the progress window, drawn in the program's plain style:
+// white ground, black axes and text, a title, labelled axes and a legend
+// where two series share the chart. Everything is measured from the
+// widget's font, so the chart reads the same at any scaling. Its accessible
+// name is the title and its description the chart's figures in a sentence.
+class CProgressChart : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class Kind
+    {
+        AnswersPerDay,   // stacked bars, right and wrong, one per day
+        Kept,            // share right per week as a line, the target as a reference
+        DueAhead,        // bars, one per day of the next 30
+        PatternsByState, // stacked horizontal bars per level: new, young, mature
+    };
+
+    // The series' colours: two that tell apart in every kind of colour vision.
+    static QColor RightColour() { return QColor(0, 114, 178); }
+    static QColor WrongColour() { return QColor(213, 94, 0); }
+    static QColor NewColour() { return QColor(200, 200, 200); }
+    static QColor YoungColour() { return QColor(86, 180, 233); }
+    static QColor MatureColour() { return RightColour(); }
+    static QColor TargetColour() { return QColor(0, 0, 0); }
+
+    explicit CProgressChart(Kind kind, QWidget* parent = nullptr);
+
+    Kind GetKind() const { return m_kind; }
+    QString Title() const;
+
+    // The figures to draw, which the window keeps until the next call; null
+    // draws no chart. nSpanDays is the span of the first two charts.
+    void SetFigures(const ProgressFigures* pFigures, int nSpanDays);
+
+    // What the chart says in words: the empty state's sentence, or its figures'.
+    QString Summary() const;
+
+    // Where the chart draws item i (a day, a week, a level): its whole slot
+    // across the plot, in widget coordinates; empty when there is none.
+    // Tests sample the drawing there.
+    QRectF ItemSlot(int nItem) const;
+    int ItemCount() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    struct Frame
+    {
+        QRectF plot;  // the area inside the axes
+        double dTop = 1; // the value at the plot's top (right end for horizontal bars)
+        double dStep = 1; // between ticks
+    };
+
+    Frame Layout() const;
+    double AxisTop() const;
+    QStringList LegendTexts() const;
+    qreal LegendSwatchWidth() const;
+    qreal LegendWidth() const; // the whole legend on one line
+    QList<QColor> LegendColours() const;
+    QString XAxisTitle() const;
+    QString YAxisTitle() const;
+    QString ItemLabel(int nItem) const;
+
+    void DrawTitleAndLegend(QPainter& painter) const;
+    void DrawValueAxis(QPainter& painter, const Frame& frame) const;
+    void DrawItemAxis(QPainter& painter, const Frame& frame) const;
+    void DrawAnswers(QPainter& painter, const Frame& frame) const;
+    void DrawKept(QPainter& painter, const Frame& frame) const;
+    void DrawDue(QPainter& painter, const Frame& frame) const;
+    void DrawLevels(QPainter& painter, const Frame& frame) const;
+    void DrawEmpty(QPainter& painter) const;
+
+    Kind m_kind;
+    const ProgressFigures* m_pFigures = nullptr;
+    int m_nSpanDays = 30;
+};

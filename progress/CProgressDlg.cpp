@@ -1,0 +1,232 @@
+#include "CProgressDlg.h"
+
+#include "ui/CDataPaths.h"
+#include "ui/CZettelkramDoc.h"
+#include "ui/Settings.h"
+
+#include <QBoxLayout>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDate>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <filesystem>
+
+namespace {
+
+constexpr CProgressChart::Kind kKinds[] = {CProgressChart::Kind::AnswersPerDay, CProgressChart::Kind::Kept,
+                                           CProgressChart::Kind::DueAhead, CProgressChart::Kind::PatternsByState};
+
+std::filesystem::path FilePath(const QString& strPath)
+{
+    return std::filesystem::path(strPath.toStdU16String());
+}
+
+// The calendar of CStudyRecord::LocalDay, whose days are Julian days.
+std::chrono::year_month_day JulianDate(long long nDay)
+{
+    const QDate date = QDate::fromJulianDay(nDay);
+    return std::chrono::year_month_day{std::chrono::year(date.year()),
+                                       std::chrono::month(static_cast<unsigned>(date.month())),
+                                       std::chrono::day(static_cast<unsigned>(date.day()))};
+}
+
+} // namespace
+
+CProgressDlg::CProgressDlg(Links links, QWidget* pOwner)
+    : QDialog(pOwner)
+    , m_links(std::move(links))
+{
+    setWindowTitle(QStringLiteral("Progress"));
+    setModal(false);
+    setSizeGripEnabled(true);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+
+    auto* pLayout = new QVBoxLayout(this);
+
+    auto* pSpanRow = new QHBoxLayout;
+    auto* pSpanLabel = new QLabel(QStringLiteral("&Show:"), this);
+    m_pSpan = new QComboBox(this);
+    for (int nDays : ProgressFigures::kSpans)
+        m_pSpan->addItem(QStringLiteral("Last %1 days").arg(nDays), nDays);
+    pSpanLabel->setBuddy(m_pSpan);
+    m_pSpan->setAccessibleName(QStringLiteral("Span of the answers and kept charts"));
+    pSpanRow->addWidget(pSpanLabel);
+    pSpanRow->addWidget(m_pSpan);
+    pSpanRow->addStretch(1);
+    pLayout->addLayout(pSpanRow);
+
+    auto* pGrid = new QGridLayout;
+    for (int i = 0; i < 4; ++i) {
+        m_pCharts[i] = new CProgressChart(kKinds[i], this);
+        pGrid->addWidget(m_pCharts[i], i / 2, i % 2);
+    }
+    pLayout->addLayout(pGrid, 3);
+
+    auto* pMissedLabel = new QLabel(QStringLiteral("Patterns missed &most"), this);
+    m_pMissed = new QTableWidget(0, 4, this);
+    m_pMissed->setHorizontalHeaderLabels(
+        {QStringLiteral("Word"), QStringLiteral("Level"), QStringLiteral("Misses"), QStringLiteral("Last answer")});
+    m_pMissed->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_pMissed->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_pMissed->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_pMissed->verticalHeader()->hide();
+    // Rows as tall as their words, fallback faces for the Japanese included.
+    m_pMissed->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_pMissed->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int nColumn = 1; nColumn < 4; ++nColumn)
+        m_pMissed->horizontalHeader()->setSectionResizeMode(nColumn, QHeaderView::ResizeToContents);
+    m_pMissed->setAccessibleName(QStringLiteral("Patterns missed most"));
+    pMissedLabel->setBuddy(m_pMissed);
+    // Double-click and Enter alike.
+    connect(m_pMissed, &QTableWidget::activated, this, [this](const QModelIndex& index) {
+        const QTableWidgetItem* pItem = m_pMissed->item(index.row(), 0);
+        if (pItem)
+            emit EntryChosen(pItem->data(Qt::UserRole).toInt());
+    });
+    pLayout->addWidget(pMissedLabel);
+    pLayout->addWidget(m_pMissed, 2);
+
+    auto* pButtons = new QHBoxLayout;
+    m_pCopy = new QPushButton(QStringLiteral("&Copy figures"), this);
+    auto* pClose = new QPushButton(QStringLiteral("Close"), this);
+    connect(m_pCopy, &QPushButton::clicked, this, &CProgressDlg::OnCopyFigures);
+    connect(pClose, &QPushButton::clicked, this, &QDialog::reject);
+    pButtons->addWidget(m_pCopy);
+    pButtons->addStretch(1);
+    pButtons->addWidget(pClose);
+    pLayout->addLayout(pButtons);
+
+    connect(m_pSpan, &QComboBox::currentIndexChanged, this, [this] { ShowFigures(); });
+
+    const QByteArray geometry = QByteArray::fromBase64(Settings::Get(Settings::kProgressGeometry).toLatin1());
+    if (geometry.isEmpty() || !restoreGeometry(geometry))
+        resize(sizeHint());
+    ShowFigures();
+}
+
+CProgressDlg::~CProgressDlg()
+{
+    if (isVisible())
+        SaveGeometry();
+}
+
+void CProgressDlg::Refresh()
+{
+    // Hidden, the window reads nothing: the next showing does.
+    m_bStale = true;
+    if (!isVisible())
+        return;
+    m_bStale = false;
+    if (!m_links.pDoc) {
+        m_pFigures.reset();
+        ShowFigures();
+        return;
+    }
+    CStudyRecord& study = m_links.pDoc->Study();
+    const Schedule& schedule = study.GetSchedule();
+    // The renames the schedule follows, read once.
+    if (!m_renames)
+        m_renames = ReadRenames(
+            {FilePath(CDataPaths::ForThisProcess().ReadOnlyFile(QStringLiteral("renames.tsv")))});
+    const ProgressCalendar calendar{m_links.fnNow ? m_links.fnNow() : CStudyRecord::Now(), &CStudyRecord::LocalDay,
+                                    &JulianDate};
+    const ProgressSources sources{m_links.pDoc->Store(), schedule, *m_renames,
+                                  m_links.fnLevelFilter ? m_links.fnLevelFilter() : kLevelBoth, calendar};
+    auto pFigures = std::make_unique<ProgressFigures>(ProgressFigures::Read(FilePath(study.LogFile()), sources));
+    m_pFigures.swap(pFigures);
+    ShowFigures();
+}
+
+int CProgressDlg::SpanDays() const
+{
+    return m_pSpan->currentData().toInt();
+}
+
+void CProgressDlg::SetSpanDays(int nDays)
+{
+    const int nIndex = m_pSpan->findData(nDays);
+    if (nIndex >= 0)
+        m_pSpan->setCurrentIndex(nIndex);
+}
+
+QString CProgressDlg::FiguresTsv() const
+{
+    return m_pFigures ? QString::fromStdString(m_pFigures->Tsv(SpanDays())) : QString();
+}
+
+void CProgressDlg::OnCopyFigures()
+{
+    QGuiApplication::clipboard()->setText(FiguresTsv());
+}
+
+CProgressChart* CProgressDlg::Chart(CProgressChart::Kind kind) const
+{
+    for (CProgressChart* pChart : m_pCharts) {
+        if (pChart->GetKind() == kind)
+            return pChart;
+    }
+    return nullptr;
+}
+
+void CProgressDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_bStale)
+        Refresh();
+}
+
+void CProgressDlg::hideEvent(QHideEvent* event)
+{
+    SaveGeometry();
+    QDialog::hideEvent(event);
+}
+
+void CProgressDlg::ShowFigures()
+{
+    for (CProgressChart* pChart : m_pCharts)
+        pChart->SetFigures(m_pFigures.get(), SpanDays());
+    m_pCopy->setEnabled(m_pFigures != nullptr);
+    FillMissedList();
+}
+
+void CProgressDlg::FillMissedList()
+{
+    m_pMissed->clearContents();
+    if (!m_pFigures) {
+        m_pMissed->setRowCount(0);
+        return;
+    }
+    const std::vector<MissedPattern>& vecMissed = m_pFigures->MostMissed();
+    m_pMissed->setRowCount(static_cast<int>(vecMissed.size()));
+    for (int nRow = 0; nRow < static_cast<int>(vecMissed.size()); ++nRow) {
+        const MissedPattern& missed = vecMissed[nRow];
+        auto* pWord = new QTableWidgetItem(QString::fromStdU16String(missed.strWord));
+        pWord->setData(Qt::UserRole, static_cast<int>(missed.nPosition));
+        m_pMissed->setItem(nRow, 0, pWord);
+        auto* pLevel = new QTableWidgetItem(QString::number(missed.nLevel));
+        pLevel->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_pMissed->setItem(nRow, 1, pLevel);
+        auto* pMisses = new QTableWidgetItem(QString::number(missed.nMisses));
+        pMisses->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_pMissed->setItem(nRow, 2, pMisses);
+        const QString strLast = missed.lastAnswer
+            ? QDateTime::fromSecsSinceEpoch(missed.lastAnswer->time_since_epoch().count())
+                  .toString(QStringLiteral("yyyy-MM-dd HH:mm"))
+            : QStringLiteral("never");
+        m_pMissed->setItem(nRow, 3, new QTableWidgetItem(strLast));
+    }
+}
+
+void CProgressDlg::SaveGeometry() const
+{
+    Settings::WriteString(QString::fromLatin1(Settings::kProgressGeometry.pszSection),
+                          QString::fromLatin1(Settings::kProgressGeometry.pszEntry),
+                          QString::fromLatin1(saveGeometry().toBase64()));
+}

@@ -1,0 +1,347 @@
+#include "ProgressFigures.h"
+
+#include "UtcTime.h"
+#include "grammar/Renames.h"
+#include "grammar/Utf8.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <unordered_map>
+
+using namespace std::chrono;
+
+namespace {
+
+constexpr std::uint32_t kNoEntry = 0xFFFFFFFFu;
+
+struct WordHash
+{
+    using is_transparent = void;
+    std::size_t operator()(std::string_view word) const { return std::hash<std::string_view>{}(word); }
+};
+
+// A share as a whole percent that says 100 only when all were right and 0
+// only when none was: "100% right" after a miss would tell the learner wrong.
+int Percent(long long nPart, long long nWhole)
+{
+    if (nWhole <= 0)
+        return 0;
+    const int n = static_cast<int>((nPart * 200 + nWhole) / (2 * nWhole));
+    if (nPart < nWhole && n == 100)
+        return 99;
+    if (nPart > 0 && n == 0)
+        return 1;
+    return n;
+}
+
+std::string Count(long long n, const char* singular, const char* plural)
+{
+    return std::to_string(n) + " " + (n == 1 ? singular : plural);
+}
+
+// A key or value of the TSV on one line and in one cell.
+std::string Cell(std::string text)
+{
+    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
+    return text;
+}
+
+void AddRow(std::string& tsv, std::string_view chart, const std::string& key, std::string_view series,
+            const std::string& value)
+{
+    tsv.append(chart).append("\t").append(Cell(key)).append("\t").append(series).append("\t");
+    tsv.append(Cell(value)).append("\n");
+}
+
+std::string Fraction(double d)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", d);
+    return text;
+}
+
+int SpanDays(int nSpanDays)
+{
+    return std::clamp(nSpanDays, 1, ProgressFigures::kLongestSpan);
+}
+
+} // namespace
+
+ProgressFigures::ProgressFigures(const ProgressSources& sources)
+    : m_fnDate(sources.calendar.fnDate)
+    , m_nToday(sources.calendar.fnLocalDay(sources.calendar.now))
+    , m_dTargetRetention(sources.schedule.Scheduler().Retention())
+{
+    m_nTodayWeekday = static_cast<int>(weekday(sys_days(m_fnDate(m_nToday))).iso_encoding()) - 1;
+    m_vecDays.resize(kLongestSpan);
+    for (int i = 0; i < kLongestSpan; ++i)
+        m_vecDays[i].nDay = m_nToday - (kLongestSpan - 1) + i;
+    m_vecDue.assign(kDueDays, 0);
+
+    // A word's answers count within the filter when any of its entries is in
+    // the pool, as the review asks it then.
+    const std::size_t n = std::min(EntryCount(sources.store), sources.schedule.size());
+    m_vecWordInPool.assign(sources.schedule.size(), false);
+    m_vecLastAnswer.assign(sources.schedule.size(), std::nullopt);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (IsInPool(sources.store[i], sources.nLevelFilter))
+            m_vecWordInPool[sources.schedule.WordEntry(i)] = true;
+    }
+}
+
+ProgressFigures ProgressFigures::Read(const std::filesystem::path& log, const ProgressSources& sources)
+{
+    ProgressFigures figures(sources);
+    figures.ReadAnswers([&](const ReviewLogVisitor& visitor) { return ReadReviewLog(log, visitor); }, sources);
+    figures.TakeSchedule(sources);
+    return figures;
+}
+
+ProgressFigures ProgressFigures::ReadText(std::string_view text, const ProgressSources& sources)
+{
+    ProgressFigures figures(sources);
+    figures.ReadAnswers([&](const ReviewLogVisitor& visitor) { return ReadReviewLogText(text, visitor); },
+                        sources);
+    figures.TakeSchedule(sources);
+    return figures;
+}
+
+void ProgressFigures::ReadAnswers(const std::function<ReviewLogRead(const ReviewLogVisitor&)>& read,
+                                  const ProgressSources& sources)
+{
+    const Schedule& schedule = sources.schedule;
+    const LocalDayOf& localDay = sources.calendar.fnLocalDay;
+    // Each word of the log looked up once, through the renames as the
+    // schedule takes it.
+    std::unordered_map<std::string, std::uint32_t, WordHash, std::equal_to<>> mapWords;
+    const auto isEntryWord = [&](std::u16string_view word) { return schedule.FindEntry(word) != schedule.size(); };
+    const auto entryOf = [&](std::string_view word) {
+        auto it = mapWords.find(word);
+        if (it == mapWords.end()) {
+            std::uint32_t nEntry = kNoEntry;
+            if (const std::optional<std::u16string> strWord = Utf8ToUtf16(word)) {
+                std::size_t nFound = schedule.FindEntry(*strWord);
+                if (nFound == schedule.size()) {
+                    const std::u16string* current = sources.renames.FindEntryWord(*strWord, isEntryWord);
+                    nFound = current ? schedule.FindEntry(*current) : schedule.size();
+                }
+                if (nFound < schedule.size())
+                    nEntry = static_cast<std::uint32_t>(schedule.WordEntry(nFound));
+            }
+            it = mapWords.emplace(std::string(word), nEntry).first;
+        }
+        return it->second;
+    };
+
+    // The local day is the same all through a quarter hour of UTC: every
+    // time zone's offset and each change of it fall on a quarter hour. A
+    // game's answers share one look-up, and answers older than a year and a
+    // day (whatever the zone) need none.
+    const sys_seconds oldest = sources.calendar.now - days(kLongestSpan + 2);
+    long long nSlot = -1;
+    long long nSlotDay = 0;
+    const long long nFirstDay = m_vecDays.front().nDay;
+
+    const ReviewLogRead logRead = read([&](std::size_t, const ReviewLogLine& line) {
+        const std::uint32_t nEntry = entryOf(line.word);
+        if (nEntry == kNoEntry || !m_vecWordInPool[nEntry])
+            return;
+        ++m_nAnswers;
+        std::optional<sys_seconds>& last = m_vecLastAnswer[nEntry];
+        if (!last || *last < line.time)
+            last = line.time;
+        if (line.time < oldest)
+            return;
+        const long long nTimeSlot = floor<minutes>(line.time).time_since_epoch().count() / 15;
+        if (nTimeSlot != nSlot) {
+            nSlot = nTimeSlot;
+            nSlotDay = localDay(line.time);
+        }
+        if (nSlotDay < nFirstDay || nSlotDay > m_nToday)
+            return;
+        DayAnswers& day = m_vecDays[static_cast<std::size_t>(nSlotDay - nFirstDay)];
+        if (line.grade == FsrsGrade::Again)
+            ++day.nWrong;
+        else
+            ++day.nRight;
+    });
+    m_logStatus = logRead.status;
+}
+
+void ProgressFigures::TakeSchedule(const ProgressSources& sources)
+{
+    const GrammarStore& store = sources.store;
+    const Schedule& schedule = sources.schedule;
+    const std::size_t n = std::min(EntryCount(store), schedule.size());
+
+    // Due ahead: each word of the pool once.
+    std::vector<bool> vecSeen(schedule.size(), false);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t nWord = schedule.WordEntry(i);
+        if (!IsInPool(store[i], sources.nLevelFilter) || vecSeen[nWord])
+            continue;
+        vecSeen[nWord] = true;
+        if (schedule.IsNew(i))
+            continue;
+        const long long nAhead = std::max(0LL, sources.calendar.fnLocalDay(schedule.Card(i).due) - m_nToday);
+        if (nAhead < kDueDays)
+            ++m_vecDue[static_cast<std::size_t>(nAhead)];
+    }
+
+    // By level: each word once per level.
+    std::vector<std::pair<int, std::size_t>> vecLevelWords;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (IsInPool(store[i], sources.nLevelFilter))
+            vecLevelWords.emplace_back(store[i].nLevel, schedule.WordEntry(i));
+    }
+    std::sort(vecLevelWords.begin(), vecLevelWords.end());
+    vecLevelWords.erase(std::unique(vecLevelWords.begin(), vecLevelWords.end()), vecLevelWords.end());
+    for (const auto& [nLevel, nWord] : vecLevelWords) {
+        if (m_vecLevels.empty() || m_vecLevels.back().nLevel != nLevel)
+            m_vecLevels.push_back(LevelStates{nLevel});
+        LevelStates& level = m_vecLevels.back();
+        if (schedule.IsNew(nWord))
+            ++level.nNew;
+        else if (schedule.Card(nWord).dStability < kMatureStability)
+            ++level.nYoung;
+        else
+            ++level.nMature;
+    }
+
+    // Missed most: the grammar file's counts, each entry on its own.
+    std::vector<unsigned> vecMissed;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (store[i].nIncorrect > 0 && IsInPool(store[i], sources.nLevelFilter))
+            vecMissed.push_back(static_cast<unsigned>(i));
+    }
+    const std::size_t nShown = std::min(kMostMissed, vecMissed.size());
+    std::partial_sort(vecMissed.begin(), vecMissed.begin() + static_cast<std::ptrdiff_t>(nShown), vecMissed.end(),
+                      [&](unsigned a, unsigned b) {
+                          return store[a].nIncorrect != store[b].nIncorrect ? store[a].nIncorrect > store[b].nIncorrect
+                                                                            : a < b;
+                      });
+    for (std::size_t k = 0; k < nShown; ++k) {
+        const unsigned i = vecMissed[k];
+        m_vecMissed.push_back(MissedPattern{i, store[i].strGrammar, store[i].nLevel, store[i].nIncorrect,
+                                            m_vecLastAnswer[schedule.WordEntry(i)]});
+    }
+}
+
+std::string ProgressFigures::DayKey(long long nDay) const
+{
+    const year_month_day date = m_fnDate(nDay);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+    return text;
+}
+
+std::vector<DayAnswers> ProgressFigures::AnswersPerDay(int nSpanDays) const
+{
+    return std::vector<DayAnswers>(m_vecDays.end() - SpanDays(nSpanDays), m_vecDays.end());
+}
+
+std::vector<WeekKept> ProgressFigures::KeptPerWeek(int nSpanDays) const
+{
+    const int nWeeks = std::max(1, SpanDays(nSpanDays) / 7);
+    const long long nThisMonday = m_nToday - m_nTodayWeekday;
+    const long long nFirstDay = m_vecDays.front().nDay;
+    std::vector<WeekKept> vecWeeks;
+    for (int w = nWeeks - 1; w >= 0; --w) {
+        WeekKept week{nThisMonday - 7LL * w};
+        for (long long d = std::max(week.nMonday, nFirstDay); d < week.nMonday + 7 && d <= m_nToday; ++d) {
+            const DayAnswers& day = m_vecDays[static_cast<std::size_t>(d - nFirstDay)];
+            week.nRight += day.nRight;
+            week.nAnswers += day.nRight + day.nWrong;
+        }
+        vecWeeks.push_back(week);
+    }
+    return vecWeeks;
+}
+
+std::string ProgressFigures::AnswersSummary(int nSpanDays) const
+{
+    long long nRight = 0, nAll = 0;
+    for (const DayAnswers& day : AnswersPerDay(nSpanDays)) {
+        nRight += day.nRight;
+        nAll += day.nRight + day.nWrong;
+    }
+    std::string text = "Last " + std::to_string(SpanDays(nSpanDays)) + " days: ";
+    if (nAll == 0)
+        return text + "no answers.";
+    return text + Count(nAll, "answer", "answers") + ", " + std::to_string(Percent(nRight, nAll)) + "% right.";
+}
+
+std::string ProgressFigures::KeptSummary(int nSpanDays) const
+{
+    const std::vector<WeekKept> vecWeeks = KeptPerWeek(nSpanDays);
+    long long nRight = 0, nAll = 0;
+    for (const WeekKept& week : vecWeeks) {
+        nRight += week.nRight;
+        nAll += week.nAnswers;
+    }
+    const std::string strWeeks = vecWeeks.size() == 1 ? "this week" : "the last " + Count(static_cast<long long>(vecWeeks.size()), "week", "weeks");
+    const std::string strTarget = ", target " + std::to_string(static_cast<int>(m_dTargetRetention * 100 + 0.5)) + "%.";
+    if (nAll == 0)
+        return "Kept: no answers over " + strWeeks + strTarget;
+    return "Kept: " + std::to_string(Percent(nRight, nAll)) + "% over " + strWeeks + strTarget;
+}
+
+std::string ProgressFigures::DueSummary() const
+{
+    long long nAll = 0;
+    for (int n : m_vecDue)
+        nAll += n;
+    return "Due in the next " + std::to_string(kDueDays) + " days: " + Count(nAll, "review", "reviews") + ", "
+        + std::to_string(m_vecDue.front()) + " today.";
+}
+
+std::string ProgressFigures::LevelsSummary() const
+{
+    if (m_vecLevels.empty())
+        return "No patterns.";
+    std::string text;
+    for (const LevelStates& level : m_vecLevels) {
+        if (!text.empty())
+            text += " ";
+        text += "Level " + std::to_string(level.nLevel) + ": " + std::to_string(level.nNew) + " new, "
+            + std::to_string(level.nYoung) + " young, " + std::to_string(level.nMature) + " mature.";
+    }
+    return text;
+}
+
+std::string ProgressFigures::Tsv(int nSpanDays) const
+{
+    std::string tsv = "chart\tkey\tseries\tvalue\n";
+    for (const DayAnswers& day : AnswersPerDay(nSpanDays)) {
+        AddRow(tsv, "answers", DayKey(day.nDay), "right", std::to_string(day.nRight));
+        AddRow(tsv, "answers", DayKey(day.nDay), "wrong", std::to_string(day.nWrong));
+    }
+    for (const WeekKept& week : KeptPerWeek(nSpanDays)) {
+        AddRow(tsv, "kept", DayKey(week.nMonday), "right", std::to_string(week.nRight));
+        AddRow(tsv, "kept", DayKey(week.nMonday), "answers", std::to_string(week.nAnswers));
+        if (week.nAnswers > 0)
+            AddRow(tsv, "kept", DayKey(week.nMonday), "share",
+                   Fraction(static_cast<double>(week.nRight) / week.nAnswers));
+    }
+    AddRow(tsv, "kept", "target", "share", Fraction(m_dTargetRetention));
+    for (int i = 0; i < kDueDays; ++i)
+        AddRow(tsv, "due", DayKey(m_nToday + i), "reviews", std::to_string(m_vecDue[i]));
+    for (const LevelStates& level : m_vecLevels) {
+        const std::string key = std::to_string(level.nLevel);
+        AddRow(tsv, "levels", key, "new", std::to_string(level.nNew));
+        AddRow(tsv, "levels", key, "young", std::to_string(level.nYoung));
+        AddRow(tsv, "levels", key, "mature", std::to_string(level.nMature));
+    }
+    // Keyed by rank: two entries may share a word.
+    for (std::size_t k = 0; k < m_vecMissed.size(); ++k) {
+        const MissedPattern& missed = m_vecMissed[k];
+        const std::string key = std::to_string(k + 1);
+        AddRow(tsv, "missed", key, "word", Utf16ToUtf8(missed.strWord));
+        AddRow(tsv, "missed", key, "level", std::to_string(missed.nLevel));
+        AddRow(tsv, "missed", key, "misses", std::to_string(missed.nMisses));
+        if (missed.lastAnswer)
+            AddRow(tsv, "missed", key, "last", FormatUtcTime(*missed.lastAnswer));
+    }
+    return tsv;
+}

@@ -1,0 +1,158 @@
+#pragma once
+
+#include "ReviewLog.h"
+#include "ReviewQueue.h"
+#include "Schedule.h"
+#include "grammar/GrammarStore.h"
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class Renames;
+
+// The figures behind the progress window: what the learner answered, what
+// they keep, what is coming and where each pattern stands, within the
+// panel's level filter. The log is read once per refresh; a change of the
+// span (30, 90 or 365 days) only slices what was read.
+
+// The learner's calendar. Days are whatever running count fnLocalDay gives
+// (the program's Julian days, a test's days since 1970); fnDate names each
+// such day, which also gives its weekday for the weeks from Monday.
+struct ProgressCalendar
+{
+    std::chrono::sys_seconds now{};
+    LocalDayOf fnLocalDay;
+    std::function<std::chrono::year_month_day(long long nDay)> fnDate;
+};
+
+// What the figures are made from; the schedule is the one replayed from the
+// same store.
+struct ProgressSources
+{
+    const GrammarStore& store;
+    const Schedule& schedule;
+    const Renames& renames;
+    LevelFilter nLevelFilter = kLevelBoth;
+    ProgressCalendar calendar;
+};
+
+struct DayAnswers
+{
+    long long nDay = 0;
+    int nRight = 0; // grades Hard, Good and Easy: the pattern was recalled
+    int nWrong = 0; // grade Again: wrong or timed out
+};
+
+struct WeekKept
+{
+    long long nMonday = 0; // the week's first day
+    int nRight = 0;
+    int nAnswers = 0;
+};
+
+struct LevelStates
+{
+    int nLevel = 0;
+    int nNew = 0;    // never answered
+    int nYoung = 0;  // stability under 21 days
+    int nMature = 0; // stability of 21 days or more
+};
+
+struct MissedPattern
+{
+    unsigned nPosition = 0; // in the store
+    std::u16string strWord;
+    int nLevel = 0;
+    int nMisses = 0; // the grammar file's count
+    std::optional<std::chrono::sys_seconds> lastAnswer;
+};
+
+class ProgressFigures
+{
+public:
+    static constexpr int kSpans[] = {30, 90, 365};
+    static constexpr int kLongestSpan = 365;
+    static constexpr int kDueDays = 30;
+    static constexpr double kMatureStability = 21;
+    static constexpr std::size_t kMostMissed = 10;
+
+    // Each chart's words when the log holds no answer within the filter.
+    static constexpr std::string_view kNoAnswers = "No answers yet: play a game or a review";
+
+    // The figures of the log at `log` (a missing log has no answers), or of a
+    // log's text held in memory.
+    static ProgressFigures Read(const std::filesystem::path& log, const ProgressSources& sources);
+    static ProgressFigures ReadText(std::string_view text, const ProgressSources& sources);
+
+    // How the log was read; the figures hold the answers read before a failure.
+    ReviewLogStatus LogStatus() const { return m_logStatus; }
+
+    // Answers within the filter in the whole log (unknown words left out).
+    std::size_t AnswerCount() const { return m_nAnswers; }
+    bool HasAnswers() const { return m_nAnswers > 0; }
+
+    long long Today() const { return m_nToday; }
+    std::chrono::year_month_day Date(long long nDay) const { return m_fnDate(nDay); }
+    // "2024-05-01": the TSV's keys.
+    std::string DayKey(long long nDay) const;
+
+    // The last nSpanDays days (1-365), the oldest first and today last.
+    std::vector<DayAnswers> AnswersPerDay(int nSpanDays) const;
+
+    // The last nSpanDays / 7 whole weeks from Monday (at least one), the
+    // oldest first and the current one, up to today, last; every week lies
+    // within the span.
+    std::vector<WeekKept> KeptPerWeek(int nSpanDays) const;
+    double TargetRetention() const { return m_dTargetRetention; }
+
+    // Reviews due on each of the next 30 days, today first with every
+    // overdue review in it; each word once, never-answered patterns not counted.
+    const std::vector<int>& DueAhead() const { return m_vecDue; }
+
+    // Every level with entries within the filter, in ascending order; each
+    // word counted once per level.
+    const std::vector<LevelStates>& Levels() const { return m_vecLevels; }
+
+    // Up to 10 entries with misses, the most first, then in file order.
+    const std::vector<MissedPattern>& MostMissed() const { return m_vecMissed; }
+
+    // One sentence per chart, for screen readers and tool tips:
+    // "Last 30 days: 412 answers, 78% right."
+    std::string AnswersSummary(int nSpanDays) const;
+    // "Kept: 81% over the last 4 weeks, target 90%."
+    std::string KeptSummary(int nSpanDays) const;
+    // "Due in the next 30 days: 230 reviews, 12 today."
+    std::string DueSummary() const;
+    // "Level 1: 40 new, 90 young, 57 mature. Level 2: ..."
+    std::string LevelsSummary() const;
+
+    // Every chart's data as one table, "chart key series value" with a header
+    // line first, for the clipboard.
+    std::string Tsv(int nSpanDays) const;
+
+private:
+    ProgressFigures(const ProgressSources& sources);
+    void ReadAnswers(const std::function<ReviewLogRead(const ReviewLogVisitor&)>& read,
+                     const ProgressSources& sources);
+    void TakeSchedule(const ProgressSources& sources);
+
+    std::function<std::chrono::year_month_day(long long)> m_fnDate;
+    ReviewLogStatus m_logStatus = ReviewLogStatus::Missing;
+    std::size_t m_nAnswers = 0;
+    long long m_nToday = 0;
+    int m_nTodayWeekday = 0; // 0 for Monday
+    double m_dTargetRetention = 0;
+    std::vector<DayAnswers> m_vecDays; // the last 365 days, today last
+    std::vector<int> m_vecDue;
+    std::vector<LevelStates> m_vecLevels;
+    std::vector<MissedPattern> m_vecMissed;
+    // By word entry (Schedule::WordEntry): within the filter, last answered.
+    std::vector<bool> m_vecWordInPool;
+    std::vector<std::optional<std::chrono::sys_seconds>> m_vecLastAnswer;
+};

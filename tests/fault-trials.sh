@@ -1,0 +1,206 @@
+#!/bin/sh
+# The grammar file's saves on real file systems (tmpfs, ext4, btrfs) that are
+# full, under a size limit, or killed at random moments, for each way a file
+# is saved: replaced (a plain file), rewritten in place (a second hard link,
+# or a folder the user cannot write). After every trial the file must be
+# whole -- every entry there, every count the same, as each save raises them
+# all -- at once or after the next load has put it back. First starts are
+# killed too, where the copy goes through the fixed temporary name, and the
+# next start must leave the copy whole and nothing else.
+#
+# Needs root (it mounts file systems) and skips itself where mounting is
+# refused; not part of CTest.
+#
+#   sh tests/fault-trials.sh [BUILD_DIR] [ENTRIES] [KILLS]
+#
+# BUILD_DIR defaults to build/default (fault-trial is built there), ENTRIES
+# to 100000 entries per file, KILLS to 50 per layout and file system.
+set -u
+
+build=${1:-build/default}
+entries=${2:-100000}
+kills=${3:-50}
+trial=$build/bin/tests/fault-trial
+
+skip() {
+    echo "skipped: $*"
+    exit 0
+}
+
+[ "$(id -u)" -eq 0 ] || skip "the trials mount file systems and need root"
+[ -x "$trial" ] || { echo "no $trial: build the target fault-trial first" >&2; exit 2; }
+trial=$(cd "$(dirname "$trial")" && pwd)/fault-trial
+
+work=$(mktemp -d /tmp/zk-fault-trials.XXXXXX)
+chmod 755 "$work"
+mnt=$work/mnt
+mkdir -p "$mnt"
+loop=
+
+cleanup() {
+    umount "$mnt" 2>/dev/null
+    [ -n "$loop" ] && losetup -d "$loop" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+
+mount -t tmpfs -o size=1m tmpfs "$mnt" 2>/dev/null || skip "mounting is refused here"
+umount "$mnt"
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+# Runs the trial program as the user a layout needs.
+as_user() {
+    if [ "$layout" = read-only-folder ]; then
+        setpriv --reuid=65534 --regid=65534 --clear-groups "$trial" "$@"
+    else
+        "$trial" "$@"
+    fi
+}
+
+# A fresh grammar file under $mnt/data laid out as $layout, with the state
+# folder on the same file system.
+prepare() {
+    rm -rf "$mnt/data" "$mnt/state" "$mnt/filler"
+    mkdir -p "$mnt/data" "$mnt/state"
+    chmod 777 "$mnt/state"
+    cp "$work/original.dat" "$mnt/data/JLPTGrammar.dat"
+    chmod 666 "$mnt/data/JLPTGrammar.dat"
+    case $layout in
+    hard-link) ln "$mnt/data/JLPTGrammar.dat" "$mnt/data/shared.dat" ;;
+    read-only-folder) chmod 555 "$mnt/data" ;;
+    esac
+}
+
+# The file is whole, or the next load puts it back; the link sees the same.
+check_whole() {
+    what=$1
+    if ! "$trial" verify "$mnt/data/JLPTGrammar.dat" "$entries" >/dev/null; then
+        outcome=$(as_user load "$mnt/data/JLPTGrammar.dat" "$mnt/state/zettelkram")
+        "$trial" verify "$mnt/data/JLPTGrammar.dat" "$entries" >/dev/null \
+            || fail "$fs, $layout, $what: torn, and the load said $outcome"
+        restored=$((restored + 1))
+    fi
+    if [ "$layout" = hard-link ] && ! cmp -s "$mnt/data/JLPTGrammar.dat" "$mnt/data/shared.dat"; then
+        fail "$fs, $layout, $what: the links differ"
+    fi
+}
+
+# Fills the file system but for about $1 KiB.
+fill_but() {
+    avail=$(df --output=avail -B1024 "$mnt" | tail -n 1)
+    size=$((avail - $1))
+    [ "$size" -gt 0 ] && fallocate -l "${size}k" "$mnt/filler" 2>/dev/null \
+        || dd if=/dev/zero of="$mnt/filler" bs=1k count="$size" status=none 2>/dev/null
+    sync
+}
+
+run_trials() {
+    fs=$1
+    file_kib=$(( $(stat -c %s "$work/original.dat") / 1024 ))
+    for layout in plain hard-link read-only-folder; do
+        restored=0
+        saved=0
+        refused=0
+        # A full disk: no room at all, some, half the file, the file, twice.
+        for free in 0 16 256 $((file_kib / 2)) "$file_kib" $((file_kib * 2)) $((file_kib * 3)); do
+            prepare
+            fill_but "$free"
+            if as_user save "$mnt/data/JLPTGrammar.dat" "$mnt/state/zettelkram" 1 >/dev/null; then
+                saved=$((saved + 1))
+            else
+                refused=$((refused + 1))
+            fi
+            rm -f "$mnt/filler"
+            check_whole "full disk with $free KiB free"
+        done
+        # A size limit below the file, and between the file and its next size.
+        for limit in $((file_kib / 2)) $((file_kib + 1)); do
+            prepare
+            if setpriv --reuid="$([ "$layout" = read-only-folder ] && echo 65534 || echo 0)" \
+                --regid="$([ "$layout" = read-only-folder ] && echo 65534 || echo 0)" --clear-groups \
+                sh -c "ulimit -f $((limit * 2)); exec \"\$0\" save \"\$1\" \"\$2\" 1" \
+                "$trial" "$mnt/data/JLPTGrammar.dat" "$mnt/state/zettelkram" >/dev/null; then
+                saved=$((saved + 1))
+            else
+                refused=$((refused + 1))
+            fi
+            check_whole "size limit of $limit KiB"
+        done
+        # Kills at random moments of a run of saves.
+        prepare
+        i=0
+        while [ "$i" -lt "$kills" ]; do
+            as_user save "$mnt/data/JLPTGrammar.dat" "$mnt/state/zettelkram" 1000000 >/dev/null &
+            pid=$!
+            sleep "0.$(shuf -i 0-999 -n 1 | awk '{printf "%03d", $1}')"
+            kill -9 "$pid" 2>/dev/null
+            wait "$pid" 2>/dev/null
+            check_whole "kill $i"
+            i=$((i + 1))
+        done
+        echo "$fs, $layout: full disks and size limits saved $saved, refused $refused;" \
+            "$kills kills; $restored torn files put back at the next load"
+    done
+
+    # First starts killed where the copy goes through the fixed temporary name.
+    rm -rf "$mnt/data" "$mnt/state"
+    mkdir -p "$mnt/first"
+    left=0
+    i=0
+    while [ "$i" -lt "$kills" ]; do
+        "$trial" first-start "$work/original.dat" "$mnt/first/JLPTGrammar.dat" --no-unnamed &
+        pid=$!
+        sleep "0.$(shuf -i 0-199 -n 1 | awk '{printf "%03d", $1}')"
+        kill -9 "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+        [ "$(ls -A "$mnt/first" | grep -cv '^JLPTGrammar.dat$')" -gt 0 ] && left=$((left + 1))
+        "$trial" first-start "$work/original.dat" "$mnt/first/JLPTGrammar.dat" --no-unnamed \
+            || fail "$fs: a first start after a kill failed"
+        cmp -s "$work/original.dat" "$mnt/first/JLPTGrammar.dat" || fail "$fs: first start $i left a partial copy"
+        [ "$(ls -A "$mnt/first")" = JLPTGrammar.dat ] || fail "$fs: first start $i left $(ls -A "$mnt/first")"
+        rm -f "$mnt/first/JLPTGrammar.dat"
+        i=$((i + 1))
+    done
+    echo "$fs: $kills first starts killed, $left left a temporary file, which the next start removed"
+}
+
+"$trial" make "$work/original.dat" "$entries" || { echo "cannot make the grammar file" >&2; exit 2; }
+file_mib=$(( $(stat -c %s "$work/original.dat") / 1048576 + 1 ))
+size_mib=$((file_mib * 8 + 16))
+
+if mount -t tmpfs -o size=${size_mib}m tmpfs "$mnt"; then
+    run_trials tmpfs
+    umount "$mnt"
+fi
+
+for fs in ext4 btrfs; do
+    if ! command -v "mkfs.$fs" >/dev/null; then
+        echo "skipped: $fs (no mkfs.$fs)"
+        continue
+    fi
+    image=$work/$fs.img
+    # btrfs needs more room for its own trees.
+    truncate -s "$([ "$fs" = btrfs ] && echo $((size_mib + 128)) || echo "$size_mib")M" "$image"
+    "mkfs.$fs" -q "$image" >/dev/null 2>&1 || { echo "skipped: $fs (mkfs failed)"; continue; }
+    loop=$(losetup -f --show "$image") || { echo "skipped: $fs (no loop device)"; continue; }
+    if mount "$loop" "$mnt"; then
+        run_trials "$fs"
+        umount "$mnt"
+    else
+        echo "skipped: $fs (mount refused)"
+    fi
+    losetup -d "$loop"
+    loop=
+    rm -f "$image"
+done
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures failures"
+    exit 1
+fi
+echo "every file whole"

@@ -1,0 +1,110 @@
+#include "RecordingBoxes.h"
+#include "app/CMainFrame.h"
+#include "app/WindowWiring.h"
+#include "game/CGameDlg.h"
+#include "ui/CZettelkramDoc.h"
+#include "view/CZettelkramView.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// The main window, the list and the wiring over a grammar file of six
+// level-1 entries in a folder of the test's, with the log beside it.
+class StudyTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetMessageBoxes(&boxes);
+        for (int n = 0; n < 6; ++n) {
+            const std::u16string word = u"語" + std::u16string(1, static_cast<char16_t>(u'a' + n));
+            doc.Store().push_back({n + 1, word, u"例文" + word + u"です", 1, 0});
+        }
+        doc.Store().push_back(doc.Store().back());
+        doc.SetGrammarFile(dir.filePath(QStringLiteral("JLPTGrammar.dat")));
+        view = new CZettelkramView(&doc, &frame);
+        frame.setCentralWidget(view);
+        windows = std::make_unique<WindowWiring>(doc, *view);
+    }
+    void TearDown() override
+    {
+        windows.reset();
+        SetMessageBoxes(nullptr);
+    }
+
+    void WriteLog(const QByteArray& lines)
+    {
+        QFile log(doc.Study().LogFile());
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+        log.write("time\tword\tgrade\tms\n" + lines);
+    }
+
+    QTemporaryDir dir;
+    RecordingBoxes boxes;
+    CZettelkramDoc doc;
+    CMainFrame frame;
+    CZettelkramView* view = nullptr;
+    std::unique_ptr<WindowWiring> windows;
+};
+
+// Patterns answered long ago are due: the menu counts them as it opens, and
+// a review asks them first, then the new ones; its answers reach the log and
+// a screen reader hears each question with its four choices.
+TEST_F(StudyTest, ReviewCountsAsksDueThenNewAndLogsEveryAnswer)
+{
+    WriteLog("2020-01-01T08:00:00Z\t語d\t3\t900\n2020-01-01T08:00:00Z\t語b\t3\t\n");
+    QAction* pReview = frame.Action(CMainFrame::ID_STUDY_REVIEW);
+    ASSERT_NE(pReview, nullptr);
+    EXPECT_EQ(pReview->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    EXPECT_FALSE(pReview->statusTip().isEmpty());
+    emit frame.Menu(4)->aboutToShow();
+    EXPECT_EQ(pReview->text(), QStringLiteral("&Review due patterns (2)"));
+
+    pReview->trigger();
+    CGameDlg* pGame = windows->Game();
+    ASSERT_NE(pGame, nullptr);
+    ASSERT_TRUE(pGame->m_rules.IsReview());
+    // Both were answered alike: file order decides; then the new ones.
+    EXPECT_EQ(pGame->m_rules.State().m_vecQuestion, (std::vector<unsigned>{1, 3, 0, 2, 4, 5}));
+    EXPECT_EQ(pGame->m_rules.CurrentEntry()->strGrammar, u"語b");
+    const QString strDescription = pGame->accessibleDescription();
+    EXPECT_TRUE(strDescription.startsWith(QStringLiteral("例文______です"))) << strDescription.toStdString();
+    EXPECT_EQ(strDescription.count(QLatin1Char('\n')), 4);
+    // No second review while one is played.
+    emit frame.Menu(4)->aboutToShow();
+    EXPECT_FALSE(pReview->isEnabled());
+
+    pGame->m_rules.TimeOut();
+    doc.Study().Sync();
+    QFile log(doc.Study().LogFile());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = log.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 5); // header, two answers, the time-out, and the final line end
+    EXPECT_TRUE(lines[3].contains("\t語b\t1\t")) << lines[3].toStdString();
+}
+
+// With nothing due and no new pattern left for the day, a box says when the
+// next review is due, and no game starts.
+TEST_F(StudyTest, NothingToReviewSaysWhenTheNextIsDue)
+{
+    QByteArray lines;
+    for (char c = 'a'; c <= 'f'; ++c)
+        lines += "2099-01-01T08:00:00Z\t語" + QByteArray(1, c) + "\t3\t\n";
+    WriteLog(lines);
+    windows->OnReview();
+    EXPECT_EQ(windows->Game(), nullptr);
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.texts[0].startsWith(QStringLiteral("Nothing to review. The next review is due ")))
+        << boxes.texts[0].toStdString();
+}
+
+} // namespace

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "grammar/GrammarStore.h"
+#include "grammar/Renames.h"
+#include "study/ReviewLog.h"
+#include "study/ReviewQueue.h"
+#include "study/Schedule.h"
+
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+// The learner's answers: every answer the game judges is appended to the
+// review log beside the grammar file in use, and the schedule of every
+// pattern is replayed from that log when the Study menu, a review or the
+// progress window first needs it. Start-up reads no log.
+class CStudyRecord : public QObject
+{
+    Q_OBJECT
+public:
+    // `store` is the document's, read again whenever the schedule is rebuilt.
+    explicit CStudyRecord(const GrammarStore& store, QObject* parent = nullptr);
+    ~CStudyRecord() override;
+
+    // The grammar file in use; its log is named after it. Changing it closes
+    // the log and forgets the schedule.
+    void SetGrammarFile(const QString& strGrammarFile);
+    QString LogFile() const;
+
+    // Appends one judged answer (and applies it to the schedule when that is
+    // loaded). A log that cannot be written is told once per run; the game
+    // goes on.
+    void LogAnswer(const GrammarRecord& entry, bool bRight, std::optional<std::int64_t> nMs);
+
+    // Puts the answers written so far on the disk (at the end of a game and
+    // at exit) and tells the windows that follow the answers.
+    void Sync();
+
+    // The store was read anew: the schedule is replayed again when next needed.
+    void Forget();
+
+    // The schedule of the store's entries, replayed from the log on first use.
+    const Schedule& GetSchedule();
+
+    // The settings "Retention" (a whole percent) and "NewPerDay".
+    static double Retention();
+    static int NewPerDay();
+
+    // What a review asks now under the level filter, and how many patterns
+    // are due.
+    ReviewQueue Queue(LevelFilter nLevelFilter);
+    std::size_t DueCount(LevelFilter nLevelFilter);
+    std::optional<std::chrono::sys_seconds> NextDue(LevelFilter nLevelFilter);
+
+    // The local calendar day of a time, in the system's time zone.
+    static long long LocalDay(std::chrono::sys_seconds time);
+    static std::chrono::sys_seconds Now();
+
+signals:
+    // Answers were added to the log (after a game), or the log was read anew.
+    void AnswersChanged();
+
+private:
+    const GrammarStore& m_store;
+    QString m_strGrammarFile;
+    ReviewLogAppender m_appender;
+    bool m_bToldLogFailure = false;
+    bool m_bWritten = false;
+    std::unique_ptr<Schedule> m_pSchedule;
+    std::optional<Renames> m_renames;
+};
