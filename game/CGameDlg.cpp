@@ -94,7 +94,8 @@ bool CGameDlg::StartReview(std::vector<unsigned> vecPositions)
     activateWindow();
     setFocus();
     m_rules.StartReview(std::move(vecPositions));
-    return true;
+    // Positions that name no entry start nothing: the title screen stays.
+    return m_rules.IsReview();
 }
 
 bool CGameDlg::CanBeSeen() const
