@@ -402,43 +402,90 @@ TEST_F(InPlaceRewrite, ContentsThatDoNotLoadAreNeverCopiedOrOverwritten)
     EXPECT_TRUE(ReadAll(m_path.string() + ".bak") == backup);
 }
 
+// Reads the steps a child save reports on `fd`, one per line, until `step`
+// (true) or the end of the pipe (false).
+bool WaitForStep(int fd, std::string_view step)
+{
+    std::string line;
+    for (char c; ::read(fd, &c, 1) == 1;) {
+        if (c != '\n') {
+            line += c;
+        } else if (line == step) {
+            return true;
+        } else {
+            line.clear();
+        }
+    }
+    return false;
+}
+
 // A CI-sized run of the kill trials: the save is killed at random moments,
-// and the next load finds the old file, the new one, or puts the old one back.
+// half of them anywhere in the save and half within the rewrite itself (from
+// the journal on), and the next load finds the old file, the new one, or puts
+// the old one back.
 TEST_F(InPlaceRewrite, RandomKillsLeaveTheFileWholeAtTheNextLoad)
 {
     const GrammarStore old = Store(20000, 0);
     const GrammarStore store = Store(24000, 9);
     const std::string newBytes = SerializeGrammar(store);
     std::mt19937 random(::testing::UnitTest::GetInstance()->random_seed());
+    // Starts a save that reports its steps on the pipe it returns.
+    const auto startSave = [&](pid_t& pid) {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return -1;
+        pid = ::fork();
+        if (pid == 0) {
+            ::close(fds[0]);
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                ::_exit(99);
+            SaveHooks hooks;
+            hooks.atStep = [&](std::string_view step) {
+                const std::string line = std::string(step) + "\n";
+                (void)!::write(fds[1], line.data(), line.size());
+            };
+            ::_exit(SaveGrammarFile(m_path, store, m_state, hooks) ? kSaved : 1);
+        }
+        ::close(fds[1]);
+        return fds[0];
+    };
     for (const LayoutCase& layout : kLayouts) {
-        // How long one save takes here, to spread the kills over it.
+        // How long a save and its rewrite take here, to spread the kills over them.
         Prepare(layout.layout, old);
+        pid_t pid = 0;
         const auto start = std::chrono::steady_clock::now();
-        ASSERT_EQ(Save(store), kSaved) << layout.what;
-        const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
-        int nTrials = 0;
+        int fd = startSave(pid);
+        ASSERT_TRUE(WaitForStep(fd, "journal: replaced")) << layout.what;
+        const auto journalled = std::chrono::steady_clock::now();
+        ASSERT_TRUE(WaitForStep(fd, "journal removed")) << layout.what;
+        const auto end = std::chrono::steady_clock::now();
+        ::close(fd);
+        ASSERT_EQ(Status(pid), kSaved) << layout.what;
+        const auto micros = [](auto d) { return std::chrono::duration_cast<std::chrono::microseconds>(d).count(); };
+        const long long nSave = micros(end - start);
+        const long long nRewrite = micros(end - journalled);
+
         int nRestored = 0;
-        for (int trial = 0; trial < 15; ++trial) {
+        const int nTrials = 20;
+        for (int trial = 0; trial < nTrials; ++trial) {
             Prepare(layout.layout, old);
-            const pid_t pid = ::fork();
-            if (pid == 0) {
-                if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-                    ::_exit(99);
-                ::_exit(SaveGrammarFile(m_path, store, m_state) ? kSaved : 1);
-            }
+            fd = startSave(pid);
+            const bool bInRewrite = trial % 2 == 1;
+            if (bInRewrite)
+                WaitForStep(fd, "journal: replaced");
             std::this_thread::sleep_for(std::chrono::microseconds(
-                std::uniform_int_distribution<long long>(0, took.count() + took.count() / 4)(random)));
+                std::uniform_int_distribution<long long>(0, bInRewrite ? nRewrite : nSave)(random)));
             ::kill(pid, SIGKILL);
+            ::close(fd);
             const int status = Status(pid);
             ASSERT_TRUE(status == kSaved || status == 100 + SIGKILL) << layout.what << ": " << status;
             const bool bTorn = !Whole(ReadAll(m_path), newBytes);
             const int loaded = Load();
             EXPECT_EQ(loaded, bTorn ? kOutcomeRestored : kOutcomeNone) << layout.what << ", trial " << trial;
             EXPECT_TRUE(Whole(ReadAll(m_path), newBytes)) << layout.what << ", trial " << trial;
-            ++nTrials;
             nRestored += loaded == kOutcomeRestored;
         }
-        std::printf("%s: %d kills, %d put back at the next load\n", layout.what, nTrials, nRestored);
+        std::printf("%s: %d kills, %d torn files put back at the next load\n", layout.what, nTrials, nRestored);
     }
 }
 
