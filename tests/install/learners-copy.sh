@@ -42,7 +42,9 @@ start
 cmp "$shipped" "$own" || fail "the learner's copy differs from the shipped file"
 [ -f "$home/.local/share/fonts/azuki.ttf" ] || fail "the font was not found in the data folder"
 [ -z "$(ls -A "$elsewhere")" ] || fail "the program wrote into its working folder"
-[ "$(ls -A "$(dirname "$own")")" = "JLPTGrammar.dat" ] || fail "files left beside the learner's copy"
+# Beside the copy: only the hidden base, the shipped file it was made from.
+[ "$(ls -A "$(dirname "$own")" | tr '\n' ' ')" = ".JLPTGrammar.base.dat JLPTGrammar.dat " ] || fail "files left beside the learner's copy"
+cmp "$shipped" "$(dirname "$own")/.JLPTGrammar.base.dat" || fail "the base is not the shipped file"
 
 # The learner plays: counts and entries of their own.
 printf '\343\201\260\tA sentence of my own with \343\201\260.\n' > "$root/mine.tsv"
