@@ -149,7 +149,8 @@ void BM_ReadWithFilesAtTheLimits(benchmark::State& state)
 {
     ReadAtStart(state, {Data().groups, Data().fullGroups}, {Data().meanings, Data().fullMeanings});
 }
-BENCHMARK(BM_ReadWithFilesAtTheLimits)->Unit(benchmark::kMillisecond);
+// The same unit as the others: the ratios divide the figures as they stand.
+BENCHMARK(BM_ReadWithFilesAtTheLimits)->Unit(benchmark::kMicrosecond);
 
 const bool kRatios =
     AddRatio("BM_ReadWithHostileFiles", "BM_ReadShippedTwice",

@@ -77,11 +77,7 @@ CProgressDlg::CProgressDlg(Links links, QWidget* pOwner)
     m_pMissed->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_pMissed->setSelectionMode(QAbstractItemView::SingleSelection);
     m_pMissed->verticalHeader()->hide();
-    // Rows as tall as their words, fallback faces for the Japanese included.
-    m_pMissed->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_pMissed->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    for (int nColumn = 1; nColumn < 4; ++nColumn)
-        m_pMissed->horizontalHeader()->setSectionResizeMode(nColumn, QHeaderView::ResizeToContents);
     m_pMissed->setAccessibleName(QStringLiteral("Patterns missed most"));
     pMissedLabel->setBuddy(m_pMissed);
     // Double-click and Enter alike.
@@ -222,6 +218,11 @@ void CProgressDlg::FillMissedList()
             : QStringLiteral("never");
         m_pMissed->setItem(nRow, 3, new QTableWidgetItem(strLast));
     }
+    // Measured once filled (a header that sizes to its contents measures
+    // again at every item): rows as tall as their words, fallback faces for
+    // the Japanese included.
+    m_pMissed->resizeColumnsToContents();
+    m_pMissed->resizeRowsToContents();
 }
 
 void CProgressDlg::SaveGeometry() const

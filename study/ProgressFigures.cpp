@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <unordered_map>
 
 using namespace std::chrono;
@@ -65,6 +66,36 @@ int SpanDays(int nSpanDays)
     return std::clamp(nSpanDays, 1, ProgressFigures::kLongestSpan);
 }
 
+// The local day of a time, asked of the calendar once per quarter hour of
+// UTC: every time zone's offset and each change of it fall on a quarter
+// hour, and the system's local time is slow to ask. A game's answers, and
+// the reviews it made due, share one question.
+class DayCache
+{
+public:
+    explicit DayCache(const LocalDayOf& fnLocalDay) : m_fnLocalDay(fnLocalDay) {}
+
+    long long operator()(sys_seconds time)
+    {
+        const long long nSlot = floor<minutes>(time).time_since_epoch().count();
+        const long long nQuarter = (nSlot >= 0 ? nSlot : nSlot - 14) / 15;
+        if (nQuarter == m_nLastQuarter)
+            return m_nLastDay;
+        auto it = m_mapDays.find(nQuarter);
+        if (it == m_mapDays.end())
+            it = m_mapDays.emplace(nQuarter, m_fnLocalDay(time)).first;
+        m_nLastQuarter = nQuarter;
+        m_nLastDay = it->second;
+        return m_nLastDay;
+    }
+
+private:
+    const LocalDayOf& m_fnLocalDay;
+    std::unordered_map<long long, long long> m_mapDays;
+    long long m_nLastQuarter = std::numeric_limits<long long>::min();
+    long long m_nLastDay = 0;
+};
+
 } // namespace
 
 ProgressFigures::ProgressFigures(const ProgressSources& sources)
@@ -82,7 +113,6 @@ ProgressFigures::ProgressFigures(const ProgressSources& sources)
     // the pool, as the review asks it then.
     const std::size_t n = std::min(EntryCount(sources.store), sources.schedule.size());
     m_vecWordInPool.assign(sources.schedule.size(), false);
-    m_vecLastAnswer.assign(sources.schedule.size(), std::nullopt);
     for (std::size_t i = 0; i < n; ++i) {
         if (IsInPool(sources.store[i], sources.nLevelFilter))
             m_vecWordInPool[sources.schedule.WordEntry(i)] = true;
@@ -110,7 +140,6 @@ void ProgressFigures::ReadAnswers(const std::function<ReviewLogRead(const Review
                                   const ProgressSources& sources)
 {
     const Schedule& schedule = sources.schedule;
-    const LocalDayOf& localDay = sources.calendar.fnLocalDay;
     // Each word of the log looked up once, through the renames as the
     // schedule takes it.
     std::unordered_map<std::string, std::uint32_t, WordHash, std::equal_to<>> mapWords;
@@ -133,33 +162,23 @@ void ProgressFigures::ReadAnswers(const std::function<ReviewLogRead(const Review
         return it->second;
     };
 
-    // The local day is the same all through a quarter hour of UTC: every
-    // time zone's offset and each change of it fall on a quarter hour. A
-    // game's answers share one look-up, and answers older than a year and a
-    // day (whatever the zone) need none.
+    // Answers older than a year and a day (whatever the zone) are passed
+    // over before their word is looked up: the schedule holds all the
+    // figures take from them.
     const sys_seconds oldest = sources.calendar.now - days(kLongestSpan + 2);
-    long long nSlot = -1;
-    long long nSlotDay = 0;
     const long long nFirstDay = m_vecDays.front().nDay;
+    DayCache localDay(sources.calendar.fnLocalDay);
 
     const ReviewLogRead logRead = read([&](std::size_t, const ReviewLogLine& line) {
+        if (line.time < oldest)
+            return;
         const std::uint32_t nEntry = entryOf(line.word);
         if (nEntry == kNoEntry || !m_vecWordInPool[nEntry])
             return;
-        ++m_nAnswers;
-        std::optional<sys_seconds>& last = m_vecLastAnswer[nEntry];
-        if (!last || *last < line.time)
-            last = line.time;
-        if (line.time < oldest)
+        const long long nDay = localDay(line.time);
+        if (nDay < nFirstDay || nDay > m_nToday)
             return;
-        const long long nTimeSlot = floor<minutes>(line.time).time_since_epoch().count() / 15;
-        if (nTimeSlot != nSlot) {
-            nSlot = nTimeSlot;
-            nSlotDay = localDay(line.time);
-        }
-        if (nSlotDay < nFirstDay || nSlotDay > m_nToday)
-            return;
-        DayAnswers& day = m_vecDays[static_cast<std::size_t>(nSlotDay - nFirstDay)];
+        DayAnswers& day = m_vecDays[static_cast<std::size_t>(nDay - nFirstDay)];
         if (line.grade == FsrsGrade::Again)
             ++day.nWrong;
         else
@@ -175,6 +194,7 @@ void ProgressFigures::TakeSchedule(const ProgressSources& sources)
     const std::size_t n = std::min(EntryCount(store), schedule.size());
 
     // Due ahead: each word of the pool once.
+    DayCache localDay(sources.calendar.fnLocalDay);
     std::vector<bool> vecSeen(schedule.size(), false);
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t nWord = schedule.WordEntry(i);
@@ -183,7 +203,12 @@ void ProgressFigures::TakeSchedule(const ProgressSources& sources)
         vecSeen[nWord] = true;
         if (schedule.IsNew(i))
             continue;
-        const long long nAhead = std::max(0LL, sources.calendar.fnLocalDay(schedule.Card(i).due) - m_nToday);
+        m_bAnswered = true;
+        // Due by now, or beyond the 30 days whatever the zone, without asking the day.
+        const sys_seconds due = schedule.Card(i).due;
+        if (due > sources.calendar.now + days(kDueDays + 1))
+            continue;
+        const long long nAhead = due <= sources.calendar.now ? 0 : std::max(0LL, localDay(due) - m_nToday);
         if (nAhead < kDueDays)
             ++m_vecDue[static_cast<std::size_t>(nAhead)];
     }
@@ -223,7 +248,7 @@ void ProgressFigures::TakeSchedule(const ProgressSources& sources)
     for (std::size_t k = 0; k < nShown; ++k) {
         const unsigned i = vecMissed[k];
         m_vecMissed.push_back(MissedPattern{i, store[i].strGrammar, store[i].nLevel, store[i].nIncorrect,
-                                            m_vecLastAnswer[schedule.WordEntry(i)]});
+                                            schedule.Card(i).lastReview});
     }
 }
 

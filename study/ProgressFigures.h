@@ -93,9 +93,9 @@ public:
     // How the log was read; the figures hold the answers read before a failure.
     ReviewLogStatus LogStatus() const { return m_logStatus; }
 
-    // Answers within the filter in the whole log (unknown words left out).
-    std::size_t AnswerCount() const { return m_nAnswers; }
-    bool HasAnswers() const { return m_nAnswers > 0; }
+    // Whether any pattern within the filter was ever answered, as the
+    // schedule says (unknown words left out).
+    bool HasAnswers() const { return m_bAnswered; }
 
     long long Today() const { return m_nToday; }
     std::chrono::year_month_day Date(long long nDay) const { return m_fnDate(nDay); }
@@ -119,7 +119,8 @@ public:
     // word counted once per level.
     const std::vector<LevelStates>& Levels() const { return m_vecLevels; }
 
-    // Up to 10 entries with misses, the most first, then in file order.
+    // Up to 10 entries with misses, the most first, then in file order;
+    // their last answers are the schedule's.
     const std::vector<MissedPattern>& MostMissed() const { return m_vecMissed; }
 
     // One sentence per chart, for screen readers and tool tips:
@@ -144,7 +145,7 @@ private:
 
     std::function<std::chrono::year_month_day(long long)> m_fnDate;
     ReviewLogStatus m_logStatus = ReviewLogStatus::Missing;
-    std::size_t m_nAnswers = 0;
+    bool m_bAnswered = false;
     long long m_nToday = 0;
     int m_nTodayWeekday = 0; // 0 for Monday
     double m_dTargetRetention = 0;
@@ -152,7 +153,6 @@ private:
     std::vector<int> m_vecDue;
     std::vector<LevelStates> m_vecLevels;
     std::vector<MissedPattern> m_vecMissed;
-    // By word entry (Schedule::WordEntry): within the filter, last answered.
+    // By word entry (Schedule::WordEntry): within the filter.
     std::vector<bool> m_vecWordInPool;
-    std::vector<std::optional<std::chrono::sys_seconds>> m_vecLastAnswer;
 };

@@ -53,13 +53,17 @@ fail() {
     failures=$((failures + 1))
 }
 
-# Runs the trial program as the user a layout needs.
-as_user() {
+# Runs the trial program as the user a layout needs, in place of the shell
+# that calls it: in the background, $! is then the program itself.
+exec_as_user() {
     if [ "$layout" = read-only-folder ]; then
-        setpriv --reuid=65534 --regid=65534 --clear-groups "$trial" "$@"
-    else
-        "$trial" "$@"
+        exec setpriv --reuid=65534 --regid=65534 --clear-groups "$trial" "$@"
     fi
+    exec "$trial" "$@"
+}
+
+as_user() {
+    (exec_as_user "$@")
 }
 
 # A fresh grammar file under $mnt/data laid out as $layout, with the state
@@ -135,7 +139,7 @@ run_trials() {
         prepare
         i=0
         while [ "$i" -lt "$kills" ]; do
-            as_user save "$mnt/data/JLPTGrammar.dat" "$mnt/state/zettelkram" 1000000 >/dev/null &
+            (exec_as_user save "$mnt/data/JLPTGrammar.dat" "$mnt/state/zettelkram" 1000000 >/dev/null) &
             pid=$!
             sleep "0.$(shuf -i 0-999 -n 1 | awk '{printf "%03d", $1}')"
             kill -9 "$pid" 2>/dev/null
@@ -153,9 +157,9 @@ run_trials() {
     left=0
     i=0
     while [ "$i" -lt "$kills" ]; do
-        "$trial" first-start "$work/original.dat" "$mnt/first/JLPTGrammar.dat" --no-unnamed &
+        (exec "$trial" first-start "$work/original.dat" "$mnt/first/JLPTGrammar.dat" --no-unnamed) &
         pid=$!
-        sleep "0.$(shuf -i 0-199 -n 1 | awk '{printf "%03d", $1}')"
+        sleep "0.$(shuf -i 0-50 -n 1 | awk '{printf "%03d", $1}')"
         kill -9 "$pid" 2>/dev/null
         wait "$pid" 2>/dev/null
         [ "$(ls -A "$mnt/first" | grep -cv '^JLPTGrammar.dat$')" -gt 0 ] && left=$((left + 1))
@@ -186,7 +190,9 @@ for fs in ext4 btrfs; do
     image=$work/$fs.img
     # btrfs needs more room for its own trees.
     truncate -s "$([ "$fs" = btrfs ] && echo $((size_mib + 128)) || echo "$size_mib")M" "$image"
-    "mkfs.$fs" -q "$image" >/dev/null 2>&1 || { echo "skipped: $fs (mkfs failed)"; continue; }
+    # No blocks reserved for root: full is full for every user.
+    "mkfs.$fs" -q $([ "$fs" = ext4 ] && echo -m 0) "$image" >/dev/null 2>&1 \
+        || { echo "skipped: $fs (mkfs failed)"; continue; }
     loop=$(losetup -f --show "$image") || { echo "skipped: $fs (no loop device)"; continue; }
     if mount "$loop" "$mnt"; then
         run_trials "$fs"

@@ -114,8 +114,9 @@ TEST_F(CheckToolSchedule, AgreesWithTheReferenceOnUnseenHistories)
         EXPECT_EQ(f[3], LowerCase(a.strState));
         EXPECT_TRUE(PrintedNear(f[4], a.dStability)) << f[4] << " vs " << a.dStability;
         EXPECT_TRUE(PrintedNear(f[5], a.dDifficulty)) << f[5] << " vs " << a.dDifficulty;
-        if (a.probe == answers.front().probe)
+        if (a.probe == answers.front().probe) {
             EXPECT_TRUE(PrintedNear(f[6], a.dRetrievability)) << f[6] << " vs " << a.dRetrievability;
+        }
         EXPECT_EQ(f[7], FormatUtcTime(a.lastReview));
         EXPECT_EQ(f[8], FormatUtcTime(a.due));
     }

@@ -128,7 +128,7 @@ TEST(ProgressFiguresTest, AnswersFallOnTheLearnersLocalDay)
     for (const Case& c : cases) {
         const ProgressFigures figures = Figures(store, Log({{c.time, "A", 3}}), c.nZoneMinutes);
         EXPECT_EQ(DaysBack(figures), c.nDaysBack) << c.time << " at " << c.nZoneMinutes << " min";
-        EXPECT_EQ(figures.AnswerCount(), 1u);
+        EXPECT_TRUE(figures.HasAnswers());
     }
 
     // One answer just before local midnight and one just after, in a row:
