@@ -5,6 +5,7 @@
 #   make install [PREFIX=~/.local]   the program, its data and its menu entry
 #   make uninstall [PREFIX=~/.local] removes what make install put there
 #   make package                     a Debian package in build/default/package
+#   make pictures                    the README's pictures in docs/, from the build
 # (DESTDIR=DIR stages an install or uninstall under DIR, for packagers.)
 # and for the fuzz targets, built with clang:
 #   make fuzz           installs clang, builds the fuzz preset into build/fuzz
@@ -19,7 +20,7 @@ PREFIX ?= $(HOME)/.local
 # Where the program keeps the learner's grammar file.
 LEARNER_DIR := $(or $(XDG_DATA_HOME),$(HOME)/.local/share)/zettelkram
 
-.PHONY: all deps configure build program run test test-windows bench install uninstall package fuzz clean
+.PHONY: all deps configure build program run test test-windows bench pictures install uninstall package fuzz clean
 
 all: build
 
@@ -65,6 +66,11 @@ test-windows:
 	@bash cmake/wine-run.sh build/windows/wine-prefix --start
 	@ctest --preset windows -j2; status=$$?; \
 	  bash cmake/wine-run.sh build/windows/wine-prefix --stop; exit $$status
+
+# The README's pictures (docs/*.png), made from the built program's windows.
+pictures: configure
+	@cmake --build --preset $(PRESET) --target readme-pictures
+	@$(BIN)/tools/readme-pictures docs
 
 bench: build
 	@$(BIN)/benchmarks/core_bench --benchmark_counters_tabular=true

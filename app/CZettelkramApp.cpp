@@ -112,7 +112,15 @@ bool CZettelkramApp::InitInstance(const QStringList& arguments)
         QStringLiteral("Offer this version's grammar patterns and sentences to your grammar file again, also after "
                        "you said no."));
     parser.addOption(updateGrammar);
+    const QCommandLineOption portable(
+        QStringLiteral("portable"),
+        QStringLiteral("Use DIR as a portable folder: its JLPTGrammar.dat (copied from the shipped one when missing), "
+                       "its review log and its own files, in place of your own grammar file."),
+        QStringLiteral("DIR"));
+    parser.addOption(portable);
     parser.process(arguments);
+    if (parser.isSet(portable))
+        CDataPaths::SetNamedPortableFolder(parser.value(portable));
 
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     InstallFont();

@@ -5,7 +5,6 @@
 #include "ui/Settings.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -23,11 +22,10 @@ struct GameBench
     GameBench()
     {
         Settings::UseFolderForTests(settings.path());
-        const QString old = QDir::currentPath();
-        QDir::setCurrent(QStringLiteral(ZK_DATA_DIR));
-        LoadGrammarFile("JLPTGrammar.dat", store);
-        pDlg = std::make_unique<CGameDlg>();
-        QDir::setCurrent(old);
+        LoadGrammarFile(ZK_DATA_DIR "/JLPTGrammar.dat", store);
+        CGameDlg::Links links;
+        links.strPictureFolder = QStringLiteral(ZK_DATA_DIR);
+        pDlg = std::make_unique<CGameDlg>(links);
         if (EntryCount(store) < 10) {
             store.clear();
             for (int i = 0; i < 400; ++i)

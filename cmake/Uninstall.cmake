@@ -1,11 +1,11 @@
 # make uninstall: removes what make install (cmake --install) put into a
 # prefix, as its install manifest lists it, and nothing else.
 #   cmake -DPREFIX=DIR -P cmake/Uninstall.cmake    (DESTDIR from the environment)
-# A file changed since it was installed is kept and named: in an install into
-# ~/.local the data folder is also the learner's folder, where the learner's
-# grammar file and its companions have the names of shipped files. The
-# learner's own files, the settings, the state folder and the font copy are
-# never listed, so they stay (the README says how to remove them).
+# A file changed since it was installed is kept and named. The shipped data
+# has a folder of its own (share/zettelkram/shipped), so an install into
+# ~/.local never lists the learner's grammar file, which lies one folder up;
+# the learner's own files, the settings, the state folder and the font copy
+# are never listed, so they stay (the README says how to remove them).
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/InstallManifest.cmake)
 
@@ -14,8 +14,8 @@ if(NOT PREFIX)
 endif()
 get_filename_component(prefix "${PREFIX}" ABSOLUTE)
 set(destdir "$ENV{DESTDIR}")
-set(data_dir "${destdir}${prefix}/share/zettelkram")
-set(manifest "${data_dir}/install-manifest.txt")
+set(home_dir "${destdir}${prefix}/share/zettelkram")
+set(manifest "${home_dir}/install-manifest.txt")
 if(NOT EXISTS "${manifest}")
   message(FATAL_ERROR "Nothing to uninstall: ${manifest} is not there "
     "(was Zettelkram installed with this PREFIX and DESTDIR?)")
@@ -40,7 +40,7 @@ file(REMOVE "${manifest}")
 
 # The program's own folders go when nothing else is left in them; shared
 # folders (bin, applications, icons, man) stay.
-foreach(dir "${data_dir}" "${destdir}${prefix}/share/doc/zettelkram")
+foreach(dir "${home_dir}/shipped" "${home_dir}" "${destdir}${prefix}/share/doc/zettelkram")
   file(GLOB left LIST_DIRECTORIES true "${dir}/*")
   if(IS_DIRECTORY "${dir}" AND NOT left)
     file(REMOVE_RECURSE "${dir}")

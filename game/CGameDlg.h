@@ -51,7 +51,7 @@ public:
         // the answer in milliseconds (unknown when the question was not timed).
         std::function<void(const GrammarRecord& entry, bool bRight, std::optional<std::int64_t> nMs)>
             fnAnswerJudged;
-        // The folder of the nine pictures; empty for the working folder.
+        // The folder of the nine pictures; empty for the one the data paths name.
         QString strPictureFolder;
     };
 

@@ -10,7 +10,9 @@ old="$build/bin/JLPTGrammar.dat"
 own="$learner/JLPTGrammar.dat"
 [ -f "$old" ] || exit 0
 [ ! -e "$own" ] || exit 0
-! cmp -s "$old" "$build/share/zettelkram/JLPTGrammar.dat" || exit 0
+for shipped in "$build/share/zettelkram/shipped/JLPTGrammar.dat" "$build/share/zettelkram/JLPTGrammar.dat"; do
+  ! cmp -s "$old" "$shipped" || exit 0
+done
 mkdir -p "$learner"
 cp -p "$old" "$own.tmp"
 mv -n "$own.tmp" "$own"

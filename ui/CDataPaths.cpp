@@ -12,13 +12,14 @@
 #include <filesystem>
 
 #ifndef ZK_DATA_FROM_PROGRAM
-#define ZK_DATA_FROM_PROGRAM "../share/zettelkram"
+#define ZK_DATA_FROM_PROGRAM "../share/zettelkram/shipped"
 #endif
 
 namespace {
 
 QString g_strUserFolderForTests;
 QString g_strStateFolderForTests;
+QString g_strNamedPortableFolder;
 
 QString In(const QString& strFolder, const QString& strName)
 {
@@ -32,17 +33,30 @@ bool IsFile(const QString& strPath)
 
 } // namespace
 
-CDataPaths::CDataPaths(const QString& strWorkingFolder, const QString& strProgramFolder,
+CDataPaths::CDataPaths(const QString& strPortableFolder, const QString& strProgramFolder,
                        const QString& strUserFolder)
-    : m_strWorkingFolder(QDir(strWorkingFolder).absolutePath())
-    , m_strProgramFolder(QDir(strProgramFolder).absolutePath())
+    : m_strProgramFolder(QDir(strProgramFolder).absolutePath())
     , m_strUserFolder(QDir(strUserFolder).absolutePath())
 {
+    if (!strPortableFolder.isEmpty())
+        m_strPortableFolder = QDir::cleanPath(QDir(strPortableFolder).absolutePath());
+    else if (IsFile(In(m_strProgramFolder, GrammarFileName())) && !QFileInfo(DataFolder()).isDir())
+        m_strPortableFolder = m_strProgramFolder;
 }
 
 CDataPaths CDataPaths::ForThisProcess()
 {
-    return CDataPaths(QDir::currentPath(), QCoreApplication::applicationDirPath(), UserFolder());
+    return CDataPaths(g_strNamedPortableFolder, QCoreApplication::applicationDirPath(), UserFolder());
+}
+
+void CDataPaths::SetNamedPortableFolder(const QString& strFolder)
+{
+    g_strNamedPortableFolder = strFolder;
+}
+
+QString CDataPaths::NamedPortableFolder()
+{
+    return g_strNamedPortableFolder;
 }
 
 QString CDataPaths::UserFolder()
@@ -95,14 +109,9 @@ QString CDataPaths::DataFolder() const
     return In(m_strProgramFolder, DataFolderFromProgram());
 }
 
-bool CDataPaths::IsPortable() const
-{
-    return IsFile(In(m_strWorkingFolder, GrammarFileName()));
-}
-
 QString CDataPaths::GrammarFile() const
 {
-    return In(IsPortable() ? m_strWorkingFolder : m_strUserFolder, GrammarFileName());
+    return In(IsPortable() ? m_strPortableFolder : m_strUserFolder, GrammarFileName());
 }
 
 QString CDataPaths::ShippedGrammarFile() const
@@ -112,15 +121,21 @@ QString CDataPaths::ShippedGrammarFile() const
 
 QString CDataPaths::ReadOnlyFile(const QString& strName) const
 {
-    const QString strHere = In(m_strWorkingFolder, strName);
-    return IsFile(strHere) ? strHere : In(DataFolder(), strName);
+    if (IsPortable()) {
+        const QString strHere = In(m_strPortableFolder, strName);
+        if (IsFile(strHere))
+            return strHere;
+    }
+    return In(DataFolder(), strName);
 }
 
 QString CDataPaths::PictureFolder() const
 {
-    for (const char* pszName : kGamePictureFiles) {
-        if (IsFile(In(m_strWorkingFolder, QString::fromLatin1(pszName))))
-            return m_strWorkingFolder;
+    if (IsPortable()) {
+        for (const char* pszName : kGamePictureFiles) {
+            if (IsFile(In(m_strPortableFolder, QString::fromLatin1(pszName))))
+                return m_strPortableFolder;
+        }
     }
     return DataFolder();
 }
@@ -143,7 +158,7 @@ QStringList CDataPaths::CompanionFiles(const QString& strName) const
 CDataPaths::CopyResult CDataPaths::CreateLearnerCopy() const
 {
     const QString strTarget = GrammarFile();
-    if (IsPortable() || QFileInfo::exists(strTarget) || QFileInfo(strTarget).isSymLink())
+    if (QFileInfo::exists(strTarget) || QFileInfo(strTarget).isSymLink())
         return CopyResult::NotNeeded;
     QFile shipped(ShippedGrammarFile());
     if (!shipped.open(QIODevice::ReadOnly))
@@ -152,7 +167,7 @@ CDataPaths::CopyResult CDataPaths::CreateLearnerCopy() const
     if (shipped.error() != QFileDevice::NoError)
         return CopyResult::Failed;
 
-    if (!QDir().mkpath(m_strUserFolder))
+    if (!QDir().mkpath(QFileInfo(strTarget).absolutePath()))
         return CopyResult::Failed;
     switch (CreateFileOnce(std::filesystem::path(strTarget.toStdU16String()), {bytes.constData(), static_cast<std::size_t>(bytes.size())})) {
     case CreateFileResult::Created:

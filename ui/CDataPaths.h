@@ -3,24 +3,33 @@
 #include <QString>
 #include <QStringList>
 
-// Where the program finds its files, from three folders: the working folder,
-// the program's own folder and the per-user data folder.
-// - A file in the working folder wins: a portable folder keeps everything
-//   beside the program, as the tests do.
+// Where the program finds its files.
+// - A portable folder keeps everything: the folder named on the command line
+//   (--portable DIR), or the program's own folder when it holds a grammar
+//   file and has no data folder beside it, as a portable install on Windows
+//   keeps it (a build or install tree is never portable). A file that merely
+//   sits in the working folder (the home, when started from a menu) does not
+//   take over.
 // - Otherwise read-only data (pictures, azuki.ttf, the shipped grammar file,
 //   the companion files) comes from the data folder laid out beside the
-//   program (<prefix>/share/zettelkram, found from the program's folder so an
-//   installed tree can be moved).
+//   program (<prefix>/share/zettelkram/shipped, found from the program's
+//   folder).
 // - The grammar file read and written is then the learner's own copy in the
 //   per-user data folder, made once from the shipped file and never replaced.
 class CDataPaths
 {
 public:
-    CDataPaths(const QString& strWorkingFolder, const QString& strProgramFolder,
+    // strPortableFolder is the folder named on the command line, or empty.
+    CDataPaths(const QString& strPortableFolder, const QString& strProgramFolder,
                const QString& strUserFolder);
 
     // The folders of the running process.
     static CDataPaths ForThisProcess();
+
+    // The folder named by --portable, for the rest of the run; empty for
+    // none. Tests name their fixture folders this way.
+    static void SetNamedPortableFolder(const QString& strFolder);
+    static QString NamedPortableFolder();
 
     // The per-user data folder: $XDG_DATA_HOME/zettelkram (by default
     // ~/.local/share/zettelkram), %APPDATA%\Zettelkram on Windows. Tests
@@ -48,8 +57,10 @@ public:
 
     QString DataFolder() const;
 
-    // The working folder holds a grammar file: it is read and written there.
-    bool IsPortable() const;
+    // A portable folder is in use: its grammar file is read and written
+    // there, and its own read-only files win over the data folder's.
+    bool IsPortable() const { return !m_strPortableFolder.isEmpty(); }
+    QString PortableFolder() const { return m_strPortableFolder; }
 
     // The grammar file the program reads and writes, absolute.
     QString GrammarFile() const;
@@ -58,12 +69,12 @@ public:
     // read.
     QString ShippedGrammarFile() const;
 
-    // A read-only file: the working folder's when it has one, else the data
+    // A read-only file: the portable folder's when it has one, else the data
     // folder's (which may be missing too).
     QString ReadOnlyFile(const QString& strName) const;
 
-    // The folder of the game's pictures: the working folder when it holds any
-    // of them, else the data folder.
+    // The folder of the game's pictures: the portable folder when it holds
+    // any of them, else the data folder.
     QString PictureFolder() const;
 
     // The existing files of a companion of the grammar file (meanings.tsv,
@@ -75,14 +86,15 @@ public:
 
     enum class CopyResult
     {
-        NotNeeded,     // portable, or the learner's copy is there already
+        NotNeeded,     // the grammar file in use is there already
         Created,
         NoShippedFile, // nothing to copy from; the load reports the missing file
         Failed,
     };
 
     // Makes the learner's copy of the shipped grammar file when the grammar
-    // file in use is the learner's copy and does not exist yet. The copy is
+    // file in use does not exist yet (a named portable folder gets its copy
+    // the same way; its folder is made when missing). The copy is
     // written as a save writes (CreateFileOnce: under the folder's lock, an
     // unnamed file or the save's fixed temporary name, which the next start
     // removes when a start was cut short) and takes its name without ever
@@ -100,9 +112,9 @@ public:
     QString MissingDataFolderMessage() const;
 
 private:
-    QString m_strWorkingFolder;
     QString m_strProgramFolder;
     QString m_strUserFolder;
+    QString m_strPortableFolder; // empty when none is in use
 };
 
 // The existing files of a companion of the grammar file for the running

@@ -80,7 +80,9 @@ protected:
         ASSERT_TRUE(programDir.isValid() && fontsDir.isValid());
         oldDir = QDir::currentPath();
         oldFonts = CZettelkramApp::FontFolder();
+        // Started from the folder, which is its portable folder too.
         QDir::setCurrent(programDir.path());
+        CDataPaths::SetNamedPortableFolder(programDir.path());
         CZettelkramApp::SetFontFolderForTests(fontsDir.path());
         QFile::copy(BuiltFont(), Here("azuki.ttf"));
         SetMessageBoxes(&boxes);
@@ -95,6 +97,7 @@ protected:
         SetMessageBoxes(nullptr);
         QFontDatabase::removeAllApplicationFonts();
         CZettelkramApp::SetFontFolderForTests(oldFonts);
+        CDataPaths::SetNamedPortableFolder({});
         QDir::setCurrent(oldDir);
     }
 
@@ -115,12 +118,15 @@ TEST_F(AppTest, StartWithoutGrammarFileNamesTheMissingDataFolderAndAnEmptyList)
     // Nothing beside the tests is an installed tree, so no learner's copy can
     // be made: the messages name the data folder that is missing and the
     // file the program looked for, in full.
+    CDataPaths::SetNamedPortableFolder({});
     ASSERT_TRUE(app->InitInstance({QStringLiteral("zettelkram")}));
     const QString strOwn = QDir::toNativeSeparators(CDataPaths::UserFolder() + QStringLiteral("/JLPTGrammar.dat"));
     const QString strMissing = CDataPaths::ForThisProcess().MissingDataFolderMessage();
     ASSERT_FALSE(strMissing.isEmpty());
     EXPECT_TRUE(strMissing.contains(QDir::toNativeSeparators(CDataPaths::ForThisProcess().DataFolder())));
-    EXPECT_EQ(Joined(boxes.texts), Joined(QStringList{strMissing, strOwn + QStringLiteral(" was not found.")}));
+    // The font's box comes first: the missing data folder holds it too.
+    ASSERT_EQ(boxes.texts.size(), 3);
+    EXPECT_EQ(Joined(boxes.texts.mid(1)), Joined(QStringList{strMissing, strOwn + QStringLiteral(" was not found.")}));
     EXPECT_EQ(Rows(), 0);
     EXPECT_TRUE(app->MainFrame()->isVisible());
     EXPECT_FALSE(app->MainFrame()->isMinimized());

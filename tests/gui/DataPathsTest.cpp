@@ -14,23 +14,23 @@
 
 namespace {
 
-// An installed tree (prefix/bin beside prefix/<data folder>), a working folder
-// and a per-user data folder, all throwaway.
+// An installed tree (prefix/bin beside its data folder), a folder that may be
+// named as a portable folder and a per-user data folder, all throwaway.
 class DataPathsTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(root.isValid());
-        for (const QString& strFolder : {Work(), Program(), Data(), User()})
+        for (const QString& strFolder : {Named(), Program(), Data(), User()})
             ASSERT_TRUE(QDir().mkpath(strFolder));
     }
 
-    QString Work() const { return root.filePath(QStringLiteral("work")); }
+    QString Named() const { return root.filePath(QStringLiteral("stick/zettelkram")); }
     QString Program() const { return root.filePath(QStringLiteral("prefix/bin")); }
     QString Data() const { return QDir::cleanPath(Program() + QLatin1Char('/') + CDataPaths::DataFolderFromProgram()); }
     QString User() const { return root.filePath(QStringLiteral("home/zettelkram")); }
-    CDataPaths Paths() const { return CDataPaths(Work(), Program(), User()); }
+    CDataPaths Paths(const QString& strNamed = {}) const { return CDataPaths(strNamed, Program(), User()); }
 
     static void Write(const QString& strPath, const QByteArray& bytes)
     {
@@ -53,48 +53,63 @@ protected:
     QTemporaryDir root;
 };
 
-// Which file wins, for every kind of file, by what the folders hold.
-TEST_F(DataPathsTest, AWorkingFolderFileWinsOverTheInstalledTree)
+// Which file wins, for every kind of file, by what the folders hold. The
+// working folder is never asked: a file that sits where the program was
+// started from does not take over.
+TEST_F(DataPathsTest, APortableFolderWinsOverTheInstalledTree)
 {
     const QString g = CDataPaths::GrammarFileName();
     struct Case
     {
         const char* name;
-        QStringList workFiles;
-        QStringList userFiles;
+        bool bNamed;              // --portable names Named()
+        bool bDataFolder;         // the data folder lies beside the program
+        QStringList namedFiles, programFiles, userFiles;
         QString grammar, font, pictures;
         QStringList meanings;
     };
-    const QString w = Work(), d = Data(), u = User();
+    const QString n = Named(), p = Program(), d = Data(), u = User();
     const Case cases[] = {
-        {"installed, first start", {}, {}, u + "/" + g, d + "/azuki.ttf", d, {d + "/meanings.tsv"}},
-        {"installed, learner has own meanings", {}, {g, "meanings.tsv"}, u + "/" + g, d + "/azuki.ttf", d,
-         {d + "/meanings.tsv", u + "/meanings.tsv"}},
-        {"portable folder", {g, "azuki.ttf", "GameCastle.png", "meanings.tsv"}, {g, "meanings.tsv"},
-         w + "/" + g, w + "/azuki.ttf", w, {w + "/meanings.tsv"}},
-        {"portable grammar file only", {g}, {}, w + "/" + g, d + "/azuki.ttf", d, {d + "/meanings.tsv"}},
-        {"font and one picture beside, no grammar file", {"azuki.ttf", "GameFlag.png"}, {},
-         u + "/" + g, w + "/azuki.ttf", w, {d + "/meanings.tsv"}},
-        {"portable grammar file with own meanings", {g, "meanings.tsv"}, {}, w + "/" + g,
-         d + "/azuki.ttf", d, {w + "/meanings.tsv"}},
+        {"installed, first start", false, true, {}, {}, {}, u + "/" + g, d + "/azuki.ttf", d, {d + "/meanings.tsv"}},
+        {"installed, learner has own meanings", false, true, {}, {}, {g, "meanings.tsv"}, u + "/" + g,
+         d + "/azuki.ttf", d, {d + "/meanings.tsv", u + "/meanings.tsv"}},
+        {"a grammar file beside a build's program, its data folder beside", false, true, {}, {g, "azuki.ttf"}, {},
+         u + "/" + g, d + "/azuki.ttf", d, {d + "/meanings.tsv"}},
+        {"portable program folder", false, false, {}, {g, "azuki.ttf", "GameCastle.png", "meanings.tsv"},
+         {g, "meanings.tsv"}, p + "/" + g, p + "/azuki.ttf", p, {p + "/meanings.tsv"}},
+        {"portable program folder, grammar file only", false, false, {}, {g}, {}, p + "/" + g, d + "/azuki.ttf", d,
+         {}},
+        {"named folder", true, true, {g, "azuki.ttf", "GameFlag.png", "meanings.tsv"}, {}, {g}, n + "/" + g,
+         n + "/azuki.ttf", n, {n + "/meanings.tsv"}},
+        {"named folder, grammar file only, over a portable program folder", true, false, {g}, {g, "azuki.ttf"}, {},
+         n + "/" + g, d + "/azuki.ttf", d, {}},
+        {"named folder still empty", true, true, {}, {}, {g}, n + "/" + g, d + "/azuki.ttf", d,
+         {d + "/meanings.tsv"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // Each case starts from its own empty folders.
-        for (const QString& strFolder : {Work(), Data(), User()}) {
+        for (const QString& strFolder : {Named(), Program(), Data(), User()}) {
             QDir(strFolder).removeRecursively();
             ASSERT_TRUE(QDir().mkpath(strFolder));
         }
-        for (const QString& strName : {g, QStringLiteral("azuki.ttf"), QStringLiteral("meanings.tsv"),
-                                       QStringLiteral("GameCastle.png")})
-            Write(Data() + QLatin1Char('/') + strName, "shipped");
-        for (const QString& strName : c.workFiles)
-            Write(Work() + QLatin1Char('/') + strName, "here");
+        if (c.bDataFolder) {
+            for (const QString& strName : {g, QStringLiteral("azuki.ttf"), QStringLiteral("meanings.tsv"),
+                                           QStringLiteral("GameCastle.png")})
+                Write(Data() + QLatin1Char('/') + strName, "shipped");
+        } else {
+            QDir(Data()).removeRecursively();
+        }
+        for (const QString& strName : c.namedFiles)
+            Write(Named() + QLatin1Char('/') + strName, "named");
+        for (const QString& strName : c.programFiles)
+            Write(Program() + QLatin1Char('/') + strName, "beside");
         for (const QString& strName : c.userFiles)
             Write(User() + QLatin1Char('/') + strName, "own");
 
-        const CDataPaths paths = Paths();
+        const CDataPaths paths = Paths(c.bNamed ? Named() : QString());
         EXPECT_EQ(paths.GrammarFile(), c.grammar);
+        EXPECT_EQ(paths.IsPortable(), c.grammar != u + "/" + g);
         EXPECT_EQ(paths.ShippedGrammarFile(), d + "/" + g);
         EXPECT_EQ(paths.ReadOnlyFile(QStringLiteral("azuki.ttf")), c.font);
         EXPECT_EQ(paths.PictureFolder(), c.pictures);
@@ -126,14 +141,18 @@ TEST_F(DataPathsTest, TheFirstStartCopiesTheShippedFileAndNoStartReplacesTheLear
     EXPECT_EQ(UserFolderEntries(), QStringList{CDataPaths::GrammarFileName()});
 }
 
-TEST_F(DataPathsTest, NoCopyIsMadeInAPortableFolderOrWithoutAShippedFile)
+TEST_F(DataPathsTest, APortableFolderKeepsItsFileAndANamedEmptyOneGetsACopy)
 {
-    Write(Work() + QStringLiteral("/JLPTGrammar.dat"), "portable");
     Write(Paths().ShippedGrammarFile(), "shipped");
-    EXPECT_EQ(Paths().CreateLearnerCopy(), CDataPaths::CopyResult::NotNeeded);
+    QDir(Named()).removeRecursively();
+    // A folder named on the command line and not there yet: made, with a copy.
+    EXPECT_EQ(Paths(Named()).CreateLearnerCopy(), CDataPaths::CopyResult::Created);
+    EXPECT_EQ(Read(Named() + QStringLiteral("/JLPTGrammar.dat")), QByteArray("shipped"));
+    Write(Named() + QStringLiteral("/JLPTGrammar.dat"), "played");
+    EXPECT_EQ(Paths(Named()).CreateLearnerCopy(), CDataPaths::CopyResult::NotNeeded);
+    EXPECT_EQ(Read(Named() + QStringLiteral("/JLPTGrammar.dat")), QByteArray("played"));
     EXPECT_TRUE(UserFolderEntries().isEmpty());
 
-    QFile::remove(Work() + QStringLiteral("/JLPTGrammar.dat"));
     QFile::remove(Paths().ShippedGrammarFile());
     EXPECT_EQ(Paths().CreateLearnerCopy(), CDataPaths::CopyResult::NoShippedFile);
     EXPECT_TRUE(UserFolderEntries().isEmpty());

@@ -5,6 +5,7 @@
 #include "app/WindowWiring.h"
 #include "grammar/GrammarFile.h"
 #include "panel/CMenuDlg.h"
+#include "ui/CDataPaths.h"
 #include "ui/CZettelkramDoc.h"
 #include "ui/MessageBoxes.h"
 #include "view/CGrammarListModel.h"
@@ -115,10 +116,9 @@ protected:
     {
         SetMessageBoxes(&boxes);
         SaveFixturePictures(pictures.path());
-        oldDir = QDir::currentPath();
-        QDir::setCurrent(pictures.path());
-        pDlg = std::make_unique<CGameDlg>();
-        QDir::setCurrent(oldDir);
+        CGameDlg::Links links;
+        links.strPictureFolder = pictures.path();
+        pDlg = std::make_unique<CGameDlg>(links);
         store = MakeStore(6);
         pDlg->m_rules.SetStore(&store);
         pDlg->m_rules.ResetGame();
@@ -156,7 +156,6 @@ protected:
 
     FakeBoxes boxes;
     QTemporaryDir pictures;
-    QString oldDir;
     GrammarStore store;
     std::unique_ptr<CGameDlg> pDlg;
 };
@@ -296,9 +295,9 @@ TEST_F(GameWindowTest, AHighDpiFrameScalesThePicturesByPickingPixels)
 TEST_F(GameWindowTest, MissingPicturesLeaveTheirPlacesEmptyWithoutAMessage)
 {
     QTemporaryDir empty;
-    QDir::setCurrent(empty.path());
-    CGameDlg dlg;
-    QDir::setCurrent(oldDir);
+    CGameDlg::Links links;
+    links.strPictureFolder = empty.path();
+    CGameDlg dlg(links);
     dlg.OnTimer();
     const QImage frame = dlg.Frame();
     EXPECT_EQ(frame.pixel(260, 400), kPlayField);
@@ -431,10 +430,11 @@ TEST(GameEndToEndTest, ALostGameWritesTheRaisedCountsToTheFileAndTheList)
     original.push_back(original.back());
     const std::filesystem::path file = std::filesystem::path(folder.path().toStdString()) / "JLPTGrammar.dat";
     ASSERT_TRUE(SaveGrammarFile(file, original));
-    const QString oldDir = QDir::currentPath();
-    QDir::setCurrent(folder.path());
+    // The folder as a portable one: its pictures for the game.
+    CDataPaths::SetNamedPortableFolder(folder.path());
 
     CZettelkramDoc doc;
+    doc.SetGrammarFile(folder.filePath(QStringLiteral("JLPTGrammar.dat")));
     CZettelkramView view(&doc);
     WindowWiring windows(doc, view);
     windows.OnInitialUpdate();
@@ -486,7 +486,7 @@ TEST(GameEndToEndTest, ALostGameWritesTheRaisedCountsToTheFileAndTheList)
                   QString::number(reread[nPos].nIncorrect));
     }
 
-    QDir::setCurrent(oldDir);
+    CDataPaths::SetNamedPortableFolder({});
     SetMessageBoxes(nullptr);
 }
 

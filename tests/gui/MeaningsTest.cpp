@@ -4,6 +4,7 @@
 #include "game/CGameDlg.h"
 #include "grammar/GrammarFile.h"
 #include "panel/CMenuDlg.h"
+#include "ui/CDataPaths.h"
 #include "ui/CZettelkramDoc.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PlainToolTip.h"
@@ -174,9 +175,8 @@ TEST(CompanionFilesAtStartTest, TheFilesBesideTheGrammarFileAreReadOnceAtStart)
     SetMessageBoxes(&boxes);
     QTemporaryDir programDir;
     QTemporaryDir fontsDir;
-    const QString oldDir = QDir::currentPath();
     const QString oldFonts = CZettelkramApp::FontFolder();
-    QDir::setCurrent(programDir.path());
+    CDataPaths::SetNamedPortableFolder(programDir.path());
     CZettelkramApp::SetFontFolderForTests(fontsDir.path());
     QFile::copy(strFont, programDir.filePath(QStringLiteral("azuki.ttf")));
     GrammarStore store{Entry(1, u"ともなると", 1), Entry(2, u"ともなれば", 1), Entry(3, u"ものの", 2)};
@@ -214,7 +214,7 @@ TEST(CompanionFilesAtStartTest, TheFilesBesideTheGrammarFileAreReadOnceAtStart)
     end();
     QFontDatabase::removeAllApplicationFonts();
     CZettelkramApp::SetFontFolderForTests(oldFonts);
-    QDir::setCurrent(oldDir);
+    CDataPaths::SetNamedPortableFolder({});
     SetMessageBoxes(nullptr);
 }
 

@@ -91,9 +91,10 @@ protected:
 
     void Ship(const QByteArray& bytes) { Write(Data() + "/JLPTGrammar.dat", bytes); }
 
-    Outcome Start(bool bAskAgain = false)
+    // strPortable: the folder named on the command line, if any.
+    Outcome Start(bool bAskAgain = false, const QString& strPortable = {})
     {
-        const CDataPaths paths(Work(), Program(), User());
+        const CDataPaths paths(strPortable, Program(), User());
         return CGrammarUpgrade::AtStartUp(paths, paths.CreateLearnerCopy(), State(), bAskAgain);
     }
 
@@ -212,7 +213,7 @@ TEST_F(UpgradeTest, APortableFolderOrAFileThatIsNoGrammarFileIsLeftAlone)
 {
     Ship(kNew);
     Write(Work() + "/JLPTGrammar.dat", kPlayed);
-    EXPECT_EQ(Start(), Outcome::NothingNew);
+    EXPECT_EQ(Start(false, Work()), Outcome::NothingNew);
     EXPECT_EQ(Read(Work() + "/JLPTGrammar.dat"), kPlayed);
     EXPECT_EQ(QDir(Work()).entryList(QDir::Files | QDir::Hidden), QStringList{"JLPTGrammar.dat"});
     QFile::remove(Work() + "/JLPTGrammar.dat");
@@ -255,8 +256,7 @@ TEST_F(UpgradeTest, AFolderThatTakesNoNewFilesKeepsTheCopyAndTheBaseInTheStateFo
 TEST(UpgradeOptionTest, UpdateGrammarIsAnOptionOfTheProgram)
 {
     QTemporaryDir work;
-    const QString strOld = QDir::currentPath();
-    QDir::setCurrent(work.path());
+    CDataPaths::SetNamedPortableFolder(work.path());
     QFile portable(work.filePath(QStringLiteral("JLPTGrammar.dat")));
     ASSERT_TRUE(portable.open(QIODevice::WriteOnly));
     portable.write(kOld);
@@ -268,7 +268,7 @@ TEST(UpgradeOptionTest, UpdateGrammarIsAnOptionOfTheProgram)
     app->ExitInstance();
     QFontDatabase::removeAllApplicationFonts();
     SetMessageBoxes(nullptr);
-    QDir::setCurrent(strOld);
+    CDataPaths::SetNamedPortableFolder({});
 }
 
 } // namespace

@@ -1,19 +1,22 @@
 #!/bin/sh
 # The installed program, started from a folder that holds none of its files and
 # with a home of its own, finds its data folder and makes the learner's copy of
-# the grammar file; a second install and a new shipped grammar file leave the
-# learner's copy as the learner left it.
+# the grammar file; a second install into the same ~/.local and a new shipped
+# grammar file leave the learner's copy as the learner left it.
 #
 # learners-copy.sh CMAKE BUILD_DIR ROOT BINDIR DATADIR MAKE_GRAMMAR_FILE
 set -eu
 cmake=$1 build=$2 root=$3 bindir=$4 datadir=$5 make_grammar_file=$6
 
-prefix=$root/prefix
+# make install's default prefix, ~/.local, in a home of the test's own: the
+# installed data then lies in the learner's folder, in its own folder.
+home=$root/home
+prefix=$home/.local
 program=$prefix/$bindir/zettelkram
 shipped=$prefix/$datadir/JLPTGrammar.dat
-home=$root/home
 elsewhere=$root/elsewhere
 own=$home/.local/share/zettelkram/JLPTGrammar.dat
+settings="$home/.config/Local AppWizard-Generated Applications/Zettelkram.conf"
 
 fail() {
     echo "FAIL: $*" >&2
@@ -22,6 +25,7 @@ fail() {
 
 rm -rf "$home" "$elsewhere"
 mkdir -p "$home" "$elsewhere"
+"$cmake" --install "$build" --prefix "$prefix" >/dev/null || fail "the install into $prefix failed"
 
 # The program ends by itself once its windows are up. A message at start-up
 # (a file it could not find or copy) would wait for a click that never comes,
@@ -42,8 +46,10 @@ start
 cmp "$shipped" "$own" || fail "the learner's copy differs from the shipped file"
 [ -f "$home/.local/share/fonts/azuki.ttf" ] || fail "the font was not found in the data folder"
 [ -z "$(ls -A "$elsewhere")" ] || fail "the program wrote into its working folder"
-# Beside the copy: only the hidden base, the shipped file it was made from.
-[ "$(ls -A "$(dirname "$own")" | tr '\n' ' ')" = ".JLPTGrammar.base.dat JLPTGrammar.dat " ] || fail "files left beside the learner's copy"
+# Beside the copy: the hidden base (the shipped file it was made from), and
+# what the install put there.
+[ "$(ls -A "$(dirname "$own")" | tr '\n' ' ')" = ".JLPTGrammar.base.dat JLPTGrammar.dat install-manifest.txt shipped " ] \
+    || fail "files left beside the learner's copy: $(ls -A "$(dirname "$own")")"
 cmp "$shipped" "$(dirname "$own")/.JLPTGrammar.base.dat" || fail "the base is not the shipped file"
 
 # The learner plays: counts and entries of their own.
@@ -55,9 +61,12 @@ cp "$own" "$root/played.dat"
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null || fail "the second install failed"
 cmp "$root/played.dat" "$own" || fail "the second install changed the learner's copy"
 
-# A new shipped grammar file (a rebuild or an upgrade), then a start.
+# A new shipped grammar file (a rebuild or an upgrade), whose merge the
+# learner declined before, then a start: no question, and the copy stays.
 printf '\343\201\246\tA newer shipped sentence with \343\201\246.\n' > "$root/newer.tsv"
 "$make_grammar_file" "$shipped" "2:$root/newer.tsv" || fail "cannot write a new shipped file"
+mkdir -p "$(dirname "$settings")"
+printf '[Upgrade]\nDeclinedGrammar=%s\n' "$(sha256sum < "$shipped" | cut -d' ' -f1)" >> "$settings"
 start
 cmp "$root/played.dat" "$own" || fail "a start after an upgrade changed the learner's copy"
 echo "learner's copy made at $own and kept"

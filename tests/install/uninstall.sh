@@ -1,11 +1,12 @@
 #!/bin/sh
 # make uninstall removes what make install put into a prefix and nothing of
 # the learner's. The prefix is make install's default, ~/.local, in a home of
-# the test's own (with a space in its name), so the data folder is also the
-# learner's folder: the grammar file and meanings.tsv the learner changed there
-# stay, as do the learner's other files, the settings, the state folder and
-# the font copy. A file an earlier install put there goes too (the manifest is
-# merged across installs), and a DESTDIR install is uninstalled with DESTDIR.
+# the test's own (with a space in its name), so the installed data lies in the
+# learner's folder (in its own folder, shipped/): an install over the learner's
+# files changes none of them, and the uninstall leaves them, the settings, the
+# state folder and the font copy. A file an earlier install put there goes too
+# (the manifest is merged across installs), and a DESTDIR install is
+# uninstalled with DESTDIR.
 #
 # uninstall.sh CMAKE BUILD_DIR SOURCE_DIR ROOT BINDIR DATADIR MAKE_GRAMMAR_FILE
 set -eu
@@ -13,7 +14,7 @@ cmake=$1 build=$2 source=$3 root=$4 bindir=$5 datadir=$6 make_grammar_file=$7
 
 home="$root/a learner"
 prefix=$home/.local
-manifest=$prefix/$datadir/install-manifest.txt
+manifest=$prefix/$(dirname "$datadir")/install-manifest.txt
 learner=$home/.local/share/zettelkram
 settings="$home/.config/Local AppWizard-Generated Applications/Zettelkram.conf"
 
@@ -74,19 +75,19 @@ learners_files > "$root/learners-before.txt"
 sed 's/^[0-9a-f]*  //' "$root/learners-before.txt" | sort > "$root/learners.txt"
 sed 's/^[0-9a-f]*  //' "$root/manifest.txt" > "$root/installed.txt"
 
+# An install over the played files (a rebuild, a new version) changes none.
+install_into "$prefix"
+learners_files > "$root/learners-reinstalled.txt"
+diff "$root/learners-before.txt" "$root/learners-reinstalled.txt" >&2 \
+    || fail "an install changed the learner's files"
+
 uninstall_from "$prefix"
 learners_files > "$root/learners-after.txt"
 diff "$root/learners-before.txt" "$root/learners-after.txt" >&2 || fail "the uninstall changed the learner's files"
 [ ! -e "$manifest" ] || fail "the manifest is left"
 while IFS= read -r path; do
-    if grep -Fqx "$path" "$root/learners.txt"; then
-        # Where the data folder is the learner's folder, the learner's
-        # grammar file and meanings have the names of installed files.
-        grep -Fq "Kept, changed since it was installed: $path" "$root/uninstall.log" \
-            || fail "the uninstall did not say it kept the learner's $path"
-    else
-        [ ! -e "$path" ] || fail "$path is left after the uninstall"
-    fi
+    ! grep -Fqx "$path" "$root/learners.txt" || fail "the installed $path has the name of a learner's file"
+    [ ! -e "$path" ] || fail "$path is left after the uninstall"
 done < "$root/installed.txt"
 # Nothing but the learner's files is left anywhere in the home.
 find "$home" -type f | sort > "$root/left.txt"
@@ -101,7 +102,7 @@ install_into /opt/zettelkram "$stage"
 grep -Fqx "Exec=\"/opt/zettelkram/$bindir/zettelkram\" %f" \
     "$stage/opt/zettelkram/share/applications/io.github.zettelkram.Zettelkram.desktop" \
     || fail "the staged menu entry does not name the final path"
-grep -q "  /opt/zettelkram/$bindir/zettelkram\$" "$stage/opt/zettelkram/$datadir/install-manifest.txt" \
+grep -q "  /opt/zettelkram/$bindir/zettelkram\$" "$stage/opt/zettelkram/$(dirname "$datadir")/install-manifest.txt" \
     || fail "the staged manifest does not list the final paths"
 uninstall_from /opt/zettelkram "$stage"
 [ -z "$(find "$stage" -type f)" ] || fail "files left under DESTDIR: $(find "$stage" -type f)"
