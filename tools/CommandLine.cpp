@@ -7,6 +7,33 @@
 #include <shellapi.h>
 #endif
 
+#ifndef ZK_DATA_FROM_PROGRAM
+#define ZK_DATA_FROM_PROGRAM "../share/zettelkram/shipped"
+#endif
+
+namespace {
+
+// The folder of the running tool; empty where the system does not say.
+std::filesystem::path ProgramFolder()
+{
+#ifdef _WIN32
+    std::wstring path(32768, L'\0');
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0 || n >= path.size())
+        return {};
+    path.resize(n);
+    return std::filesystem::path(path).parent_path();
+#elif defined(__linux__)
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path() : self.parent_path();
+#else
+    return {};
+#endif
+}
+
+} // namespace
+
 CommandLine::CommandLine(int argc, char** argv)
 {
 #ifdef _WIN32
@@ -29,4 +56,17 @@ std::filesystem::path PathFromText(std::string_view text)
 #endif
     // Elsewhere a file name is the bytes it was given.
     return std::filesystem::path(std::string(text));
+}
+
+std::vector<std::filesystem::path> RenamesFilesFor(const std::filesystem::path& grammarFile)
+{
+    std::vector<std::filesystem::path> files;
+    if (const std::filesystem::path program = ProgramFolder(); !program.empty())
+        files.push_back((program / ZK_DATA_FROM_PROGRAM / "renames.tsv").lexically_normal());
+    std::error_code error;
+    const std::filesystem::path file = std::filesystem::absolute(grammarFile, error);
+    std::filesystem::path beside = ((error ? grammarFile : file).parent_path() / "renames.tsv").lexically_normal();
+    if (files.empty() || files.front() != beside)
+        files.push_back(std::move(beside));
+    return files;
 }

@@ -8,6 +8,13 @@
 // A file name from text of the command line (or a part of it).
 std::filesystem::path PathFromText(std::string_view text);
 
+// The renames.tsv files that carry a grammar file's old words to its
+// entries, in the order they are read: the installed data folder's (found
+// from the tool's own folder, as the program finds it), then the one beside
+// the grammar file (a portable folder, or a data folder checked as such).
+// Missing ones are passed over by the reader.
+std::vector<std::filesystem::path> RenamesFilesFor(const std::filesystem::path& grammarFile);
+
 // A tool's arguments as UTF-8 text and as file names, alike on every system.
 // Windows hands main() its arguments in the ANSI code page, which cannot hold
 // every file name (a Japanese one on a Western system): there they come from

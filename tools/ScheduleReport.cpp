@@ -73,9 +73,8 @@ int RunSchedule(const CommandLine& args)
         return kUnreadable;
     }
     const std::filesystem::path log = reviews ? *reviews : ReviewLogPath(*grammarFile);
-    // Old words of the log reach their entries through the renames shipped
-    // beside the grammar file, when they are there.
-    const Renames renames = ReadRenames({grammarFile->parent_path() / "renames.tsv"});
+    // Old words of the log reach their entries through the shipped renames.
+    const Renames renames = ReadRenames(RenamesFilesFor(*grammarFile));
     Schedule schedule(store, Fsrs());
     const ScheduleReplay replay = schedule.ReplayLog(log, renames);
     if (reviews && replay.status != ReviewLogStatus::Read) {

@@ -13,6 +13,7 @@
 #include "grammar/ShippedHistory.h"
 #include "grammar/Utf8.h"
 #include "study/GameScreen.h"
+#include "study/ReviewLog.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -22,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -42,8 +44,10 @@ constexpr const char* kUsage =
     "number of entries and the count per level, then one warning per problem with its\n"
     "line number. The confusable groups (confusable.tsv), the meanings (meanings.tsv)\n"
     "and the translations (translations.tsv) in the grammar file's folder are checked\n"
-    "too when they are there:\n"
-    "lines the program skips, and words that name no entry of the grammar file.\n"
+    "too when they are there, and so is the review log named after the grammar file\n"
+    "(JLPTGrammar.reviews.tsv), line by line whatever its size:\n"
+    "lines the program skips, and words that name no entry of the grammar file (in\n"
+    "the review log: not even through the shipped renames).\n"
     "A file that is not UTF-16 or holds no entry, text the program never reads, and\n"
     "the journal of a save that was cut short (which the program puts right at its\n"
     "next start) are warnings too. The check only reads.\n"
@@ -306,6 +310,52 @@ struct Summary
     std::vector<std::string> companions; // the names of those checked
 };
 
+// The review log named after the grammar file, when there is one: the lines
+// the schedule skips (malformed, or cut short at the end) and the words that
+// name no entry, not even through the renames. Each unknown word is named
+// once, at its first line, with the number of its answers.
+void CheckReviewLog(const std::filesystem::path& grammarFile, const IsEntryWord& isEntryWord, Checker& checker,
+                    Summary& summary)
+{
+    const std::filesystem::path log = ReviewLogPath(grammarFile);
+    std::error_code error;
+    if (!std::filesystem::exists(log, error))
+        return;
+    const std::string name = PathUtf8(log.filename());
+    summary.companions.push_back(name);
+    const Renames renames = ReadRenames(RenamesFilesFor(grammarFile));
+    struct Unknown
+    {
+        std::size_t nFirstLine = 0;
+        std::size_t nAnswers = 0;
+    };
+    std::vector<std::pair<std::string, Unknown>> unknown; // in order of first line
+    std::unordered_map<std::string, std::size_t> found;   // word -> index in unknown
+    const ReviewLogRead read = ReadReviewLog(log, [&](std::size_t nLine, const ReviewLogLine& line) {
+        const std::optional<std::u16string> word = Utf8ToUtf16(line.word);
+        if (word && (isEntryWord(*word) || renames.FindEntryWord(*word, isEntryWord)))
+            return;
+        auto [it, bNew] = found.try_emplace(std::string(line.word), unknown.size());
+        if (bNew)
+            unknown.push_back({it->first, Unknown{nLine, 0}});
+        ++unknown[it->second].second.nAnswers;
+    });
+    std::vector<Warning> warnings;
+    for (const ReviewLogSkip& skip : read.vecSkipped)
+        warnings.push_back({skip.nLine, skip.strReason, name});
+    for (const auto& [word, u] : unknown)
+        warnings.push_back({u.nFirstLine,
+                            "the word " + word + " names no entry (" + std::to_string(u.nAnswers)
+                                + (u.nAnswers == 1 ? " answer" : " answers") + ", skipped by the schedule)",
+                            name});
+    std::stable_sort(warnings.begin(), warnings.end(),
+                     [](const Warning& a, const Warning& b) { return a.nLine < b.nLine; });
+    if (read.status == ReviewLogStatus::Unreadable)
+        warnings.push_back({0, "the log could not be read to its end", name});
+    for (Warning& warning : warnings)
+        checker.warnings.push_back(std::move(warning));
+}
+
 // Reads the file line by line with the program's own reading rules (the file
 // is never held in memory as a whole) and checks every line, then the
 // companion files against the entry words collected on the way. `dump`, when
@@ -368,6 +418,7 @@ FileError CheckGrammarFile(const std::filesystem::path& path, std::string_view p
         for (CompanionWarning& warning : companion.check(companion.text, isEntryWord))
             checker.warnings.push_back({warning.nLine, std::move(warning.strText), companion.name});
     }
+    CheckReviewLog(path, isEntryWord, checker, summary);
     summary.warnings = std::move(checker.warnings);
     return FileError::None;
 }

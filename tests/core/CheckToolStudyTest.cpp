@@ -142,6 +142,39 @@ TEST_F(CheckToolSchedule, MissingLogMakesEveryEntryNewAndRenamesCarryAnswers)
     EXPECT_EQ(lines[2][3], "new");
 }
 
+// The check without --schedule reads the review log beside the grammar file:
+// the lines the schedule skips and the words that name no entry are warnings
+// with the log's line, and an old word the renames carry to an entry is not.
+TEST_F(CheckToolSchedule, TheReviewLogsSkippedLinesAndUnknownWordsAreWarned)
+{
+    WriteGrammar({"ながらも", "につけ"});
+    std::ofstream(m_dir / "renames.tsv", std::ios::binary) << "古い語\tにつけ\n";
+    std::ofstream(m_dir / "JLPTGrammar.reviews.tsv", std::ios::binary)
+        << "time\tword\tgrade\tms\n"
+           "2025-12-30T10:00:00Z\tながらも\t3\t1200\n"
+           "not an answer\n"
+           "2025-12-30T10:00:05Z\t知らない語\t1\t\n"
+           "2025-12-30T10:00:09Z\t古い語\t3\t\n"
+           "2025-12-30T10:00:12Z\t知らない語\t3\t\n"
+           "2025-12-30T10:00:15Z\tにつけ\t3";
+    Outcome outcome = RunProgram({kTool, m_dir / "JLPTGrammar.dat"}, m_dir);
+    EXPECT_EQ(outcome.code, 1) << outcome.all();
+    const auto has = [&](const std::string& text) { return outcome.out.find(text) != std::string::npos; };
+    EXPECT_TRUE(has("also checked: JLPTGrammar.reviews.tsv\n")) << outcome.out;
+    EXPECT_TRUE(has("warning: JLPTGrammar.reviews.tsv line 3: ")) << outcome.out;
+    EXPECT_TRUE(has("warning: JLPTGrammar.reviews.tsv line 4: the word 知らない語 names no entry (2 answers"))
+        << outcome.out;
+    EXPECT_TRUE(has("warning: JLPTGrammar.reviews.tsv line 7: ")) << outcome.out;
+    EXPECT_FALSE(has("古い語")) << outcome.out;
+    EXPECT_TRUE(has("\n3 warnings\n")) << outcome.out;
+
+    std::ofstream(m_dir / "JLPTGrammar.reviews.tsv", std::ios::binary)
+        << "time\tword\tgrade\tms\n2025-12-30T10:00:09Z\t古い語\t3\t\n";
+    outcome = RunProgram({kTool, m_dir / "JLPTGrammar.dat"}, m_dir);
+    EXPECT_EQ(outcome.code, 0) << outcome.all();
+    EXPECT_TRUE(has("also checked: JLPTGrammar.reviews.tsv\n")) << outcome.out;
+}
+
 // A reviewer reads the game's questions as a learner meets them: each line
 // a question with its right button, the same seed the same questions, and
 // games played on until N questions were asked.
