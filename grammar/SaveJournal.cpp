@@ -153,7 +153,9 @@ SaveJournalPlace JournalPlaceInStateFolder(const fs::path& stateFolder, std::uin
     return {copy, journal};
 }
 
-std::optional<FoundSaveJournal> FindSaveJournal(const fs::path& path, const fs::path& stateFolder)
+// Saves on Windows replace the file whole and key no journal by inode: only
+// one beside the file is looked for there.
+std::optional<FoundSaveJournal> FindSaveJournal(const fs::path& path, [[maybe_unused]] const fs::path& stateFolder)
 {
     std::error_code error;
     const fs::path real = fs::canonical(path, error);

@@ -14,6 +14,36 @@ HANDLE Handle(std::intptr_t handle)
     return reinterpret_cast<HANDLE>(handle);
 }
 
+// Appenders take turns through a lock on one byte far beyond any log's end,
+// which no read or write ever touches: the look at the last byte and the
+// write that follows belong together, and not every system that runs
+// Windows programs (Wine) keeps one handle's appends from running into
+// another's.
+class AppendTurn
+{
+public:
+    explicit AppendTurn(HANDLE file) : m_file(file)
+    {
+        m_at.Offset = 0;
+        m_at.OffsetHigh = 0x7FFFFFFF;
+        m_bHeld = LockFileEx(m_file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &m_at) != 0;
+    }
+    ~AppendTurn()
+    {
+        if (m_bHeld)
+            UnlockFileEx(m_file, 0, 1, 0, &m_at);
+    }
+    AppendTurn(const AppendTurn&) = delete;
+    AppendTurn& operator=(const AppendTurn&) = delete;
+
+    bool Held() const { return m_bHeld; }
+
+private:
+    HANDLE m_file;
+    OVERLAPPED m_at{};
+    bool m_bHeld = false;
+};
+
 } // namespace
 
 bool ReviewLogAppender::Open(const std::filesystem::path& path)
@@ -38,6 +68,9 @@ bool ReviewLogAppender::Open(const std::filesystem::path& path)
 bool ReviewLogAppender::WriteAtEnd(std::string_view line)
 {
     const HANDLE file = Handle(m_handle);
+    const AppendTurn turn(file);
+    if (!turn.Held())
+        return false;
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file, &size))
         return false;
