@@ -54,11 +54,6 @@ void CDataPaths::SetNamedPortableFolder(const QString& strFolder)
     g_strNamedPortableFolder = strFolder;
 }
 
-QString CDataPaths::NamedPortableFolder()
-{
-    return g_strNamedPortableFolder;
-}
-
 QString CDataPaths::UserFolder()
 {
     if (!g_strUserFolderForTests.isEmpty())

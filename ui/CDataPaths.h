@@ -29,7 +29,6 @@ public:
     // The folder named by --portable, for the rest of the run; empty for
     // none. Tests name their fixture folders this way.
     static void SetNamedPortableFolder(const QString& strFolder);
-    static QString NamedPortableFolder();
 
     // The per-user data folder: $XDG_DATA_HOME/zettelkram (by default
     // ~/.local/share/zettelkram), %APPDATA%\Zettelkram on Windows. Tests

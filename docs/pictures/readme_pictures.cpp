@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -102,6 +103,7 @@ bool MakeHistory(const QString& strFolder)
                 << (bRight ? 3 : 1) << '\t' << 2000 + random() % 6000 << '\n';
         }
     }
+    log.flush();
     return log.good() && SaveGrammarFile(file, store);
 }
 
