@@ -219,7 +219,11 @@ TEST_F(InPlaceRewrite, ACrashAtEveryStepIsOldNewOrPutBackAtTheNextLoad)
     // Growing writes a tail first; shrinking cuts the file back.
     const std::pair<const char*, GrammarStore> stores[] = {{"growing", Store(400, 7)}, {"shrinking", Store(200, 7)}};
     for (const LayoutCase& layout : kLayouts) {
-        for (const auto& [size, store] : stores) {
+        // Named copies, not structured bindings: lambdas capture them on
+        // every compiler the project builds with.
+        for (const auto& sized : stores) {
+            const char* const size = sized.first;
+            const GrammarStore& store = sized.second;
             Prepare(layout.layout, old);
             const std::vector<std::string> steps = NamesSeen([&](const auto& seen) {
                 SaveHooks hooks;
@@ -281,7 +285,9 @@ TEST_F(InPlaceRewrite, AFullDiskOrASizeLimitAtAnyWriteLeavesTheOldFile)
         ASSERT_EQ(writes, (std::vector<std::string>{"backup: write", "journal: write", "tail write", "overwrite"}))
             << layout.what;
         for (const std::string& write : writes) {
-            for (const auto& [error, failure] : errors) {
+            for (const auto& errorCase : errors) {
+                const auto error = errorCase.first;
+                const auto failure = errorCase.second;
                 const std::string what = std::string(layout.what) + ", " + write + " fails with " + std::to_string(error);
                 Prepare(layout.layout, old);
                 SaveHooks hooks;
@@ -342,7 +348,9 @@ TEST_F(InPlaceRewrite, ASizeLimitBelowTheFileOrItsNewSizeLeavesTheOldFile)
         {"between the old and the new size", static_cast<rlim_t>(oldSize + 100)},
     };
     for (const LayoutCase& layout : kLayouts) {
-        for (const auto& [what, limit] : limits) {
+        for (const auto& limited : limits) {
+            const char* const what = limited.first;
+            const rlim_t limit = limited.second;
             Prepare(layout.layout, old);
             const int result = AsUser([&] {
                 std::signal(SIGXFSZ, SIG_DFL);

@@ -554,7 +554,10 @@ TEST_F(SafeSave, ANewFileIsMadeWholeOrNotAtAllAndNeverReplacesOne)
     // With /proc the unnamed file takes the name at once.
     const std::pair<const char*, bool> rows[] = {
         {"temp written", false}, {"replaced", false}, {"temp written", true}, {"temp named", true}, {"replaced", true}};
-    for (const auto& [step, bNoProc] : rows) {
+    for (const auto& row : rows) {
+        // Named copies: the lambdas below capture them.
+        const char* const step = row.first;
+        const bool bNoProc = row.second;
         const std::string what = std::string(step) + (bNoProc ? " without /proc" : "");
         const int result = InChild(false, [&] {
             SaveHooks hooks;
