@@ -61,12 +61,12 @@ def main():
     lines = set()
     for commit in commits:
         for level, name in LEVEL_FILES.items():
-            spec = f"{commit}:{folder}/{name}"
+            blob = f"{commit}:{folder}/{name}"
             # The file may not exist yet at that commit.
-            if subprocess.run(["git", "-C", str(repo), "cat-file", "-e", spec],
+            if subprocess.run(["git", "-C", str(repo), "cat-file", "-e", blob],
                               capture_output=True).returncode != 0:
                 continue
-            lines.update(entries(git(repo, "show", spec).decode("utf-8"), level))
+            lines.update(entries(git(repo, "show", blob).decode("utf-8"), level))
     for level, name in LEVEL_FILES.items():
         current = HERE / name
         if current.exists():
