@@ -18,12 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-#ifdef _WIN32
-const fs::path kTool = fs::path(ZK_TOOLS_DIR) / "zettelkram-check.exe";
-#else
-const fs::path kTool = fs::path(ZK_TOOLS_DIR) / "zettelkram-check";
-#endif
-
 // A grammar file of one entry per history and the log of their answers.
 class CheckToolSchedule : public ::testing::Test
 {
@@ -58,7 +52,7 @@ protected:
     // The printout's lines, each split at TAB, the header first.
     std::vector<std::vector<std::string>> Schedule(const std::string& at)
     {
-        const Outcome outcome = RunProgram({kTool, "--schedule", "--at", at, m_dir / "JLPTGrammar.dat"}, m_dir);
+        const Outcome outcome = RunProgram({CheckToolPath(), "--schedule", "--at", at, m_dir / "JLPTGrammar.dat"}, m_dir);
         EXPECT_EQ(outcome.code, 0) << outcome.all();
         std::vector<std::vector<std::string>> lines;
         std::size_t from = 0;
@@ -157,7 +151,7 @@ TEST_F(CheckToolSchedule, TheReviewLogsSkippedLinesAndUnknownWordsAreWarned)
            "2025-12-30T10:00:09Z\t古い語\t3\t\n"
            "2025-12-30T10:00:12Z\t知らない語\t3\t\n"
            "2025-12-30T10:00:15Z\tにつけ\t3";
-    Outcome outcome = RunProgram({kTool, m_dir / "JLPTGrammar.dat"}, m_dir);
+    Outcome outcome = RunProgram({CheckToolPath(), m_dir / "JLPTGrammar.dat"}, m_dir);
     EXPECT_EQ(outcome.code, 1) << outcome.all();
     const auto has = [&](const std::string& text) { return outcome.out.find(text) != std::string::npos; };
     EXPECT_TRUE(has("also checked: JLPTGrammar.reviews.tsv\n")) << outcome.out;
@@ -170,7 +164,7 @@ TEST_F(CheckToolSchedule, TheReviewLogsSkippedLinesAndUnknownWordsAreWarned)
 
     std::ofstream(m_dir / "JLPTGrammar.reviews.tsv", std::ios::binary)
         << "time\tword\tgrade\tms\n2025-12-30T10:00:09Z\t古い語\t3\t\n";
-    outcome = RunProgram({kTool, m_dir / "JLPTGrammar.dat"}, m_dir);
+    outcome = RunProgram({CheckToolPath(), m_dir / "JLPTGrammar.dat"}, m_dir);
     EXPECT_EQ(outcome.code, 0) << outcome.all();
     EXPECT_TRUE(has("also checked: JLPTGrammar.reviews.tsv\n")) << outcome.out;
 }
@@ -183,7 +177,7 @@ TEST_F(CheckToolSchedule, QuestionsAreTheGamesOwnAndRepeatWithTheSeed)
     const std::vector<std::string> words{"につけ", "ものの", "ばかりに", "わけだ", "とする,とする"};
     WriteGrammar(words);
     const auto run = [&](std::vector<fs::path> extra) {
-        std::vector<fs::path> command{kTool, "--questions"};
+        std::vector<fs::path> command{CheckToolPath(), "--questions"};
         command.insert(command.end(), extra.begin(), extra.end());
         command.push_back(m_dir / "JLPTGrammar.dat");
         return RunProgram(command, m_dir);

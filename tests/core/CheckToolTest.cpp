@@ -14,36 +14,13 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <unistd.h>
 #endif
 
 namespace fs = std::filesystem;
 
 namespace {
-
-#ifdef _WIN32
-const fs::path kTool = fs::path(ZK_TOOLS_DIR) / "zettelkram-check.exe";
-#else
-const fs::path kTool = fs::path(ZK_TOOLS_DIR) / "zettelkram-check";
-#endif
-
-std::string ProcessId()
-{
-#ifdef _WIN32
-    return std::to_string(GetCurrentProcessId());
-#else
-    return std::to_string(::getpid());
-#endif
-}
-
-void WriteAll(const fs::path& path, std::string_view bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 std::string Utf8(const fs::path& path)
 {
@@ -72,7 +49,7 @@ protected:
 
     Outcome RunCheck(std::vector<fs::path> args)
     {
-        args.insert(args.begin(), kTool);
+        args.insert(args.begin(), CheckToolPath());
         return RunProgram(args, m_dir);
     }
 
@@ -325,7 +302,7 @@ TEST_F(CheckTool, AFifoIsRefusedAtOnce)
 {
     const fs::path fifo = m_dir / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const Outcome refused = RunProgram({"timeout", "10", kTool, fifo}, m_dir);
+    const Outcome refused = RunProgram({"timeout", "10", CheckToolPath(), fifo}, m_dir);
     EXPECT_EQ(refused.code, 2);
     EXPECT_NE(refused.err.find("was denied."), std::string::npos) << refused.all();
 }

@@ -14,35 +14,9 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
-
 namespace fs = std::filesystem;
 
 namespace {
-
-#ifdef _WIN32
-const fs::path kTool = fs::path(ZK_TOOLS_DIR) / "zettelkram-check.exe";
-#else
-const fs::path kTool = fs::path(ZK_TOOLS_DIR) / "zettelkram-check";
-#endif
-
-std::string ProcessId()
-{
-#ifdef _WIN32
-    return std::to_string(GetCurrentProcessId());
-#else
-    return std::to_string(::getpid());
-#endif
-}
-
-void WriteAll(const fs::path& path, std::string_view bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // A grammar file of these entries, numbered 1...n, as the program saves it.
 void WriteGrammar(const fs::path& path, GrammarStore entries)
@@ -76,7 +50,7 @@ protected:
 
     Outcome Run(std::vector<fs::path> args)
     {
-        args.insert(args.begin(), {kTool, "--merge-preview"});
+        args.insert(args.begin(), {CheckToolPath(), "--merge-preview"});
         return RunProgram(args, m_dir);
     }
 

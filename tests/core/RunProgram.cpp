@@ -21,6 +21,30 @@ std::string ReadAll(const fs::path& path)
     return s.str();
 }
 
+void WriteAll(const fs::path& path, std::string_view bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+const fs::path& CheckToolPath()
+{
+#ifdef _WIN32
+    static const fs::path tool = fs::path(ZK_TOOLS_DIR) / "zettelkram-check.exe";
+#else
+    static const fs::path tool = fs::path(ZK_TOOLS_DIR) / "zettelkram-check";
+#endif
+    return tool;
+}
+
+std::string ProcessId()
+{
+#ifdef _WIN32
+    return std::to_string(GetCurrentProcessId());
+#else
+    return std::to_string(::getpid());
+#endif
+}
+
 Outcome RunProgram(const std::vector<fs::path>& command, const fs::path& folder)
 {
     const fs::path outFile = folder / "zk-tool-out";

@@ -5,11 +5,21 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The file's bytes; the stream is closed on return, as Windows removes no
 // open file.
 std::string ReadAll(const std::filesystem::path& path);
+
+// Writes `bytes` as the whole file, as they stand.
+void WriteAll(const std::filesystem::path& path, std::string_view bytes);
+
+// The built zettelkram-check, for the tests that run it.
+const std::filesystem::path& CheckToolPath();
+
+// The test process's id, to keep the folders of test runs side by side apart.
+std::string ProcessId();
 
 struct Outcome
 {

@@ -54,11 +54,6 @@ std::string RunId()
     return id;
 }
 
-void WriteAll(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 void MakeReadOnly(const fs::path& path)
 {
     // On Windows this sets the read-only attribute.
