@@ -123,21 +123,23 @@ bool CZettelkramApp::InitInstance(const QStringList& arguments)
         CDataPaths::SetNamedPortableFolder(parser.value(portable));
 
     std::srand(static_cast<unsigned>(std::time(nullptr)));
-    InstallFont();
-    PrepareGrammarFile(parser.isSet(updateGrammar));
+    // Where every file is, asked once for the start.
+    const CDataPaths paths = CDataPaths::ForThisProcess();
+    InstallFont(paths);
+    PrepareGrammarFile(paths, parser.isSet(updateGrammar));
     m_recentFiles.Load();
-    CreateMainWindow();
+    CreateMainWindow(paths.GrammarFile());
     // The confusable groups and the meanings, shipped and the learner's own,
     // read once; a file that is missing or malformed gives none.
-    const auto companions = [](const QString& strName) {
-        std::vector<std::filesystem::path> paths;
-        for (const QString& strPath : CompanionFiles(strName))
-            paths.emplace_back(strPath.toStdU16String());
-        return paths;
+    const auto companions = [&paths](const QString& strName) {
+        std::vector<std::filesystem::path> files;
+        for (const QString& strPath : paths.CompanionFiles(strName))
+            files.emplace_back(strPath.toStdU16String());
+        return files;
     };
     m_pDoc->SetCompanions(ReadConfusableGroups(companions(QStringLiteral("confusable.tsv"))),
                           ReadMeanings(companions(QStringLiteral("meanings.tsv"))));
-    m_pDoc->SetTranslations(ReadTranslations(companions(QStringLiteral("translations.tsv"))));
+    m_pDoc->SetTranslationFiles(companions(QStringLiteral("translations.tsv")));
 
     // A document named on the command line opens as an empty document; one
     // that cannot be opened is reported and a new document takes its place,
@@ -172,13 +174,13 @@ void CZettelkramApp::ExitInstance()
     m_pDoc.reset();
 }
 
-void CZettelkramApp::CreateMainWindow()
+void CZettelkramApp::CreateMainWindow(const QString& strGrammarFile)
 {
     ExitInstance();
     m_pDoc = std::make_unique<CZettelkramDoc>();
     m_pMainFrame = std::make_unique<CMainFrame>();
     m_pView = new CZettelkramView(m_pDoc.get(), m_pMainFrame.get());
-    m_pDoc->SetGrammarFile(CDataPaths::ForThisProcess().GrammarFile());
+    m_pDoc->SetGrammarFile(strGrammarFile);
     // Which grammar file is in use, where the learner looks for it first.
     m_pMainFrame->PaneLabel(CMainFrame::kPaneNumber)
         ->setToolTip(QStringLiteral("Grammar file in use: ") + QDir::toNativeSeparators(m_pDoc->GrammarFile()));
@@ -217,26 +219,26 @@ void CZettelkramApp::SetFontFolderForTests(const QString& strFolder)
     g_strFontFolderForTests = strFolder;
 }
 
-void CZettelkramApp::InstallFont()
+void CZettelkramApp::InstallFont(const CDataPaths& paths)
 {
-    const QString strSource = CDataPaths::ForThisProcess().ReadOnlyFile(CFontInstaller::FileName());
+    const QString strSource = paths.ReadOnlyFile(CFontInstaller::FileName());
     const CFontInstaller::Result result = m_font.Install(strSource, CFontInstaller::PathIn(FontFolder()));
     if (result != CFontInstaller::Result::Registered)
         MessageBoxes().AppMessage(nullptr, CFontInstaller::MessageFor(result));
 }
 
-void CZettelkramApp::PrepareGrammarFile(bool bAskAgain)
+void CZettelkramApp::PrepareGrammarFile(const CDataPaths& paths, bool bAskAgain)
 {
     // A missing shipped file needs no message of its own: the load names the
     // learner's file it could not find. A missing data folder is named, as
     // that is what to put right.
-    const CDataPaths paths = CDataPaths::ForThisProcess();
     const CDataPaths::CopyResult copy = paths.CreateLearnerCopy();
-    if (copy == CDataPaths::CopyResult::Failed)
+    if (copy == CDataPaths::CopyResult::Failed) {
         MessageBoxes().AppMessage(nullptr, paths.CopyFailedMessage());
-    else if (const QString strMissing = paths.MissingDataFolderMessage();
-             copy == CDataPaths::CopyResult::NoShippedFile && !strMissing.isEmpty())
-        MessageBoxes().AppMessage(nullptr, strMissing);
+    } else if (copy == CDataPaths::CopyResult::NoShippedFile) {
+        if (const QString strMissing = paths.MissingDataFolderMessage(); !strMissing.isEmpty())
+            MessageBoxes().AppMessage(nullptr, strMissing);
+    }
     CGrammarUpgrade::AtStartUp(paths, copy, CDataPaths::StateFolder(), bAskAgain);
 }
 

@@ -2,6 +2,7 @@
 
 #include "CFontInstaller.h"
 #include "CRecentFileList.h"
+#include "ui/CDataPaths.h"
 
 #include <QApplication>
 
@@ -42,13 +43,14 @@ public:
     // and the loop is to run on.
     bool MayQuit();
 
-    void InstallFont();
+    // The display face from `paths`' font file.
+    void InstallFont(const CDataPaths& paths = CDataPaths::ForThisProcess());
     void RemoveFont();
 
     // Makes the learner's copy of the shipped grammar file at the first start
     // of an installed program (says so when it cannot), and later offers it
     // a newer shipped file; `bAskAgain` also when the learner said no to it.
-    void PrepareGrammarFile(bool bAskAgain = false);
+    void PrepareGrammarFile(const CDataPaths& paths, bool bAskAgain = false);
 
     // The About box, modal, owned by the active window.
     static void OnAppAbout();
@@ -79,7 +81,7 @@ public:
     void SetAskFileName(AskFileName fnAsk);
 
 private:
-    void CreateMainWindow();
+    void CreateMainWindow(const QString& strGrammarFile);
     void RenewDocument();
     void UpdateRecentFileMenu();
     bool SaveDocumentAs(const QString& strPath);

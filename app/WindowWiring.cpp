@@ -40,6 +40,11 @@ CGameDlg* WindowWiring::Game() const
     return m_pGame;
 }
 
+CProgressDlg* WindowWiring::Progress() const
+{
+    return m_pProgress;
+}
+
 QWidget* WindowWiring::MainWindow() const
 {
     QWidget* pWindow = m_view.window();
@@ -61,7 +66,7 @@ void WindowWiring::LinkView()
                      [this](int nIndex, const GrammarRecord& row) {
                          if (m_pPanel)
                              m_pPanel->ShowGrammar(nIndex);
-                         if (auto* pFrame = qobject_cast<CMainFrame*>(m_view.window())) {
+                         if (CMainFrame* pFrame = Frame()) {
                              pFrame->SetPaneText(CMainFrame::kPaneNumber,
                                                  QString::fromStdU16String(FormatGrammarHeading(row)));
                              pFrame->SetPaneText(CMainFrame::kPaneExample,
@@ -70,7 +75,7 @@ void WindowWiring::LinkView()
                      });
     // While saves fail, the status bar says so in place of "Ready".
     QObject::connect(&m_doc, &CZettelkramDoc::SaveFailing, &m_view, [this](const QString& strCause) {
-        if (auto* pFrame = qobject_cast<CMainFrame*>(m_view.window()))
+        if (CMainFrame* pFrame = Frame())
             pFrame->ShowSaveFailure(strCause);
     });
     // A store read anew is listed again, and an open game, which would ask for

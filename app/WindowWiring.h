@@ -53,6 +53,7 @@ public:
     // Null until first made.
     CMenuDlg* Panel() const;
     CGameDlg* Game() const;
+    CProgressDlg* Progress() const;
 
 private:
     QWidget* MainWindow() const;

@@ -1,7 +1,7 @@
 #include "CProgressDlg.h"
 
-#include "ui/CDataPaths.h"
 #include "ui/CZettelkramDoc.h"
+#include "ui/FilePath.h"
 #include "ui/Settings.h"
 
 #include <QBoxLayout>
@@ -22,11 +22,6 @@ namespace {
 
 constexpr CProgressChart::Kind kKinds[] = {CProgressChart::Kind::AnswersPerDay, CProgressChart::Kind::Kept,
                                            CProgressChart::Kind::DueAhead, CProgressChart::Kind::PatternsByState};
-
-std::filesystem::path FilePath(const QString& strPath)
-{
-    return std::filesystem::path(strPath.toStdU16String());
-}
 
 // The calendar of CStudyRecord::LocalDay, whose days are Julian days.
 std::chrono::year_month_day JulianDate(long long nDay)
@@ -127,13 +122,9 @@ void CProgressDlg::Refresh()
     }
     CStudyRecord& study = m_links.pDoc->Study();
     const Schedule& schedule = study.GetSchedule();
-    // The renames the schedule follows, read once.
-    if (!m_renames)
-        m_renames = ReadRenames(
-            {FilePath(CDataPaths::ForThisProcess().ReadOnlyFile(QStringLiteral("renames.tsv")))});
     const ProgressCalendar calendar{m_links.fnNow ? m_links.fnNow() : CStudyRecord::Now(), &CStudyRecord::LocalDay,
                                     &JulianDate};
-    const ProgressSources sources{m_links.pDoc->Store(), schedule, *m_renames,
+    const ProgressSources sources{m_links.pDoc->Store(), schedule, study.GetRenames(),
                                   m_links.fnLevelFilter ? m_links.fnLevelFilter() : kLevelBoth, calendar};
     auto pFigures = std::make_unique<ProgressFigures>(ProgressFigures::Read(FilePath(study.LogFile()), sources));
     m_pFigures.swap(pFigures);

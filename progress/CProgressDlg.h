@@ -76,6 +76,5 @@ private:
     QTableWidget* m_pMissed = nullptr;
     QPushButton* m_pCopy = nullptr;
     std::unique_ptr<ProgressFigures> m_pFigures;
-    std::optional<Renames> m_renames;
     bool m_bStale = true;
 };

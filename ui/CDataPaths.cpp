@@ -194,8 +194,3 @@ QString CDataPaths::MissingDataFolderMessage() const
                           "from it. Installing Zettelkram again brings the folder back.")
         .arg(QDir::toNativeSeparators(DataFolder()), QDir::toNativeSeparators(GrammarFile()));
 }
-
-QStringList CompanionFiles(const QString& strName)
-{
-    return CDataPaths::ForThisProcess().CompanionFiles(strName);
-}

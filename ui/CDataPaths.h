@@ -59,7 +59,6 @@ public:
     // A portable folder is in use: its grammar file is read and written
     // there, and its own read-only files win over the data folder's.
     bool IsPortable() const { return !m_strPortableFolder.isEmpty(); }
-    QString PortableFolder() const { return m_strPortableFolder; }
 
     // The grammar file the program reads and writes, absolute.
     QString GrammarFile() const;
@@ -115,7 +114,3 @@ private:
     QString m_strUserFolder;
     QString m_strPortableFolder; // empty when none is in use
 };
-
-// The existing files of a companion of the grammar file for the running
-// process, shipped first (see CDataPaths::CompanionFiles).
-QStringList CompanionFiles(const QString& strName);

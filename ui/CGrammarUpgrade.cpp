@@ -1,6 +1,7 @@
 #include "CGrammarUpgrade.h"
 
 #include "CDataPaths.h"
+#include "FilePath.h"
 #include "MessageBoxes.h"
 #include "Settings.h"
 #include "grammar/GrammarFile.h"
@@ -21,11 +22,6 @@
 #include <string_view>
 
 namespace {
-
-std::filesystem::path FilePath(const QString& strPath)
-{
-    return std::filesystem::path(strPath.toStdU16String());
-}
 
 QString PathText(const std::filesystem::path& path)
 {

@@ -1,6 +1,7 @@
 #include "CStudyRecord.h"
 
 #include "CDataPaths.h"
+#include "FilePath.h"
 #include "MessageBoxes.h"
 #include "Settings.h"
 
@@ -10,15 +11,6 @@
 #include <QFileInfo>
 
 #include <filesystem>
-
-namespace {
-
-std::filesystem::path FilePath(const QString& strPath)
-{
-    return std::filesystem::path(strPath.toStdU16String());
-}
-
-} // namespace
 
 CStudyRecord::CStudyRecord(const GrammarStore& store, QObject* parent)
     : QObject(parent)
@@ -60,12 +52,7 @@ void CStudyRecord::LogAnswer(const GrammarRecord& entry, bool bRight, std::optio
             m_pSchedule->Apply(nEntry, now, grade);
     }
     if (!m_appender.IsOpen() && !m_appender.Open(FilePath(LogFile()))) {
-        if (!m_bToldLogFailure) {
-            m_bToldLogFailure = true;
-            MessageBoxes().AppMessage(nullptr, QDir::toNativeSeparators(LogFile())
-                                                   + QStringLiteral(" cannot be written: your answers of this run "
-                                                                    "are not kept for the review schedule."));
-        }
+        TellLogFailure();
         return;
     }
     // A word a log line cannot hold (a TAB in a learner's own entry) is left
@@ -73,12 +60,19 @@ void CStudyRecord::LogAnswer(const GrammarRecord& entry, bool bRight, std::optio
     const ReviewLogAppend result = m_appender.Append(now, entry.strGrammar, grade, nMs);
     if (result == ReviewLogAppend::Written) {
         m_bWritten = true;
-    } else if (result == ReviewLogAppend::Failed && !m_bToldLogFailure) {
-        m_bToldLogFailure = true;
-        MessageBoxes().AppMessage(nullptr, QDir::toNativeSeparators(LogFile())
-                                               + QStringLiteral(" cannot be written: your answers of this run "
-                                                                "are not kept for the review schedule."));
+    } else if (result == ReviewLogAppend::Failed) {
+        TellLogFailure();
     }
+}
+
+void CStudyRecord::TellLogFailure()
+{
+    if (m_bToldLogFailure)
+        return;
+    m_bToldLogFailure = true;
+    MessageBoxes().AppMessage(nullptr, QDir::toNativeSeparators(LogFile())
+                                           + QStringLiteral(" cannot be written: your answers of this run "
+                                                            "are not kept for the review schedule."));
 }
 
 void CStudyRecord::Sync()
@@ -96,14 +90,19 @@ void CStudyRecord::Forget()
 const Schedule& CStudyRecord::GetSchedule()
 {
     if (!m_pSchedule) {
-        if (!m_renames) {
-            const QString strRenames = CDataPaths::ForThisProcess().ReadOnlyFile(QStringLiteral("renames.tsv"));
-            m_renames = ReadRenames({FilePath(strRenames)});
-        }
         m_pSchedule = std::make_unique<Schedule>(m_store, Fsrs(Retention()));
-        m_pSchedule->ReplayLog(FilePath(LogFile()), *m_renames);
+        m_pSchedule->ReplayLog(FilePath(LogFile()), GetRenames());
     }
     return *m_pSchedule;
+}
+
+const Renames& CStudyRecord::GetRenames()
+{
+    if (!m_renames) {
+        const QString strRenames = CDataPaths::ForThisProcess().ReadOnlyFile(QStringLiteral("renames.tsv"));
+        m_renames = ReadRenames({FilePath(strRenames)});
+    }
+    return *m_renames;
 }
 
 double CStudyRecord::Retention()

@@ -44,6 +44,8 @@ public:
 
     // The schedule of the store's entries, replayed from the log on first use.
     const Schedule& GetSchedule();
+    // The shipped renames the schedule follows, read once when first needed.
+    const Renames& GetRenames();
 
     // The settings "Retention" (a whole percent) and "NewPerDay".
     static double Retention();
@@ -64,6 +66,9 @@ signals:
     void AnswersChanged();
 
 private:
+    // Once per run: the log cannot be opened or written.
+    void TellLogFailure();
+
     const GrammarStore& m_store;
     QString m_strGrammarFile;
     ReviewLogAppender m_appender;

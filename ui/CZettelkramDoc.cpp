@@ -1,6 +1,7 @@
 #include "CZettelkramDoc.h"
 
 #include "CDataPaths.h"
+#include "FilePath.h"
 #include "MessageBoxes.h"
 #include "grammar/GrammarFile.h"
 
@@ -27,11 +28,6 @@ FileError Cause(const QString& strPath, bool bWrite)
     return FileError::Generic;
 }
 
-std::filesystem::path FilePath(const QString& strPath)
-{
-    return std::filesystem::path(strPath.toStdU16String());
-}
-
 QString PathText(const std::filesystem::path& path)
 {
     return QString::fromStdU16String(path.u16string());
@@ -49,6 +45,19 @@ void CZettelkramDoc::SetCompanions(ConfusableGroups confusable, Meanings meaning
 {
     m_confusable = std::move(confusable);
     m_meanings = std::move(meanings);
+}
+
+const Translations& CZettelkramDoc::GetTranslations() const
+{
+    if (!m_translations)
+        m_translations = ReadTranslations(m_vecTranslationFiles);
+    return *m_translations;
+}
+
+void CZettelkramDoc::SetTranslationFiles(std::vector<std::filesystem::path> vecFiles)
+{
+    m_vecTranslationFiles = std::move(vecFiles);
+    m_translations.reset();
 }
 
 void CZettelkramDoc::SetGrammarFile(const QString& strPath)

@@ -11,6 +11,10 @@
 #include <QSet>
 #include <QString>
 
+#include <filesystem>
+#include <optional>
+#include <vector>
+
 struct SaveRecovery;
 
 // The document: owns the grammar store for the whole run, the grammar file it
@@ -27,8 +31,11 @@ public:
     const ConfusableGroups& Confusable() const { return m_confusable; }
     const Meanings& GetMeanings() const { return m_meanings; }
     void SetCompanions(ConfusableGroups confusable, Meanings meanings);
-    // The translations of the shipped example sentences.
-    const Translations& GetTranslations() const { return m_translations; }
+    // The translations of the example sentences, read from the files named
+    // (shipped first, then the learner's own) the first time they are asked
+    // for: only tool tips show them, so start-up reads none.
+    const Translations& GetTranslations() const;
+    void SetTranslationFiles(std::vector<std::filesystem::path> vecFiles);
     void SetTranslations(Translations translations) { m_translations = std::move(translations); }
 
     // The grammar file read and written, absolute; the document commands of
@@ -57,7 +64,6 @@ public:
     // go, before a reload replaces the store or the program ends: one more
     // save is tried, and when that fails too a box asks the learner.
     bool MayDropUnsavedCounts();
-    bool HasUnsavedCounts() const { return m_bUnsaved; }
 
     // Path of the document file; empty for a new document.
     const QString& PathName() const { return m_strPathName; }
@@ -87,7 +93,8 @@ private:
     GrammarStore m_vecGrammar;
     ConfusableGroups m_confusable;
     Meanings m_meanings;
-    Translations m_translations;
+    mutable std::optional<Translations> m_translations;
+    std::vector<std::filesystem::path> m_vecTranslationFiles;
     QString m_strGrammarFile = QStringLiteral("JLPTGrammar.dat");
     CStudyRecord m_study{m_vecGrammar};
     QString m_strPathName;

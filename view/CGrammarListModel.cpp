@@ -153,8 +153,8 @@ QVariant CGrammarListModel::Meaning(const QModelIndex& index, int role) const
     const std::u16string* pMeaning = m_pMeanings ? m_pMeanings->Find(pRecord->strGrammar) : nullptr;
     // The example cell adds the sentence's translation, while the entry's
     // example is the very sentence translated.
-    const std::u16string* pTranslation = m_pTranslations && index.column() == kExample
-        ? m_pTranslations->Find(pRecord->strGrammar, pRecord->strExample)
+    const std::u16string* pTranslation = m_fnTranslations && index.column() == kExample
+        ? m_fnTranslations().Find(pRecord->strGrammar, pRecord->strExample)
         : nullptr;
     QStringList lines;
     if (pMeaning)

@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 
+#include <functional>
 #include <vector>
 
 class Meanings;
@@ -40,8 +41,12 @@ public:
     // word and example cells; null for none.
     void SetMeanings(const Meanings* pMeanings) { m_pMeanings = pMeanings; }
     // The translations shown after the meaning in the example cell's tooltip
-    // and accessible description; null for none.
-    void SetTranslations(const Translations* pTranslations) { m_pTranslations = pTranslations; }
+    // and accessible description, asked for when a tool tip needs them;
+    // empty for none.
+    void SetTranslations(std::function<const Translations&()> fnTranslations)
+    {
+        m_fnTranslations = std::move(fnTranslations);
+    }
 
     using Sort = ListSort;
     // The sort a click on a column's heading gives after `current`: the
@@ -79,7 +84,7 @@ private:
 
     const GrammarStore* m_pStore;
     const Meanings* m_pMeanings = nullptr;
-    const Translations* m_pTranslations = nullptr;
+    std::function<const Translations&()> m_fnTranslations;
     std::vector<unsigned> m_vecRows;
     // The row of each store position when the rows are sorted (-1: not
     // listed); empty in store order, where the rows are ascending.

@@ -13,7 +13,7 @@ CZettelkramView::CZettelkramView(CZettelkramDoc* pDoc, QWidget* parent)
 {
     setObjectName(QStringLiteral("GrammarList"));
     m_pModel->SetMeanings(&pDoc->GetMeanings());
-    m_pModel->SetTranslations(&pDoc->GetTranslations());
+    m_pModel->SetTranslations([pDoc]() -> const Translations& { return pDoc->GetTranslations(); });
     setModel(m_pModel);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);

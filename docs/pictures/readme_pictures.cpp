@@ -16,8 +16,9 @@
 #include "grammar/GrammarFile.h"
 #include "panel/CMenuDlg.h"
 #include "progress/CProgressDlg.h"
-#include "study/UtcTime.h"
+#include "study/ReviewLog.h"
 #include "ui/CDataPaths.h"
+#include "ui/FilePath.h"
 #include "ui/MessageBoxes.h"
 #include "ui/Settings.h"
 
@@ -54,11 +55,6 @@ private:
     }
 };
 
-std::filesystem::path FilePath(const QString& strPath)
-{
-    return std::filesystem::path(strPath.toStdU16String());
-}
-
 // The shipped files, copied into the portable folder the pictures are made in.
 bool CopyShippedData(const QString& strTo)
 {
@@ -84,8 +80,8 @@ bool MakeHistory(const QString& strFolder)
         return false;
 
     std::mt19937 random(20261216);
-    std::ofstream log(FilePath(QDir(strFolder).filePath(QStringLiteral("JLPTGrammar.reviews.tsv"))));
-    log << "time\tword\tgrade\tms\n";
+    std::ofstream log(ReviewLogPath(file), std::ios::binary);
+    log << kReviewLogHeader << '\n';
     using namespace std::chrono;
     const sys_seconds now = floor<seconds>(system_clock::now());
     constexpr int kDays = 60;
@@ -98,9 +94,9 @@ bool MakeHistory(const QString& strFolder)
             const bool bRight = static_cast<int>(random() % 100) < 62 + (kDays - nDay) / 2;
             if (!bRight && store[nEntry].nIncorrect < 99)
                 ++store[nEntry].nIncorrect;
-            log << FormatUtcTime(start + seconds(n * 20)) << '\t'
-                << QString::fromStdU16String(store[nEntry].strGrammar).toStdString() << '\t'
-                << (bRight ? 3 : 1) << '\t' << 2000 + random() % 6000 << '\n';
+            log << FormatReviewLogLine(start + seconds(n * 20), store[nEntry].strGrammar,
+                                       bRight ? FsrsGrade::Good : FsrsGrade::Again, 2000 + random() % 6000)
+                       .value_or(std::string());
         }
     }
     log.flush();
@@ -181,12 +177,7 @@ int main(int argc, char** argv)
 
     app.Windows()->OnProgress();
     app.processEvents();
-    CProgressDlg* pProgress = nullptr;
-    for (QWidget* pWindow : QApplication::topLevelWidgets()) {
-        if (auto* pDlg = qobject_cast<CProgressDlg*>(pWindow); pDlg && pDlg->isVisible())
-            pProgress = pDlg;
-    }
-    if (pProgress) {
+    if (CProgressDlg* pProgress = app.Windows()->Progress()) {
         app.processEvents();
         bSaved = Save(pProgress->grab().toImage(), QDir(strOut).filePath(QStringLiteral("progress.png"))) && bSaved;
     } else {

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+#include <filesystem>
+
+// The file name the core's file functions take, from Qt's text of it: UTF-16
+// on every system, so that no name is lost to a narrow code page.
+inline std::filesystem::path FilePath(const QString& strPath)
+{
+    return std::filesystem::path(strPath.toStdU16String());
+}
