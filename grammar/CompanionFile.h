@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 // The readable UTF-8 files that ship beside the grammar file (confusable
 // groups, meanings, translations) and that learners extend for their own
@@ -36,19 +37,29 @@ CompanionRead ReadCompanionFileWithin(const std::filesystem::path& path);
 // the size limit or cannot be read.
 std::optional<std::string> ReadCompanionFile(const std::filesystem::path& path);
 
+// The files in turn, each whole file's text handed to T::AddText (where T
+// says so, a later file's line replaces an earlier one's); a file that
+// ReadCompanionFile does not give is passed over.
+template <typename T>
+T ReadCompanionFiles(const std::vector<std::filesystem::path>& vecPaths)
+{
+    T companions;
+    for (const std::filesystem::path& path : vecPaths) {
+        if (const std::optional<std::string> text = ReadCompanionFile(path))
+            companions.AddText(*text);
+    }
+    return companions;
+}
+
 // The line's warning for the check tool when a line is skipped for its length.
 std::string CompanionLongLineWarning();
 
 // The file's warning for the check tool when it is skipped for its size.
 std::string CompanionLargeFileWarning();
 
-// Calls fn(nLine, line) for every line that holds data: a leading byte-order
-// mark is dropped; a line ends at "\n", "\r\n" or a lone "\r" (an old Mac
-// editor's line end); blank lines (nothing but blanks and TABs) and lines
-// starting with '#' are passed over, and so are lines over
-// kCompanionLineLimit bytes, for which tooLong(nLine) is called instead.
-// nLine counts every line of the text from 1; `line` is still UTF-8.
-// Where the line at the start of `text` ends: its first "\r" or "\n".
+// Where the line at the start of `text` ends: its first "\r" or "\n". A
+// plain loop: find_first_of, which asks the set of two about every byte,
+// read the shipped files a third slower.
 inline std::size_t CompanionLineEnd(std::string_view text)
 {
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -58,6 +69,12 @@ inline std::size_t CompanionLineEnd(std::string_view text)
     return std::string_view::npos;
 }
 
+// Calls fn(nLine, line) for every line that holds data: a leading byte-order
+// mark is dropped; a line ends at "\n", "\r\n" or a lone "\r" (an old Mac
+// editor's line end); blank lines (nothing but blanks and TABs) and lines
+// starting with '#' are passed over, and so are lines over
+// kCompanionLineLimit bytes, for which tooLong(nLine) is called instead.
+// nLine counts every line of the text from 1; `line` is still UTF-8.
 template <typename Fn, typename TooLong>
 void ForEachCompanionLine(std::string_view text, Fn&& fn, TooLong&& tooLong)
 {

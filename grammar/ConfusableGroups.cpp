@@ -72,10 +72,5 @@ std::vector<std::u16string> ConfusableLineWords(std::string_view line)
 
 ConfusableGroups ReadConfusableGroups(const std::vector<std::filesystem::path>& vecPaths)
 {
-    ConfusableGroups groups;
-    for (const std::filesystem::path& path : vecPaths) {
-        if (const std::optional<std::string> text = ReadCompanionFile(path))
-            groups.AddText(*text);
-    }
-    return groups;
+    return ReadCompanionFiles<ConfusableGroups>(vecPaths);
 }

@@ -393,14 +393,7 @@ public:
         return JournalFiles(folder, tempLeaf, std::move(place), std::move(dir));
     }
 
-    JournalFiles(JournalFiles&& other) noexcept
-        : m_ownDir(std::move(other.m_ownDir))
-        , m_folder(other.m_folder)
-        , m_strCopy(std::move(other.m_strCopy))
-        , m_strJournal(std::move(other.m_strJournal))
-        , m_place(std::move(other.m_place))
-    {
-    }
+    JournalFiles(JournalFiles&&) noexcept = default;
 
     const SaveJournalPlace& Place() const { return m_place; }
     bool InStateFolder() const { return m_ownDir.Get() >= 0; }

@@ -43,10 +43,5 @@ std::optional<MeaningLine> ParseMeaningLine(std::string_view line)
 
 Meanings ReadMeanings(const std::vector<std::filesystem::path>& vecPaths)
 {
-    Meanings meanings;
-    for (const std::filesystem::path& path : vecPaths) {
-        if (const std::optional<std::string> text = ReadCompanionFile(path))
-            meanings.AddText(*text);
-    }
-    return meanings;
+    return ReadCompanionFiles<Meanings>(vecPaths);
 }

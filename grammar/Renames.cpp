@@ -50,10 +50,5 @@ std::optional<RenameLine> ParseRenameLine(std::string_view line)
 
 Renames ReadRenames(const std::vector<std::filesystem::path>& vecPaths)
 {
-    Renames renames;
-    for (const std::filesystem::path& path : vecPaths) {
-        if (const std::optional<std::string> text = ReadCompanionFile(path))
-            renames.AddText(*text);
-    }
-    return renames;
+    return ReadCompanionFiles<Renames>(vecPaths);
 }

@@ -1,11 +1,11 @@
 #include "SaveJournal.h"
 
+#include "CompanionFile.h"
+
 #include <bit>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #ifndef _WIN32
@@ -174,9 +174,10 @@ std::optional<FoundSaveJournal> FindSaveJournal(const fs::path& path, [[maybe_un
 #endif
     if (!place)
         return std::nullopt;
-    std::ifstream in(place->journal, std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return FoundSaveJournal{*place, ParseSaveJournal(text)};
+    // Read as a companion file is: only a regular file of bounded size, so
+    // that nothing under the journal's name holds the reader.
+    const std::optional<std::string> text = ReadCompanionFile(place->journal);
+    return FoundSaveJournal{*place, ParseSaveJournal(text.value_or(std::string()))};
 }
 
 fs::path StateFolderFromEnvironment()

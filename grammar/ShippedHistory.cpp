@@ -70,8 +70,5 @@ std::optional<HistoryLine> ParseHistoryLine(std::string_view line)
 
 ShippedHistory ReadShippedHistory(const std::filesystem::path& path)
 {
-    ShippedHistory history;
-    if (const std::optional<std::string> text = ReadCompanionFile(path))
-        history.AddText(*text);
-    return history;
+    return ReadCompanionFiles<ShippedHistory>({path});
 }

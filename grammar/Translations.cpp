@@ -53,10 +53,5 @@ std::optional<TranslationLine> ParseTranslationLine(std::string_view line)
 
 Translations ReadTranslations(const std::vector<std::filesystem::path>& vecPaths)
 {
-    Translations translations;
-    for (const std::filesystem::path& path : vecPaths) {
-        if (const std::optional<std::string> text = ReadCompanionFile(path))
-            translations.AddText(*text);
-    }
-    return translations;
+    return ReadCompanionFiles<Translations>(vecPaths);
 }

@@ -19,10 +19,14 @@ void AppendUtf8(std::string& out, char32_t cp)
     }
 }
 
-std::optional<std::u16string> Utf8ToUtf16(std::string_view text)
+namespace {
+
+// Calls fn(cp) for every code point of `text`, in order; false at the first
+// byte that breaks UTF-8 (overlong forms, surrogates and values past
+// U+10FFFF break it too).
+template <typename Fn>
+bool DecodeUtf8(std::string_view text, Fn&& fn)
 {
-    std::u16string out;
-    out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
         const auto b0 = static_cast<unsigned char>(text[i]);
         int extra = 0;
@@ -37,18 +41,31 @@ std::optional<std::u16string> Utf8ToUtf16(std::string_view text)
         } else if ((b0 & 0xF8) == 0xF0) {
             extra = 3, cp = b0 & 0x07, min = 0x10000;
         } else {
-            return std::nullopt;
+            return false;
         }
         if (text.size() - i <= static_cast<std::size_t>(extra))
-            return std::nullopt;
+            return false;
         for (int k = 1; k <= extra; ++k) {
             const auto b = static_cast<unsigned char>(text[i + k]);
             if ((b & 0xC0) != 0x80)
-                return std::nullopt;
+                return false;
             cp = (cp << 6) | (b & 0x3F);
         }
         if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return std::nullopt;
+            return false;
+        fn(cp);
+        i += 1 + extra;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<std::u16string> Utf8ToUtf16(std::string_view text)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    const bool bValid = DecodeUtf8(text, [&out](char32_t cp) {
         if (cp >= 0x10000) {
             cp -= 0x10000;
             out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
@@ -56,9 +73,15 @@ std::optional<std::u16string> Utf8ToUtf16(std::string_view text)
         } else {
             out.push_back(static_cast<char16_t>(cp));
         }
-        i += 1 + extra;
-    }
+    });
+    if (!bValid)
+        return std::nullopt;
     return out;
+}
+
+bool IsUtf8(std::string_view text)
+{
+    return DecodeUtf8(text, [](char32_t) {});
 }
 
 std::string Utf16ToUtf8(std::u16string_view text, std::string_view (*lone)(char16_t, char (&)[8]))

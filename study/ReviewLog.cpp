@@ -9,41 +9,6 @@
 
 namespace {
 
-// Whether `text` is valid UTF-8 by the same rules as Utf8ToUtf16, without
-// making the UTF-16 copy for every line of a large log.
-bool IsUtf8(std::string_view text)
-{
-    for (std::size_t i = 0; i < text.size();) {
-        const auto b0 = static_cast<unsigned char>(text[i]);
-        int extra = 0;
-        char32_t cp = 0, min = 0;
-        if (b0 < 0x80) {
-            ++i;
-            continue;
-        }
-        if ((b0 & 0xE0) == 0xC0)
-            extra = 1, cp = b0 & 0x1F, min = 0x80;
-        else if ((b0 & 0xF0) == 0xE0)
-            extra = 2, cp = b0 & 0x0F, min = 0x800;
-        else if ((b0 & 0xF8) == 0xF0)
-            extra = 3, cp = b0 & 0x07, min = 0x10000;
-        else
-            return false;
-        if (text.size() - i <= static_cast<std::size_t>(extra))
-            return false;
-        for (int k = 1; k <= extra; ++k) {
-            const auto b = static_cast<unsigned char>(text[i + k]);
-            if ((b & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (b & 0x3F);
-        }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += 1 + extra;
-    }
-    return true;
-}
-
 std::optional<std::int64_t> ParseMs(std::string_view text)
 {
     if (text.empty() || text.size() > 19)
