@@ -121,8 +121,25 @@ void BM_ProgressRefresh(benchmark::State& state)
 }
 BENCHMARK(BM_ProgressRefresh)->Unit(benchmark::kMillisecond);
 
+// A repaint of the answers chart over the span of days given (a resize, a
+// window dragged over it), its figures read already.
+void BM_ProgressPaintAnswers(benchmark::State& state)
+{
+    ProgressBench& bench = Bench();
+    CProgressDlg dlg(CProgressDlg::Links{&bench.doc, {}, {}});
+    dlg.SetSpanDays(static_cast<int>(state.range(0)));
+    dlg.show();
+    QCoreApplication::processEvents();
+    CProgressChart* pChart = dlg.Chart(CProgressChart::Kind::AnswersPerDay);
+    for (auto _ : state)
+        pChart->repaint();
+}
+BENCHMARK(BM_ProgressPaintAnswers)->Arg(30)->Arg(365)->Unit(benchmark::kMicrosecond);
+
 const bool kRatios = AddRatio("BM_ProgressOpen", "BM_ProgressReplayLog",
                               "progress window first opening / log replay (goal: open < 100 ms)")
-    && AddRatio("BM_ProgressRefresh", "BM_ProgressReplayLog", "progress window refresh / log replay");
+    && AddRatio("BM_ProgressRefresh", "BM_ProgressReplayLog", "progress window refresh / log replay")
+    && AddRatio("BM_ProgressPaintAnswers/365", "BM_ProgressPaintAnswers/30",
+                "answers chart repaint, a year / 30 days");
 
 } // namespace

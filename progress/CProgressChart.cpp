@@ -127,18 +127,21 @@ int CProgressChart::ItemCount() const
     return 0;
 }
 
-QRectF CProgressChart::ItemSlot(int nItem) const
+QRectF CProgressChart::Frame::Slot(int nItem) const
 {
-    const int n = ItemCount();
-    if (nItem < 0 || nItem >= n)
+    if (nItem < 0 || nItem >= nItems)
         return {};
-    const QRectF plot = Layout().plot;
-    if (m_kind == Kind::PatternsByState) {
-        const qreal dRow = plot.height() / n;
+    if (bRows) {
+        const qreal dRow = plot.height() / nItems;
         return QRectF(plot.left(), plot.top() + nItem * dRow, plot.width(), dRow);
     }
-    const qreal dSlot = plot.width() / n;
+    const qreal dSlot = plot.width() / nItems;
     return QRectF(plot.left() + nItem * dSlot, plot.top(), dSlot, plot.height());
+}
+
+QRectF CProgressChart::ItemSlot(int nItem) const
+{
+    return Layout().Slot(nItem);
 }
 
 QSize CProgressChart::sizeHint() const
@@ -267,12 +270,14 @@ CProgressChart::Frame CProgressChart::Layout() const
         dTop += h;
     dTop += h * 0.6;
     Frame frame;
+    frame.nItems = ItemCount();
+    frame.bRows = m_kind == Kind::PatternsByState;
     const double dMax = m_pFigures ? AxisTop() : 0;
     const qreal dBottom = height() - dMargin - 2 * h - h * 0.3;
     const QString strDateSample = QStringLiteral("May 30");
     if (m_kind == Kind::PatternsByState) {
         qreal dLabels = 0;
-        for (int i = 0; i < ItemCount(); ++i)
+        for (int i = 0; i < frame.nItems; ++i)
             dLabels = std::max(dLabels, fm.horizontalAdvance(ItemLabel(i)));
         const qreal dLeft = dMargin + dLabels + h / 2;
         const qreal dRight = width() - dMargin - fm.horizontalAdvance(QStringLiteral("0000")) / 2;
@@ -457,14 +462,14 @@ void CProgressChart::DrawItemAxis(QPainter& painter, const Frame& frame) const
     const QFontMetricsF fm(font());
     const qreal h = fm.height();
     const QRectF& plot = frame.plot;
-    const int n = ItemCount();
+    const int n = frame.nItems;
     painter.setPen(QPen(kTextColour, 1));
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.drawLine(QPointF(plot.left(), plot.top()), QPointF(plot.left(), plot.bottom()));
     painter.drawLine(QPointF(plot.left(), plot.bottom()), QPointF(plot.right(), plot.bottom()));
     if (m_kind == Kind::PatternsByState) {
         for (int i = 0; i < n; ++i) {
-            const QRectF slot = ItemSlot(i);
+            const QRectF slot = frame.Slot(i);
             const QString text = ItemLabel(i);
             painter.drawText(QPointF(plot.left() - h / 2 - fm.horizontalAdvance(text),
                                      slot.center().y() - fm.height() / 2 + fm.ascent()),
@@ -489,7 +494,7 @@ void CProgressChart::DrawItemAxis(QPainter& painter, const Frame& frame) const
     }
     for (int k = 0; k < n; k += nStep) {
         const int i = m_kind == Kind::DueAhead ? k : n - 1 - k;
-        const qreal x = ItemSlot(i).center().x();
+        const qreal x = frame.Slot(i).center().x();
         const QString text = ItemLabel(i);
         painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + h * 0.25));
         painter.drawText(QPointF(x - fm.horizontalAdvance(text) / 2, plot.bottom() + h * 0.3 + fm.ascent()), text);
@@ -517,7 +522,7 @@ void CProgressChart::DrawAnswers(QPainter& painter, const Frame& frame) const
     const QRectF& plot = frame.plot;
     painter.setRenderHint(QPainter::Antialiasing, false);
     for (int i = 0; i < static_cast<int>(vecDays.size()); ++i) {
-        const QRectF slot = ItemSlot(i);
+        const QRectF slot = frame.Slot(i);
         const qreal yRight = plot.bottom() - plot.height() * vecDays[i].nRight / frame.dTop;
         const qreal yAll = plot.bottom() - plot.height() * (vecDays[i].nRight + vecDays[i].nWrong) / frame.dTop;
         if (vecDays[i].nRight > 0)
@@ -549,7 +554,7 @@ void CProgressChart::DrawKept(QPainter& painter, const Frame& frame) const
             bPrevious = false;
             continue;
         }
-        const QPointF point(ItemSlot(i).center().x(),
+        const QPointF point(frame.Slot(i).center().x(),
                             plot.bottom() - plot.height() * vecWeeks[i].nRight / vecWeeks[i].nAnswers);
         painter.setPen(line);
         if (bPrevious)
@@ -570,7 +575,7 @@ void CProgressChart::DrawDue(QPainter& painter, const Frame& frame) const
     painter.setRenderHint(QPainter::Antialiasing, false);
     for (int i = 0; i < static_cast<int>(vecDue.size()); ++i) {
         if (vecDue[i] > 0)
-            painter.fillRect(BarIn(ItemSlot(i), plot.bottom(), plot.bottom() - plot.height() * vecDue[i] / frame.dTop),
+            painter.fillRect(BarIn(frame.Slot(i), plot.bottom(), plot.bottom() - plot.height() * vecDue[i] / frame.dTop),
                              RightColour());
     }
 }
@@ -583,7 +588,7 @@ void CProgressChart::DrawLevels(QPainter& painter, const Frame& frame) const
     const std::vector<LevelStates>& vecLevels = m_pFigures->Levels();
     painter.setRenderHint(QPainter::Antialiasing, false);
     for (int i = 0; i < static_cast<int>(vecLevels.size()); ++i) {
-        const QRectF slot = ItemSlot(i);
+        const QRectF slot = frame.Slot(i);
         const qreal dBar = std::min(slot.height() * 0.6, h * 2);
         const qreal yTop = slot.center().y() - dBar / 2;
         const int counts[] = {vecLevels[i].nNew, vecLevels[i].nYoung, vecLevels[i].nMature};

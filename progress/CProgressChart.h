@@ -58,11 +58,17 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The chart's layout, worked out once per paint.
     struct Frame
     {
         QRectF plot;  // the area inside the axes
         double dTop = 1; // the value at the plot's top (right end for horizontal bars)
         double dStep = 1; // between ticks
+        int nItems = 0;   // days, weeks or levels
+        bool bRows = false; // items are rows (levels), not columns
+
+        // Item nItem's share of the plot; empty outside the items.
+        QRectF Slot(int nItem) const;
     };
 
     Frame Layout() const;
