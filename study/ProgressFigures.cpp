@@ -13,14 +13,6 @@ using namespace std::chrono;
 
 namespace {
 
-constexpr std::uint32_t kNoEntry = 0xFFFFFFFFu;
-
-struct WordHash
-{
-    using is_transparent = void;
-    std::size_t operator()(std::string_view word) const { return std::hash<std::string_view>{}(word); }
-};
-
 // A share as a whole percent that says 100 only when all were right and 0
 // only when none was: "100% right" after a miss would tell the learner wrong.
 int Percent(long long nPart, long long nWhole)
@@ -140,27 +132,9 @@ void ProgressFigures::ReadAnswers(const std::function<ReviewLogRead(const Review
                                   const ProgressSources& sources)
 {
     const Schedule& schedule = sources.schedule;
-    // Each word of the log looked up once, through the renames as the
-    // schedule takes it.
-    std::unordered_map<std::string, std::uint32_t, WordHash, std::equal_to<>> mapWords;
-    const auto isEntryWord = [&](std::u16string_view word) { return schedule.FindEntry(word) != schedule.size(); };
-    const auto entryOf = [&](std::string_view word) {
-        auto it = mapWords.find(word);
-        if (it == mapWords.end()) {
-            std::uint32_t nEntry = kNoEntry;
-            if (const std::optional<std::u16string> strWord = Utf8ToUtf16(word)) {
-                std::size_t nFound = schedule.FindEntry(*strWord);
-                if (nFound == schedule.size()) {
-                    const std::u16string* current = sources.renames.FindEntryWord(*strWord, isEntryWord);
-                    nFound = current ? schedule.FindEntry(*current) : schedule.size();
-                }
-                if (nFound < schedule.size())
-                    nEntry = static_cast<std::uint32_t>(schedule.WordEntry(nFound));
-            }
-            it = mapWords.emplace(std::string(word), nEntry).first;
-        }
-        return it->second;
-    };
+    // Each word of the log found as the schedule finds it, through the
+    // renames.
+    LogWordEntries entries(schedule, sources.renames);
 
     // Answers older than a year and a day (whatever the zone) are passed
     // over before their word is looked up: the schedule holds all the
@@ -172,8 +146,8 @@ void ProgressFigures::ReadAnswers(const std::function<ReviewLogRead(const Review
     const ReviewLogRead logRead = read([&](std::size_t, const ReviewLogLine& line) {
         if (line.time < oldest)
             return;
-        const std::uint32_t nEntry = entryOf(line.word);
-        if (nEntry == kNoEntry || !m_vecWordInPool[nEntry])
+        const std::optional<std::size_t> nEntry = entries.Find(line.word);
+        if (!nEntry || !m_vecWordInPool[*nEntry])
             return;
         const long long nDay = localDay(line.time);
         if (nDay < nFirstDay || nDay > m_nToday)

@@ -16,14 +16,6 @@ struct LoggedAnswer
     std::chrono::sys_seconds time;
 };
 
-constexpr std::uint32_t kNoEntry = 0xFFFFFFFFu;
-
-struct OtherWordHash
-{
-    using is_transparent = void;
-    std::size_t operator()(std::string_view word) const { return std::hash<std::string_view>{}(word); }
-};
-
 } // namespace
 
 Schedule::Schedule(const GrammarStore& store, const Fsrs& fsrs) : m_fsrs(fsrs)
@@ -112,34 +104,15 @@ ScheduleReplay Schedule::Replay(const std::function<ReviewLogRead(const ReviewLo
     std::vector<bool> vecOutOfOrder(size(), false);
     bool bOutOfOrder = false;
     std::size_t nLastLine = 0;
-    // Words the file lacks, each looked up in the renames once.
-    std::unordered_map<std::string, std::uint32_t, OtherWordHash, std::equal_to<>> mapOtherWords;
-    const auto isEntryWord = [this](std::u16string_view word) { return FindEntry(word) != size(); };
-    // The entry a log word names, and whether through the renames.
-    const auto entryOf = [&](std::string_view word, bool& bRenamed) -> std::uint32_t {
-        const std::size_t nEntry = FindUtf8(word);
-        bRenamed = nEntry == size();
-        if (!bRenamed)
-            return static_cast<std::uint32_t>(nEntry);
-        auto it = mapOtherWords.find(word);
-        if (it == mapOtherWords.end()) {
-            std::uint32_t nRenamed = kNoEntry;
-            if (const std::optional<std::u16string> strWord = Utf8ToUtf16(word)) {
-                if (const std::u16string* current = renames.FindEntryWord(*strWord, isEntryWord))
-                    nRenamed = static_cast<std::uint32_t>(FindEntry(*current));
-            }
-            it = mapOtherWords.emplace(std::string(word), nRenamed).first;
-        }
-        return it->second;
-    };
-
+    LogWordEntries entries(*this, renames);
     ReviewLogRead logRead = read([&](std::size_t nLine, const ReviewLogLine& line) {
         bool bRenamed = false;
-        const std::uint32_t nEntry = entryOf(line.word, bRenamed);
-        if (nEntry == kNoEntry) {
+        const std::optional<std::size_t> found = entries.Find(line.word, &bRenamed);
+        if (!found) {
             replay.vecUnknown.push_back({nLine, std::string(line.word)});
             return;
         }
+        const std::size_t nEntry = *found;
         replay.nRenamed += bRenamed;
         ++replay.nAnswers;
         nLastLine = nLine;
@@ -166,10 +139,9 @@ ScheduleReplay Schedule::Replay(const std::function<ReviewLogRead(const ReviewLo
     read([&](std::size_t nLine, const ReviewLogLine& line) {
         if (nLine > nLastLine)
             return;
-        bool bRenamed = false;
-        const std::uint32_t nEntry = entryOf(line.word, bRenamed);
-        if (nEntry != kNoEntry && vecOutOfOrder[nEntry])
-            vecAnswers.push_back({nEntry, line.grade, line.time});
+        const std::optional<std::size_t> nEntry = entries.Find(line.word);
+        if (nEntry && vecOutOfOrder[*nEntry])
+            vecAnswers.push_back({static_cast<std::uint32_t>(*nEntry), line.grade, line.time});
     });
     // Each entry's answers together, in time order, equal times in file order.
     std::stable_sort(vecAnswers.begin(), vecAnswers.end(), [](const LoggedAnswer& a, const LoggedAnswer& b) {
@@ -184,4 +156,29 @@ ScheduleReplay Schedule::Replay(const std::function<ReviewLogRead(const ReviewLo
         m_vecCards[a.nEntry] = m_fsrs.Next(m_vecCards[a.nEntry], a.time, a.grade);
     }
     return replay;
+}
+
+std::optional<std::size_t> LogWordEntries::Find(std::string_view word, bool* pRenamed)
+{
+    const std::size_t nNone = m_schedule.size();
+    std::size_t nEntry = m_schedule.FindUtf8(word);
+    const bool bRenamed = nEntry == nNone;
+    if (bRenamed) {
+        auto it = m_mapOtherWords.find(word);
+        if (it == m_mapOtherWords.end()) {
+            std::size_t nCurrent = nNone;
+            if (const std::optional<std::u16string> strWord = Utf8ToUtf16(word)) {
+                const auto isEntryWord = [this](std::u16string_view w) { return m_schedule.FindEntry(w) != m_schedule.size(); };
+                if (const std::u16string* current = m_renames.FindEntryWord(*strWord, isEntryWord))
+                    nCurrent = m_schedule.FindEntry(*current);
+            }
+            it = m_mapOtherWords.emplace(std::string(word), nCurrent).first;
+        }
+        nEntry = it->second;
+    }
+    if (pRenamed)
+        *pRenamed = bRenamed;
+    if (nEntry == nNone)
+        return std::nullopt;
+    return nEntry;
 }

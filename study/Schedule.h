@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class Renames;
@@ -77,13 +78,14 @@ public:
 
     // The first entry whose word is `strWord`; size() when none is.
     std::size_t FindEntry(std::u16string_view strWord) const;
+    // The same for the word's UTF-8 text, as a log line holds it.
+    std::size_t FindUtf8(std::string_view word) const;
 
     const Fsrs& Scheduler() const { return m_fsrs; }
 
 private:
     ScheduleReplay Replay(const std::function<ReviewLogRead(const ReviewLogVisitor&)>& read,
                           const Renames& renames);
-    std::size_t FindUtf8(std::string_view word) const;
 
     std::string_view WordText(std::size_t nEntry) const
     {
@@ -102,4 +104,29 @@ private:
     std::string m_strWordText;
     std::vector<std::uint32_t> m_vecWordStart;
     std::vector<std::uint32_t> m_vecSlots;
+};
+
+// The entries the words of a review log name: a word of the file names its
+// first entry, any other word the entry of the current word the renames
+// carry it to. Words the file lacks are looked up in the renames once each.
+class LogWordEntries
+{
+public:
+    LogWordEntries(const Schedule& schedule, const Renames& renames) : m_schedule(schedule), m_renames(renames) {}
+
+    // The first entry of the word, or nullopt when it names none; *pRenamed
+    // says whether the renames carried it there.
+    std::optional<std::size_t> Find(std::string_view word, bool* pRenamed = nullptr);
+
+private:
+    struct Hash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view word) const { return std::hash<std::string_view>{}(word); }
+    };
+
+    const Schedule& m_schedule;
+    const Renames& m_renames;
+    // Words the file lacks -> their entry, or the schedule's size() for none.
+    std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> m_mapOtherWords;
 };
