@@ -10,6 +10,32 @@
 
 namespace {
 
+// What the steps come to, for the question the learner is asked.
+MergeCounts CountSteps(const std::vector<MergeStep>& vecSteps)
+{
+    MergeCounts counts;
+    for (const MergeStep& step : vecSteps) {
+        switch (step.action) {
+        case MergeAction::Add:
+            ++counts.nNewPatterns;
+            break;
+        case MergeAction::Update:
+            ++(step.field == MergeField::Level ? counts.nNewLevels : counts.nNewExamples);
+            break;
+        case MergeAction::Rename:
+            ++counts.nRenamed;
+            break;
+        case MergeAction::Merge:
+            ++counts.nMerged;
+            break;
+        case MergeAction::KeepEdited:
+            ++counts.nKeptEdits;
+            break;
+        }
+    }
+    return counts;
+}
+
 // The first entry of each word (the trailer record aside), as FindGrammarWord
 // finds it.
 std::unordered_map<std::u16string_view, std::size_t> FirstOfEachWord(const GrammarStore& store)
@@ -119,13 +145,11 @@ GrammarMergeResult MergeGrammar(const GrammarStore& base, const GrammarStore& le
         if (bFirst) {
             entry.record.strGrammar = target;
             result.vecSteps.push_back({MergeAction::Rename, target, MergeField::Word, entry.strOrigin, target});
-            ++result.counts.nRenamed;
         } else {
             GrammarRecord& kept = entries[it->second].record;
             kept.nIncorrect = SaturatingAdd(kept.nIncorrect, entry.record.nIncorrect);
             entry.bRemoved = true;
             result.vecSteps.push_back({MergeAction::Merge, target, MergeField::Word, entry.strOrigin, target});
-            ++result.counts.nMerged;
         }
     }
 
@@ -152,12 +176,10 @@ GrammarMergeResult MergeGrammar(const GrammarStore& base, const GrammarStore& le
             if (bUntouched) {
                 result.vecSteps.push_back(
                     {MergeAction::Update, record.strGrammar, MergeField::Example, record.strExample, now.strExample});
-                ++result.counts.nNewExamples;
                 record.strExample = now.strExample;
             } else if (!pBase || pBase->strExample != now.strExample) {
                 result.vecSteps.push_back({MergeAction::KeepEdited, record.strGrammar, MergeField::Example,
                                            record.strExample, now.strExample});
-                ++result.counts.nKeptEdits;
             }
         }
         if (record.nLevel != now.nLevel) {
@@ -167,12 +189,10 @@ GrammarMergeResult MergeGrammar(const GrammarStore& base, const GrammarStore& le
             if (bUntouched) {
                 result.vecSteps.push_back({MergeAction::Update, record.strGrammar, MergeField::Level,
                                            LevelText(record.nLevel), LevelText(now.nLevel)});
-                ++result.counts.nNewLevels;
                 record.nLevel = now.nLevel;
             } else if (!pBase || pBase->nLevel != now.nLevel) {
                 result.vecSteps.push_back({MergeAction::KeepEdited, record.strGrammar, MergeField::Level,
                                            LevelText(record.nLevel), LevelText(now.nLevel)});
-                ++result.counts.nKeptEdits;
             }
         }
     }
@@ -192,9 +212,9 @@ GrammarMergeResult MergeGrammar(const GrammarStore& base, const GrammarStore& le
             continue;
         added.push_back({0, now.strGrammar, now.strExample, now.nLevel, 0});
         result.vecSteps.push_back({MergeAction::Add, now.strGrammar, MergeField::Entry, {}, now.strExample});
-        ++result.counts.nNewPatterns;
     }
 
+    result.counts = CountSteps(result.vecSteps);
     if (!result.Changes())
         return result;
     result.store.clear();
