@@ -48,3 +48,11 @@ std::string CompanionLargeFileWarning()
 {
     return "the file is larger than 4 MiB and is not read";
 }
+
+std::u16string CompanionKey(std::u16string_view strWord, std::u16string_view strValue)
+{
+    std::u16string key;
+    key.reserve(strWord.size() + 1 + strValue.size());
+    key.append(strWord).append(1, u'\t').append(strValue);
+    return key;
+}

@@ -51,6 +51,9 @@ T ReadCompanionFiles(const std::vector<std::filesystem::path>& vecPaths)
     return companions;
 }
 
+// "word<TAB>value": the key a companion's word and a value of it make.
+std::u16string CompanionKey(std::u16string_view strWord, std::u16string_view strValue);
+
 // The line's warning for the check tool when a line is skipped for its length.
 std::string CompanionLongLineWarning();
 

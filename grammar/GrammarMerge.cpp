@@ -57,12 +57,6 @@ std::int32_t SaturatingAdd(std::int32_t a, std::int32_t b)
     return static_cast<std::int32_t>(sum);
 }
 
-std::u16string LevelText(std::int32_t nLevel)
-{
-    const std::string text = std::to_string(nLevel);
-    return {text.begin(), text.end()};
-}
-
 // One entry of the learner's copy on its way through the merge.
 struct Entry
 {

@@ -5,38 +5,20 @@
 
 #include <charconv>
 
-std::u16string ShippedHistory::Key(std::u16string_view strGrammar, std::u16string_view strValue)
-{
-    std::u16string key;
-    key.reserve(strGrammar.size() + 1 + strValue.size());
-    key.append(strGrammar).append(1, u'\t').append(strValue);
-    return key;
-}
-
-namespace {
-
-std::u16string LevelText(std::int32_t nLevel)
-{
-    const std::string text = std::to_string(nLevel);
-    return {text.begin(), text.end()};
-}
-
-} // namespace
-
 bool ShippedHistory::HasExample(std::u16string_view strGrammar, std::u16string_view strExample) const
 {
-    return m_setExamples.contains(Key(strGrammar, strExample));
+    return m_setExamples.contains(CompanionKey(strGrammar, strExample));
 }
 
 bool ShippedHistory::HasLevel(std::u16string_view strGrammar, std::int32_t nLevel) const
 {
-    return m_setLevels.contains(Key(strGrammar, LevelText(nLevel)));
+    return m_setLevels.contains(CompanionKey(strGrammar, LevelText(nLevel)));
 }
 
 void ShippedHistory::Add(std::u16string_view strGrammar, std::int32_t nLevel, std::u16string_view strExample)
 {
-    m_setExamples.insert(Key(strGrammar, strExample));
-    m_setLevels.insert(Key(strGrammar, LevelText(nLevel)));
+    m_setExamples.insert(CompanionKey(strGrammar, strExample));
+    m_setLevels.insert(CompanionKey(strGrammar, LevelText(nLevel)));
 }
 
 void ShippedHistory::AddText(std::string_view text)
@@ -71,4 +53,10 @@ std::optional<HistoryLine> ParseHistoryLine(std::string_view line)
 ShippedHistory ReadShippedHistory(const std::filesystem::path& path)
 {
     return ReadCompanionFiles<ShippedHistory>({path});
+}
+
+std::u16string LevelText(std::int32_t nLevel)
+{
+    const std::string text = std::to_string(nLevel);
+    return {text.begin(), text.end()};
 }

@@ -7,6 +7,9 @@
 #include <string_view>
 #include <unordered_set>
 
+// A level as history.tsv and the merge's steps write it: its digits.
+std::u16string LevelText(std::int32_t nLevel);
+
 // Every (grammar word, level, example sentence) that a release of the grammar
 // file shipped, as history.tsv lists them. A learner's copy made before the
 // program kept the shipped file it came from has nothing else to tell an
@@ -32,8 +35,6 @@ public:
 private:
     // Word and sentence (or word and level, as decimal text) joined by a TAB,
     // which neither a word nor a sentence of the file holds.
-    static std::u16string Key(std::u16string_view strGrammar, std::u16string_view strValue);
-
     std::unordered_set<std::u16string> m_setExamples;
     std::unordered_set<std::u16string> m_setLevels;
 };

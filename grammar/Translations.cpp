@@ -3,23 +3,15 @@
 #include "CompanionFile.h"
 #include "Utf8.h"
 
-std::u16string Translations::Key(std::u16string_view strGrammar, std::u16string_view strExample)
-{
-    std::u16string key;
-    key.reserve(strGrammar.size() + 1 + strExample.size());
-    key.append(strGrammar).append(1, u'\t').append(strExample);
-    return key;
-}
-
 const std::u16string* Translations::Find(std::u16string_view strGrammar, std::u16string_view strExample) const
 {
-    const auto it = m_mapTranslations.find(Key(strGrammar, strExample));
+    const auto it = m_mapTranslations.find(CompanionKey(strGrammar, strExample));
     return it == m_mapTranslations.end() ? nullptr : &it->second;
 }
 
 void Translations::Set(std::u16string strGrammar, std::u16string strExample, std::u16string strTranslation)
 {
-    m_mapTranslations.insert_or_assign(Key(strGrammar, strExample), std::move(strTranslation));
+    m_mapTranslations.insert_or_assign(CompanionKey(strGrammar, strExample), std::move(strTranslation));
 }
 
 void Translations::AddText(std::string_view text)

@@ -31,9 +31,7 @@ public:
     bool empty() const { return m_mapTranslations.empty(); }
 
 private:
-    // The word and the sentence, joined by a TAB (which neither holds).
-    static std::u16string Key(std::u16string_view strGrammar, std::u16string_view strExample);
-
+    // By the word and the sentence joined by a TAB (which neither holds).
     std::unordered_map<std::u16string, std::u16string> m_mapTranslations;
 };
 
