@@ -1,9 +1,12 @@
 #pragma once
 
 #include "grammar/GrammarStore.h"
+#include "study/ReviewLog.h"
 
+#include <chrono>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <unordered_set>
 
 // A large grammar store of realistic lines: words of 2-6 Japanese characters,
@@ -38,4 +41,24 @@ inline GrammarStore SampleGrammarStore(std::size_t nEntries)
     }
     store.push_back(store.back());
     return store;
+}
+
+// A review log of four years of play from `start`: games of 40 answers a
+// few seconds apart, to words of the first nWords entries, four in five
+// right; its last game ends some weeks before the four years are up.
+inline std::string SampleReviewLog(const GrammarStore& store, std::size_t nWords, std::size_t nAnswers,
+                                   std::chrono::sys_seconds start)
+{
+    std::mt19937 random(20240917);
+    const long long nGameGap = 4LL * 365 * 86400 / static_cast<long long>(nAnswers / 40) - 400;
+    std::string text(kReviewLogHeader);
+    text += '\n';
+    auto time = start;
+    for (std::size_t i = 0; i < nAnswers; ++i) {
+        time += std::chrono::seconds(i % 40 == 0 ? nGameGap : 3 + random() % 9);
+        const GrammarRecord& entry = store[random() % nWords];
+        const FsrsGrade grade = random() % 5 == 0 ? FsrsGrade::Again : FsrsGrade::Good;
+        text += *FormatReviewLogLine(time, entry.strGrammar, grade, 1000 + random() % 9000);
+    }
+    return text;
 }

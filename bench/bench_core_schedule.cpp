@@ -10,7 +10,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -27,21 +26,12 @@ struct LogFixture
     fs::path log = folder / "JLPTGrammar.reviews.tsv";
     std::size_t nBytes = 0;
 
-    // Four years of play: answers in time order, a few seconds apart within
-    // a game, to words of the whole file, mostly right.
+    // Four years of play from 2020-01-01, to words of the whole file.
     LogFixture()
     {
         fs::create_directories(folder);
-        std::mt19937 random(20240917);
-        std::string text(kReviewLogHeader);
-        text += '\n';
-        auto time = std::chrono::sys_seconds{std::chrono::seconds{1577836800}}; // 2020-01-01
-        for (std::size_t i = 0; i < kAnswers; ++i) {
-            time += std::chrono::seconds(i % 40 == 0 ? 86400 * 4 * 365 / (kAnswers / 40) : 3 + random() % 9);
-            const GrammarRecord& entry = store[random() % kWords];
-            const FsrsGrade grade = random() % 5 == 0 ? FsrsGrade::Again : FsrsGrade::Good;
-            text += *FormatReviewLogLine(time, entry.strGrammar, grade, 1000 + random() % 9000);
-        }
+        const std::string text =
+            SampleReviewLog(store, kWords, kAnswers, std::chrono::sys_seconds{std::chrono::seconds{1577836800}});
         std::ofstream(log, std::ios::binary) << text;
         nBytes = text.size();
     }

@@ -21,7 +21,6 @@
 
 #include <fstream>
 #include <memory>
-#include <random>
 
 namespace {
 
@@ -38,19 +37,8 @@ struct ProgressBench
         Settings::UseFolderForTests(settings.path());
         doc.Store() = SampleGrammarStore(kWords);
         doc.SetGrammarFile(QDir(folder.path()).filePath(QStringLiteral("JLPTGrammar.dat")));
-        std::mt19937 random(20240917);
-        const auto now = CStudyRecord::Now();
-        const auto span = std::chrono::days(4 * 365);
-        auto time = now - span;
-        std::string text(kReviewLogHeader);
-        text += '\n';
-        for (std::size_t i = 0; i < kAnswers; ++i) {
-            time += std::chrono::seconds(i % 40 == 0 ? span.count() * 86400 / (kAnswers / 40) - 400
-                                                     : 3 + random() % 9);
-            const GrammarRecord& entry = doc.Store()[random() % kWords];
-            const FsrsGrade grade = random() % 5 == 0 ? FsrsGrade::Again : FsrsGrade::Good;
-            text += *FormatReviewLogLine(time, entry.strGrammar, grade, 1000 + random() % 9000);
-        }
+        const std::string text =
+            SampleReviewLog(doc.Store(), kWords, kAnswers, CStudyRecord::Now() - std::chrono::days(4 * 365));
         log = doc.Study().LogFile().toStdU16String();
         std::ofstream(log, std::ios::binary) << text;
     }
