@@ -1,5 +1,6 @@
 #include "ProgressFigures.h"
 
+#include "ReviewQueue.h"
 #include "UtcTime.h"
 #include "grammar/Renames.h"
 #include "grammar/Utf8.h"
@@ -169,23 +170,18 @@ void ProgressFigures::TakeSchedule(const ProgressSources& sources)
 
     // Due ahead: each word of the pool once.
     DayCache localDay(sources.calendar.fnLocalDay);
-    std::vector<bool> vecSeen(schedule.size(), false);
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t nWord = schedule.WordEntry(i);
-        if (!IsInPool(store[i], sources.nLevelFilter) || vecSeen[nWord])
-            continue;
-        vecSeen[nWord] = true;
+    ForEachPoolWord(store, schedule, sources.nLevelFilter, [&](unsigned i) {
         if (schedule.IsNew(i))
-            continue;
+            return;
         m_bAnswered = true;
         // Due by now, or beyond the 30 days whatever the zone, without asking the day.
         const sys_seconds due = schedule.Card(i).due;
         if (due > sources.calendar.now + days(kDueDays + 1))
-            continue;
+            return;
         const long long nAhead = due <= sources.calendar.now ? 0 : std::max(0LL, localDay(due) - m_nToday);
         if (nAhead < kDueDays)
             ++m_vecDue[static_cast<std::size_t>(nAhead)];
-    }
+    });
 
     // By level: each word once per level.
     std::vector<std::pair<int, std::size_t>> vecLevelWords;

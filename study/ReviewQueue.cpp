@@ -2,28 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// Calls fn(position) for each entry within the filter whose word has not
-// come up at an earlier entry within it.
-template <typename Fn>
-void ForEachPoolWord(const GrammarStore& store, const Schedule& schedule, LevelFilter nLevelFilter, Fn&& fn)
-{
-    std::vector<bool> vecSeen(schedule.size(), false);
-    const std::size_t n = std::min(EntryCount(store), schedule.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        if (!IsInPool(store[i], nLevelFilter))
-            continue;
-        const std::size_t nWord = schedule.WordEntry(i);
-        if (vecSeen[nWord])
-            continue;
-        vecSeen[nWord] = true;
-        fn(static_cast<unsigned>(i));
-    }
-}
-
-} // namespace
-
 ReviewQueue BuildReviewQueue(const GrammarStore& store, const Schedule& schedule, LevelFilter nLevelFilter,
                              std::chrono::sys_seconds now, int nNewPerDay, const LocalDayOf& localDay)
 {

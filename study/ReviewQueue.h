@@ -3,6 +3,7 @@
 #include "Schedule.h"
 #include "grammar/GrammarStore.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -38,3 +39,21 @@ std::size_t DueCount(const GrammarStore& store, const Schedule& schedule, LevelF
 // "Nothing to review. The next review is due ..."; nullopt when none was answered.
 std::optional<std::chrono::sys_seconds> NextDueTime(const GrammarStore& store, const Schedule& schedule,
                                                     LevelFilter nLevelFilter);
+
+// Calls fn(position) for each entry within the filter whose word has not
+// come up at an earlier entry within it.
+template <typename Fn>
+void ForEachPoolWord(const GrammarStore& store, const Schedule& schedule, LevelFilter nLevelFilter, Fn&& fn)
+{
+    std::vector<bool> vecSeen(schedule.size(), false);
+    const std::size_t n = std::min(EntryCount(store), schedule.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!IsInPool(store[i], nLevelFilter))
+            continue;
+        const std::size_t nWord = schedule.WordEntry(i);
+        if (vecSeen[nWord])
+            continue;
+        vecSeen[nWord] = true;
+        fn(static_cast<unsigned>(i));
+    }
+}
