@@ -125,6 +125,37 @@ GrammarSaveResult FailedWithLastError()
     return {FailureFromWin32(error), static_cast<int>(error)};
 }
 
+// Writes `bytes` to a new temporary file beside `path`, synced and closed,
+// and names it in `temp`; on failure no temporary file stays. Until it is
+// whole the file goes with its handle, so that nothing is left behind
+// however the program ends. The mark is taken back just before the handle
+// closes: ReplaceFileW and MoveFileExW open the file by name, which a file
+// marked for deletion refuses. FILE_FLAG_DELETE_ON_CLOSE could not be taken
+// back and would delete the file at its new name.
+GrammarSaveResult WriteTempFile(const std::filesystem::path& path, bool bExists, std::string_view bytes,
+                                const SaveHooks& hooks, std::filesystem::path& temp)
+{
+    HANDLE file = CreateTemp(path, bExists, temp);
+    if (file == INVALID_HANDLE_VALUE)
+        return FailedWithLastError();
+    const bool bMarked = SetDeletePending(file, true);
+    bool ok = WriteAll(file, bytes) && FlushFileBuffers(file) != 0;
+    GrammarSaveResult failure = ok ? GrammarSaveResult{} : FailedWithLastError();
+    if (ok && hooks.beforeReplace)
+        hooks.beforeReplace();
+    if (ok && bMarked && !SetDeletePending(file, false)) {
+        ok = false;
+        failure = FailedWithLastError();
+    }
+    CloseHandle(file); // a file still marked goes now
+    if (!ok) {
+        if (!bMarked)
+            DeleteFileW(temp.c_str());
+        return failure;
+    }
+    return {};
+}
+
 } // namespace
 
 // Windows replaces the file in one step whatever links it has, so no save
@@ -141,32 +172,9 @@ GrammarSaveResult SaveGrammarFile(const std::filesystem::path& path, const Gramm
         return {SaveFailure::NotAFile, 0};
     if (exists && (attributes & FILE_ATTRIBUTE_READONLY))
         return {SaveFailure::ReadOnly, 0};
-    const std::string bytes = SerializeGrammar(store);
     std::filesystem::path temp;
-    HANDLE file = CreateTemp(path, exists, temp);
-    if (file == INVALID_HANDLE_VALUE)
-        return FailedWithLastError();
-
-    // Until the replace, the new file goes with its handle, so that nothing is
-    // left behind however the program ends. The mark is taken back just before
-    // the handle closes: ReplaceFileW opens the file by name, which a file
-    // marked for deletion refuses. FILE_FLAG_DELETE_ON_CLOSE could not be taken
-    // back and would delete the file at its new name.
-    const bool bMarked = SetDeletePending(file, true);
-    bool ok = WriteAll(file, bytes) && FlushFileBuffers(file) != 0;
-    GrammarSaveResult failure = ok ? GrammarSaveResult{} : FailedWithLastError();
-    if (ok && hooks.beforeReplace)
-        hooks.beforeReplace();
-    if (ok && bMarked && !SetDeletePending(file, false)) {
-        ok = false;
-        failure = FailedWithLastError();
-    }
-    CloseHandle(file); // a file still marked goes now
-    if (!ok) {
-        if (!bMarked)
-            DeleteFileW(temp.c_str());
-        return failure;
-    }
+    if (const GrammarSaveResult written = WriteTempFile(path, exists, SerializeGrammar(store), hooks, temp); !written)
+        return written;
 
     if (!exists) {
         if (MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH))
@@ -206,22 +214,8 @@ CreateFileResult CreateFileOnce(const std::filesystem::path& path, std::string_v
     if (Exists(path))
         return CreateFileResult::Exists;
     std::filesystem::path temp;
-    HANDLE file = CreateTemp(path, false, temp);
-    if (file == INVALID_HANDLE_VALUE)
+    if (!WriteTempFile(path, false, bytes, hooks, temp))
         return CreateFileResult::Failed;
-    // As in the save: a file marked for deletion goes with its handle.
-    const bool bMarked = SetDeletePending(file, true);
-    bool ok = WriteAll(file, bytes) && FlushFileBuffers(file) != 0;
-    if (ok && hooks.beforeReplace)
-        hooks.beforeReplace();
-    if (ok && bMarked)
-        ok = SetDeletePending(file, false);
-    CloseHandle(file);
-    if (!ok) {
-        if (!bMarked)
-            DeleteFileW(temp.c_str());
-        return CreateFileResult::Failed;
-    }
     // Without MOVEFILE_REPLACE_EXISTING the move never replaces a file.
     if (MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH))
         return CreateFileResult::Created;
