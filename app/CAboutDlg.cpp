@@ -29,8 +29,9 @@ QString LinkText(const QString& strLead, const QString& strAddress)
 } // namespace
 
 CAboutDlg::CAboutDlg(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                  | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(QStringLiteral("About Zettelkram"));
     setModal(true);
@@ -59,8 +60,8 @@ CAboutDlg::CAboutDlg(QWidget* parent)
     auto* pIcon = new QLabel(this);
     const QPixmap icon(QStringLiteral(":/art/AppIcon.xpm"));
     if (!icon.isNull())
-        pIcon->setPixmap(icon.scaled(kIconPixels, kIconPixels, Qt::KeepAspectRatio,
-                                     Qt::SmoothTransformation));
+        pIcon->setPixmap(
+            icon.scaled(kIconPixels, kIconPixels, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     pIcon->setGeometry(QRect(MapDialogRect(275, 8, 0, 0).topLeft(), QSize(kIconPixels, kIconPixels)));
     pIcon->setObjectName(QStringLiteral("Icon"));
 

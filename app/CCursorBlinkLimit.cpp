@@ -7,7 +7,9 @@
 #include <QTimerEvent>
 
 CCursorBlinkLimit::CCursorBlinkLimit(QObject* pParent, int nBlinkMs)
-    : QObject(pParent), m_nFlashTime(QGuiApplication::styleHints()->cursorFlashTime()), m_nBlinkMs(nBlinkMs)
+    : QObject(pParent)
+    , m_nFlashTime(QGuiApplication::styleHints()->cursorFlashTime())
+    , m_nBlinkMs(nBlinkMs)
 {
     QCoreApplication::instance()->installEventFilter(this);
     m_timerStop.start(m_nBlinkMs, this);

@@ -93,8 +93,7 @@ private:
 
 } // namespace
 
-CMainFrame::CMainFrame(QWidget* parent)
-    : QMainWindow(parent)
+CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
 {
     // The document's name is never added to the caption.
     setWindowTitle(FrameTitle());
@@ -110,8 +109,8 @@ QString CMainFrame::FrameTitle()
     return QStringLiteral("This program for Odabel ^^/, Update[2009-11-09], Ver2.0");
 }
 
-QAction* CMainFrame::AddCommand(QMenu* pMenu, int nId, const QString& strText,
-                                const QString& strPrompt, const QList<QKeySequence>& shortcuts)
+QAction* CMainFrame::AddCommand(QMenu* pMenu, int nId, const QString& strText, const QString& strPrompt,
+                                const QList<QKeySequence>& shortcuts)
 {
     auto* pAction = new QAction(strText, this);
     pAction->setData(nId);
@@ -132,8 +131,8 @@ void CMainFrame::CreateMenus()
     QMenu* pFile = m_menus[0] = menuBar()->addMenu(QStringLiteral("&File"));
     AddCommand(pFile, ID_FILE_NEW, QStringLiteral("&New"), QStringLiteral("Create a new document"),
                keys({QKeySequence(Qt::CTRL | Qt::Key_N)}));
-    AddCommand(pFile, ID_FILE_OPEN, QStringLiteral("&Open..."),
-               QStringLiteral("Open an existing document"), keys({QKeySequence(Qt::CTRL | Qt::Key_O)}));
+    AddCommand(pFile, ID_FILE_OPEN, QStringLiteral("&Open..."), QStringLiteral("Open an existing document"),
+               keys({QKeySequence(Qt::CTRL | Qt::Key_O)}));
     AddCommand(pFile, ID_FILE_SAVE, QStringLiteral("&Save"), QStringLiteral("Save the active document"),
                keys({QKeySequence(Qt::CTRL | Qt::Key_S)}));
     AddCommand(pFile, ID_FILE_SAVE_AS, QStringLiteral("Save &As..."),
@@ -200,8 +199,7 @@ void CMainFrame::CreateMenus()
 
     // Next and previous pane: the keys are taken and nothing happens.
     AddCommand(nullptr, ID_NEXT_PANE, QString(), QString(), keys({QKeySequence(Qt::Key_F6)}));
-    AddCommand(nullptr, ID_PREV_PANE, QString(), QString(),
-               keys({QKeySequence(Qt::SHIFT | Qt::Key_F6)}));
+    AddCommand(nullptr, ID_PREV_PANE, QString(), QString(), keys({QKeySequence(Qt::SHIFT | Qt::Key_F6)}));
 
     // Back to "Ready" once a menu has closed.
     for (QMenu* pMenu : m_menus)
@@ -230,8 +228,8 @@ void CMainFrame::CreateStatusBar()
         const QString strInitial = InitialPaneText(nPane);
         m_paneInitialTexts[static_cast<std::size_t>(nPane)] = strInitial;
         const int nFrame = 2 * pLabel->frameWidth() + 4;
-        const int nWidth = nPane == kPaneMessage ? nScreenWidth / 4
-                                                 : metrics.horizontalAdvance(strInitial) + nFrame;
+        const int nWidth =
+            nPane == kPaneMessage ? nScreenWidth / 4 : metrics.horizontalAdvance(strInitial) + nFrame;
         pLabel->setFixedWidth(nWidth);
         pLabel->setText(strInitial);
         pStrip->AddPane(pLabel);

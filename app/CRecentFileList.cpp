@@ -15,8 +15,7 @@ QString Entry(int nIndex)
 
 } // namespace
 
-CRecentFileList::CRecentFileList(int nSize)
-    : m_nSize(nSize)
+CRecentFileList::CRecentFileList(int nSize) : m_nSize(nSize)
 {
 }
 

@@ -53,8 +53,7 @@ QString AskWithDialog(QWidget* pOwner, bool bSave, const QString& strSuggested)
 
 } // namespace
 
-CZettelkramApp::CZettelkramApp(int& argc, char** argv)
-    : QApplication(argc, argv)
+CZettelkramApp::CZettelkramApp(int& argc, char** argv) : QApplication(argc, argv)
 {
     // The application title; it also names --version's output.
     setApplicationName(QStringLiteral("Zettelkram"));
@@ -74,10 +73,10 @@ void CZettelkramApp::PrepareCommandLine(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
-        const bool bInfo = arg == "-h" || arg == "--help" || arg == "-?" || arg == "--help-all"
-            || arg == "-v" || arg == "--version";
-        if (bInfo && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM")
-            && !qEnvironmentVariableIsSet("DISPLAY") && !qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
+        const bool bInfo = arg == "-h" || arg == "--help" || arg == "-?" || arg == "--help-all" || arg == "-v"
+            || arg == "--version";
+        if (bInfo && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsSet("DISPLAY")
+            && !qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
     }
 }
@@ -109,13 +108,15 @@ bool CZettelkramApp::InitInstance(const QStringList& arguments)
     parser.addOption(quitWhenShown);
     const QCommandLineOption updateGrammar(
         QStringLiteral("update-grammar"),
-        QStringLiteral("Offer this version's grammar patterns and sentences to your grammar file again, also after "
-                       "you said no."));
+        QStringLiteral(
+            "Offer this version's grammar patterns and sentences to your grammar file again, also after "
+            "you said no."));
     parser.addOption(updateGrammar);
     const QCommandLineOption portable(
         QStringLiteral("portable"),
-        QStringLiteral("Use DIR as a portable folder: its JLPTGrammar.dat (copied from the shipped one when missing), "
-                       "its review log and its own files, in place of your own grammar file."),
+        QStringLiteral(
+            "Use DIR as a portable folder: its JLPTGrammar.dat (copied from the shipped one when missing), "
+            "its review log and its own files, in place of your own grammar file."),
         QStringLiteral("DIR"));
     parser.addOption(portable);
     parser.process(arguments);
@@ -183,7 +184,8 @@ void CZettelkramApp::CreateMainWindow(const QString& strGrammarFile)
     m_pDoc->SetGrammarFile(strGrammarFile);
     // Which grammar file is in use, where the learner looks for it first.
     m_pMainFrame->PaneLabel(CMainFrame::kPaneNumber)
-        ->setToolTip(QStringLiteral("Grammar file in use: ") + QDir::toNativeSeparators(m_pDoc->GrammarFile()));
+        ->setToolTip(QStringLiteral("Grammar file in use: ")
+                     + QDir::toNativeSeparators(m_pDoc->GrammarFile()));
     m_pMainFrame->setCentralWidget(m_pView);
     m_pWindows = std::make_unique<WindowWiring>(*m_pDoc, *m_pView, [] { OnAppAbout(); });
     // The size a new top-level window gets by default on the system the
@@ -196,8 +198,7 @@ void CZettelkramApp::CreateMainWindow(const QString& strGrammarFile)
     connect(command(CMainFrame::ID_FILE_NEW), &QAction::triggered, this, &CZettelkramApp::OnFileNew);
     connect(command(CMainFrame::ID_FILE_OPEN), &QAction::triggered, this, &CZettelkramApp::OnFileOpen);
     connect(command(CMainFrame::ID_FILE_SAVE), &QAction::triggered, this, &CZettelkramApp::OnFileSave);
-    connect(command(CMainFrame::ID_FILE_SAVE_AS), &QAction::triggered, this,
-            &CZettelkramApp::OnFileSaveAs);
+    connect(command(CMainFrame::ID_FILE_SAVE_AS), &QAction::triggered, this, &CZettelkramApp::OnFileSaveAs);
     connect(command(CMainFrame::ID_SHOW_MENU), &QAction::triggered, this,
             [this] { m_pWindows->OnShowMenu(); });
     connect(command(CMainFrame::ID_APP_ABOUT), &QAction::triggered, this, [] { OnAppAbout(); });

@@ -62,17 +62,16 @@ void WindowWiring::LinkView()
     m_view.SetLinks({[this] { return CurrentLevelFilter(); }});
     // A picked row shows its entry in the panel and its own texts in the
     // status bar.
-    QObject::connect(&m_view, &CZettelkramView::EntryPicked, &m_view,
-                     [this](int nIndex, const GrammarRecord& row) {
-                         if (m_pPanel)
-                             m_pPanel->ShowGrammar(nIndex);
-                         if (CMainFrame* pFrame = Frame()) {
-                             pFrame->SetPaneText(CMainFrame::kPaneNumber,
-                                                 QString::fromStdU16String(FormatGrammarHeading(row)));
-                             pFrame->SetPaneText(CMainFrame::kPaneExample,
-                                                 QString::fromStdU16String(row.strExample));
-                         }
-                     });
+    QObject::connect(
+        &m_view, &CZettelkramView::EntryPicked, &m_view, [this](int nIndex, const GrammarRecord& row) {
+            if (m_pPanel)
+                m_pPanel->ShowGrammar(nIndex);
+            if (CMainFrame* pFrame = Frame()) {
+                pFrame->SetPaneText(CMainFrame::kPaneNumber,
+                                    QString::fromStdU16String(FormatGrammarHeading(row)));
+                pFrame->SetPaneText(CMainFrame::kPaneExample, QString::fromStdU16String(row.strExample));
+            }
+        });
     // While saves fail, the status bar says so in place of "Ready".
     QObject::connect(&m_doc, &CZettelkramDoc::SaveFailing, &m_view, [this](const QString& strCause) {
         if (CMainFrame* pFrame = Frame())

@@ -24,7 +24,8 @@ namespace {
 // Words of the size the shipped files have.
 std::string Word(std::size_t i)
 {
-    static const char* const kSyllables[] = {"に", "つ", "け", "も", "の", "ば", "か", "り", "ほ", "ど", "さ", "え"};
+    static const char* const kSyllables[] = {"に", "つ", "け", "も", "の", "ば",
+                                             "か", "り", "ほ", "ど", "さ", "え"};
     std::string word;
     for (std::size_t n = i + 1; n != 0; n /= 12)
         word += kSyllables[n % 12];
@@ -106,7 +107,8 @@ Files& Data()
 }
 
 // What a start reads: the groups and the meanings, shipped first.
-void ReadAtStart(benchmark::State& state, const std::vector<fs::path>& groups, const std::vector<fs::path>& meanings)
+void ReadAtStart(benchmark::State& state, const std::vector<fs::path>& groups,
+                 const std::vector<fs::path>& meanings)
 {
     for (auto _ : state) {
         ConfusableGroups read = ReadConfusableGroups(groups);
@@ -152,9 +154,8 @@ void BM_ReadWithFilesAtTheLimits(benchmark::State& state)
 // The same unit as the others: the ratios divide the figures as they stand.
 BENCHMARK(BM_ReadWithFilesAtTheLimits)->Unit(benchmark::kMicrosecond);
 
-const bool kRatios =
-    AddRatio("BM_ReadWithHostileFiles", "BM_ReadShippedTwice",
-             "hostile own files / own files of normal size (goal <= 1.2)")
+const bool kRatios = AddRatio("BM_ReadWithHostileFiles", "BM_ReadShippedTwice",
+                              "hostile own files / own files of normal size (goal <= 1.2)")
     && AddRatio("BM_ReadWithHostileFiles", "BM_ReadShipped", "hostile own files / shipped files alone")
     && AddRatio("BM_ReadWithFilesAtTheLimits", "BM_ReadShipped", "4 MiB own files / shipped files alone");
 

@@ -30,8 +30,8 @@ struct LogFixture
     LogFixture()
     {
         fs::create_directories(folder);
-        const std::string text =
-            SampleReviewLog(store, kWords, kAnswers, std::chrono::sys_seconds{std::chrono::seconds{1577836800}});
+        const std::string text = SampleReviewLog(store, kWords, kAnswers,
+                                                 std::chrono::sys_seconds{std::chrono::seconds{1577836800}});
         std::ofstream(log, std::ios::binary) << text;
         nBytes = text.size();
     }
@@ -76,6 +76,7 @@ void BM_ReplayLog(benchmark::State& state)
 }
 BENCHMARK(BM_ReplayLog)->Unit(benchmark::kMillisecond);
 
-const bool kRatios = AddRatio("BM_ReplayLog", "BM_ReadLogRaw", "log replay / raw read (goal: replay < 50 ms)");
+const bool kRatios =
+    AddRatio("BM_ReplayLog", "BM_ReadLogRaw", "log replay / raw read (goal: replay < 50 ms)");
 
 } // namespace

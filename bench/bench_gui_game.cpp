@@ -29,7 +29,8 @@ struct GameBench
         if (EntryCount(store) < 10) {
             store.clear();
             for (int i = 0; i < 400; ++i)
-                store.push_back({i + 1, u"にもかかわらず", u"雨にもかかわらず、彼は出かけた。", 1 + i % 2, 0});
+                store.push_back(
+                    {i + 1, u"にもかかわらず", u"雨にもかかわらず、彼は出かけた。", 1 + i % 2, 0});
             store.push_back(store.back());
         }
         pDlg->m_rules.SetStore(&store);
@@ -57,7 +58,8 @@ struct GameBench
 void ReportBudgetShare(benchmark::State& state, std::chrono::steady_clock::time_point start)
 {
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    const double dFrame = elapsed.count() / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    const double dFrame =
+        elapsed.count() / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
     state.counters["budget_bp"] = dFrame / 0.1 * 10000.0;
 }
 

@@ -95,8 +95,8 @@ void BM_ListScrollPage(benchmark::State& state)
 }
 BENCHMARK(BM_ListScrollPage)->Unit(benchmark::kMillisecond);
 
-const bool kRatios = AddRatio("BM_ListRefill", "BM_ListedPositions",
-                              "list refill (100,000 entries) vs positions alone")
+const bool kRatios =
+    AddRatio("BM_ListRefill", "BM_ListedPositions", "list refill (100,000 entries) vs positions alone")
     && AddRatio("BM_ListScrollPage", "BM_ListedPositions", "scroll one page and paint vs positions");
 
 } // namespace

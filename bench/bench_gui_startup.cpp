@@ -91,14 +91,24 @@ void BM_StartupZettelkram(benchmark::State& state)
 {
     RunStartup(state, QStringLiteral("../zettelkram"));
 }
-BENCHMARK(BM_StartupZettelkram)->UseManualTime()->Iterations(5)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupZettelkram)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 // Baseline: a minimal Qt window program from the same build.
 void BM_StartupMinimalWindow(benchmark::State& state)
 {
     RunStartup(state, QStringLiteral("zk_minimal_window"));
 }
-BENCHMARK(BM_StartupMinimalWindow)->UseManualTime()->Iterations(5)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupMinimalWindow)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 const bool kRatio = AddRatio("BM_StartupZettelkram/iterations:5/repeats:5/manual_time",
                              "BM_StartupMinimalWindow/iterations:5/repeats:5/manual_time",

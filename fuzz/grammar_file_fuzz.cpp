@@ -44,7 +44,12 @@ Field Keep(const GrammarNumberField& f)
 
 Seen Keep(std::size_t nLine, const GrammarRecord& r, const GrammarLineInfo& info)
 {
-    return {nLine, r, std::u16string(info.line), info.nSemicolons, Keep(info.num), Keep(info.level),
+    return {nLine,
+            r,
+            std::u16string(info.line),
+            info.nSemicolons,
+            Keep(info.num),
+            Keep(info.level),
             Keep(info.incorrect)};
 }
 
@@ -60,8 +65,9 @@ GrammarLineObserver Comparer(const std::vector<Seen>& parsed, std::size_t& nComp
         if (nCompared >= parsed.size())
             std::abort();
         const Seen& kept = parsed[nCompared++];
-        if (nLine != kept.nLine || r != kept.record || info.line != kept.line || info.nSemicolons != kept.nSemicolons
-            || !Same(info.num, kept.num) || !Same(info.level, kept.level) || !Same(info.incorrect, kept.incorrect))
+        if (nLine != kept.nLine || r != kept.record || info.line != kept.line
+            || info.nSemicolons != kept.nSemicolons || !Same(info.num, kept.num)
+            || !Same(info.level, kept.level) || !Same(info.incorrect, kept.incorrect))
             std::abort();
     };
 }
@@ -94,10 +100,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream(FilePath(), std::ios::binary | std::ios::trunc) << bytes;
 
     std::vector<Seen> parsed;
-    const GrammarStore store = ParseGrammarBytes(bytes, [&](std::size_t nLine, const GrammarRecord& r,
-                                                            const GrammarLineInfo& info) {
-        parsed.push_back(Keep(nLine, r, info));
-    });
+    const GrammarStore store =
+        ParseGrammarBytes(bytes, [&](std::size_t nLine, const GrammarRecord& r, const GrammarLineInfo& info) {
+            parsed.push_back(Keep(nLine, r, info));
+        });
 
     std::size_t nLoaded = 0;
     GrammarStore fromFile;

@@ -16,7 +16,8 @@ void DrawSheet(QPainter& dc, const QImage& imgSheet, int& nFrame, int nFrames, i
                int nFrameHeight, int x, int y)
 {
     const int nSide = imgSheet.height();
-    dc.drawImage(QRect(x, y, nSide, nSide), imgSheet, QRect(nFrameWidth * nFrame, 0, nFrameWidth, nFrameHeight));
+    dc.drawImage(QRect(x, y, nSide, nSide), imgSheet,
+                 QRect(nFrameWidth * nFrame, 0, nFrameWidth, nFrameHeight));
     nFrame += 1;
     if (nFrame == nFrames)
         nFrame = 0;
@@ -24,9 +25,7 @@ void DrawSheet(QPainter& dc, const QImage& imgSheet, int& nFrame, int nFrames, i
 
 } // namespace
 
-CGameCanvas::CGameCanvas(const CGamePictures& pictures, QPainter& dc)
-    : m_pictures(pictures)
-    , m_dc(dc)
+CGameCanvas::CGameCanvas(const CGamePictures& pictures, QPainter& dc) : m_pictures(pictures), m_dc(dc)
 {
 }
 

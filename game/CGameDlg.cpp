@@ -20,7 +20,6 @@
 
 namespace {
 
-
 GamePoint ToGamePoint(const QPointF& pt)
 {
     const QPoint p = pt.toPoint();
@@ -52,8 +51,7 @@ CGameDlg::CGameDlg(Links links, QWidget* pOwner)
     StartFrameTimer();
 }
 
-CGameDlg::CGameDlg()
-    : CGameDlg(Links{})
+CGameDlg::CGameDlg() : CGameDlg(Links{})
 {
 }
 
@@ -185,7 +183,8 @@ void CGameDlg::closeEvent(QCloseEvent* event)
 
 bool CGameDlg::AskYesNo(const std::u16string& strText, const std::u16string& strCaption)
 {
-    return MessageBoxes().AskYesNo(this, QString::fromStdU16String(strText), QString::fromStdU16String(strCaption));
+    return MessageBoxes().AskYesNo(this, QString::fromStdU16String(strText),
+                                   QString::fromStdU16String(strCaption));
 }
 
 void CGameDlg::ShowMessage(const std::u16string& strText, const std::u16string& strCaption)
@@ -279,8 +278,10 @@ void CGameDlg::DescribeQuestion()
     const GameState state = m_rules.State();
     for (std::size_t n = 0; n < state.m_nChoice.size(); ++n) {
         const GrammarRecord* pChoice = m_rules.Entry(state.m_nChoice[n]);
-        strText += QStringLiteral("\n%1: %2").arg(n + 1).arg(
-            pChoice ? QString::fromStdU16String(AnswerCaption(pChoice->strGrammar)) : QString());
+        strText +=
+            QStringLiteral("\n%1: %2")
+                .arg(n + 1)
+                .arg(pChoice ? QString::fromStdU16String(AnswerCaption(pChoice->strGrammar)) : QString());
     }
     setAccessibleDescription(strText);
 }

@@ -12,7 +12,7 @@
 struct CompanionWarning
 {
     std::size_t nLine = 0; // 1-based, every line of the file counted
-    std::string strText;   // UTF-8
+    std::string strText; // UTF-8
 };
 
 // Whether a word is the grammar word of some entry of the grammar file.

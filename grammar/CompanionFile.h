@@ -22,8 +22,8 @@ struct CompanionRead
     enum class Status
     {
         Read,
-        Missing,    // no such file, or not a regular file (a FIFO would block the start)
-        TooLarge,   // over kCompanionFileLimit; nothing of it is read
+        Missing, // no such file, or not a regular file (a FIFO would block the start)
+        TooLarge, // over kCompanionFileLimit; nothing of it is read
         Unreadable, // open or read failed
     };
     Status status = Status::Missing;

@@ -24,7 +24,8 @@ void ConfusableGroups::AddGroup(const std::vector<std::u16string>& vecWords)
 
 void ConfusableGroups::AddText(std::string_view text)
 {
-    ForEachCompanionLine(text, [this](std::size_t, std::string_view line) { AddGroup(ConfusableLineWords(line)); });
+    ForEachCompanionLine(text,
+                         [this](std::size_t, std::string_view line) { AddGroup(ConfusableLineWords(line)); });
 }
 
 bool ConfusableGroups::AreConfusable(std::u16string_view a, std::u16string_view b) const

@@ -34,7 +34,10 @@ private:
     struct Hash
     {
         using is_transparent = void;
-        std::size_t operator()(std::u16string_view word) const { return std::hash<std::u16string_view>{}(word); }
+        std::size_t operator()(std::u16string_view word) const
+        {
+            return std::hash<std::u16string_view>{}(word);
+        }
     };
     // Each word's groups, ascending.
     std::unordered_map<std::u16string, std::vector<std::uint32_t>, Hash, std::equal_to<>> m_mapGroups;

@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-
 namespace {
 
 constexpr char16_t kSemicolon = u';';
@@ -74,7 +73,8 @@ void ParseLine(std::u16string_view line, GrammarRecord& w, GrammarLineInfo* pInf
     // std::find rather than find(): the same search, unrolled, where the load
     // spends most of its time.
     for (; nFields < 4; ++nFields) {
-        const auto p = static_cast<std::size_t>(std::find(rest.begin(), rest.end(), kSemicolon) - rest.begin());
+        const auto p =
+            static_cast<std::size_t>(std::find(rest.begin(), rest.end(), kSemicolon) - rest.begin());
         if (p == rest.size())
             break;
         fields[nFields] = rest.substr(0, p);
@@ -111,8 +111,8 @@ void ParseLine(std::u16string_view line, GrammarRecord& w, GrammarLineInfo* pInf
 // ended the line before. Returns where the unread rest starts: that "\n" of
 // the last line read, or 0.
 template <typename Done>
-std::size_t ParseLines(std::u16string_view text, const std::vector<std::size_t>& ends, GrammarRecord& w, bool bInfo,
-                       Done&& done)
+std::size_t ParseLines(std::u16string_view text, const std::vector<std::size_t>& ends, GrammarRecord& w,
+                       bool bInfo, Done&& done)
 {
     GrammarLineInfo info;
     std::size_t skip = 0;
@@ -151,18 +151,19 @@ GrammarStore ParseUnits(std::u16string_view text, const GrammarLineObserver& obs
 class GrammarLineStream
 {
 public:
-    explicit GrammarLineStream(const GrammarLineObserver& observer) : m_observer(observer) {}
+    explicit GrammarLineStream(const GrammarLineObserver& observer) : m_observer(observer) { }
 
     // Reads the complete lines of `units`, which begin with the unit that is
     // never looked at; returns where the unread rest starts.
     std::size_t Parse(std::u16string_view units)
     {
         FindLineEnds(units, m_ends);
-        return ParseLines(units, m_ends, m_w, static_cast<bool>(m_observer), [this](const GrammarLineInfo& info) {
-            ++m_nLine;
-            if (m_observer)
-                m_observer(m_nLine, m_w, info);
-        });
+        return ParseLines(units, m_ends, m_w, static_cast<bool>(m_observer),
+                          [this](const GrammarLineInfo& info) {
+                              ++m_nLine;
+                              if (m_observer)
+                                  m_observer(m_nLine, m_w, info);
+                          });
     }
 
     // The record the loader appends after the last line: a copy of it.
@@ -483,8 +484,8 @@ FileError ReadGrammarFileLines(const std::filesystem::path& path, const GrammarL
                                     : GrammarFileKind::NoEntries;
         // After the unit never looked at: nothing, or one line ending in "\n".
         const std::u16string_view tail = nRest > 1 ? std::u16string_view(units.data() + 1, nRest - 1) : u"";
-        pReport->bUnreadText = nLines != 0 && !tail.empty()
-            && (!tail.ends_with(u'\n') || tail.find(u'\n') + 1 != tail.size());
+        pReport->bUnreadText =
+            nLines != 0 && !tail.empty() && (!tail.ends_with(u'\n') || tail.find(u'\n') + 1 != tail.size());
         pReport->bOddByte = bCarry;
     }
     return FileError::None;

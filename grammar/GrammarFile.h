@@ -18,8 +18,8 @@ std::u16string FileErrorText(FileError error, std::u16string_view path);
 // What a grammar file holds, as far as the program can read it.
 enum class GrammarFileKind
 {
-    Utf16,     // entries in UTF-16, as the program writes them
-    Utf8Text,  // no entries: text in UTF-8 with lines of four ";" (saved by an editor)
+    Utf16, // entries in UTF-16, as the program writes them
+    Utf8Text, // no entries: text in UTF-8 with lines of four ";" (saved by an editor)
     NoEntries, // no entries otherwise (an empty file, another kind of file)
 };
 
@@ -41,15 +41,15 @@ struct GrammarNumberField
     // The field's units up to the next ";" or the line end ("\r" not included).
     std::u16string_view text;
     bool bPresent = false; // the line has this field at all
-    bool bNumber = false;  // the field is a number, blanks around it aside
+    bool bNumber = false; // the field is a number, blanks around it aside
 };
 
 // What one line of the file held.
 struct GrammarLineInfo
 {
     std::u16string_view line; // the line's units, its final "\r" included
-    int nSemicolons = 0;      // ";" in the line, counted up to four
-    GrammarNumberField num;   // the first field
+    int nSemicolons = 0; // ";" in the line, counted up to four
+    GrammarNumberField num; // the first field
     GrammarNumberField level; // the fourth
     GrammarNumberField incorrect;
 };
@@ -98,15 +98,15 @@ FileError ReadGrammarFileLines(const std::filesystem::path& path, const GrammarL
 enum class SaveFailure
 {
     None,
-    ReadOnly,       // the file, or its file system, is read-only
-    AccessDenied,   // the user may not write it or its folder
-    NotAFile,       // a folder, a FIFO or a device
-    FolderMissing,  // its folder, or the folder a link leads to, is gone
-    BadPath,        // no file named, or links in a loop
-    DiskFull,       // no space left (or the user's quota is used up)
-    TooLarge,       // beyond the size limit for files
-    Busy,           // another save in its folder did not end
-    JournalOpen,    // an earlier rewrite in place was cut short and not yet put right
+    ReadOnly, // the file, or its file system, is read-only
+    AccessDenied, // the user may not write it or its folder
+    NotAFile, // a folder, a FIFO or a device
+    FolderMissing, // its folder, or the folder a link leads to, is gone
+    BadPath, // no file named, or links in a loop
+    DiskFull, // no space left (or the user's quota is used up)
+    TooLarge, // beyond the size limit for files
+    Busy, // another save in its folder did not end
+    JournalOpen, // an earlier rewrite in place was cut short and not yet put right
     NoPlaceForCopy, // a rewrite in place needs a copy of the old contents, and none could be made
     NotGrammarFile, // a rewrite in place over contents that are no grammar file
     HardIO,
@@ -167,13 +167,13 @@ struct SaveRecovery
 {
     enum class Outcome
     {
-        None,          // no journal, or one whose rewrite had ended or not begun
-        Restored,      // the file held neither contents and was put back from the copy
-        CopyMismatch,  // the copy (or the journal) is not what the journal says: nothing was written
+        None, // no journal, or one whose rewrite had ended or not begun
+        Restored, // the file held neither contents and was put back from the copy
+        CopyMismatch, // the copy (or the journal) is not what the journal says: nothing was written
         RestoreFailed, // the copy is whole but could not be written back; it was loaded instead
     };
     Outcome outcome = Outcome::None;
-    SaveJournalPlace place;  // the copy and the journal
+    SaveJournalPlace place; // the copy and the journal
     std::int64_t nStarted = 0; // when the cut-short save made the copy (seconds since 1970, UTC)
     SaveFailure cause = SaveFailure::None; // why the copy could not be written back
 };
@@ -192,8 +192,9 @@ struct GrammarLoadResult
 // either is read as it is and the journal goes. When the copy does not match
 // the journal, nothing is written. The kind of the file read is returned with
 // the rest; `store` is left untouched on failure.
-GrammarLoadResult LoadGrammarFileRecovering(const std::filesystem::path& path, const std::filesystem::path& stateFolder,
-                                            GrammarStore& store, const SaveHooks& hooks = {});
+GrammarLoadResult LoadGrammarFileRecovering(const std::filesystem::path& path,
+                                            const std::filesystem::path& stateFolder, GrammarStore& store,
+                                            const SaveHooks& hooks = {});
 
 enum class CreateFileResult
 {

@@ -62,7 +62,7 @@ struct Entry
 {
     GrammarRecord record;
     std::u16string strOrigin; // its word in the copy, before any rename
-    bool bRemoved = false;    // merged into another entry
+    bool bRemoved = false; // merged into another entry
 };
 
 } // namespace
@@ -70,11 +70,16 @@ struct Entry
 const char* MergeActionName(MergeAction action)
 {
     switch (action) {
-    case MergeAction::Add: return "add";
-    case MergeAction::Update: return "update";
-    case MergeAction::Rename: return "rename";
-    case MergeAction::Merge: return "merge";
-    case MergeAction::KeepEdited: return "keep-edited";
+    case MergeAction::Add:
+        return "add";
+    case MergeAction::Update:
+        return "update";
+    case MergeAction::Rename:
+        return "rename";
+    case MergeAction::Merge:
+        return "merge";
+    case MergeAction::KeepEdited:
+        return "keep-edited";
     }
     return "";
 }
@@ -82,21 +87,27 @@ const char* MergeActionName(MergeAction action)
 const char* MergeFieldName(MergeField field)
 {
     switch (field) {
-    case MergeField::Entry: return "entry";
-    case MergeField::Word: return "word";
-    case MergeField::Example: return "example";
-    case MergeField::Level: return "level";
+    case MergeField::Entry:
+        return "entry";
+    case MergeField::Word:
+        return "word";
+    case MergeField::Example:
+        return "example";
+    case MergeField::Level:
+        return "level";
     }
     return "";
 }
 
 bool GrammarMergeResult::Changes() const
 {
-    return counts.nNewPatterns + counts.nNewExamples + counts.nNewLevels + counts.nRenamed + counts.nMerged > 0;
+    return counts.nNewPatterns + counts.nNewExamples + counts.nNewLevels + counts.nRenamed + counts.nMerged
+        > 0;
 }
 
-GrammarMergeResult MergeGrammar(const GrammarStore& base, const GrammarStore& learner, const GrammarStore& shipped,
-                                const Renames& renames, const ShippedHistory& history)
+GrammarMergeResult MergeGrammar(const GrammarStore& base, const GrammarStore& learner,
+                                const GrammarStore& shipped, const Renames& renames,
+                                const ShippedHistory& history)
 {
     GrammarMergeResult result;
     result.store = learner;
@@ -138,12 +149,14 @@ GrammarMergeResult MergeGrammar(const GrammarStore& base, const GrammarStore& le
         const auto [it, bFirst] = entryOfWord.try_emplace(target, i);
         if (bFirst) {
             entry.record.strGrammar = target;
-            result.vecSteps.push_back({MergeAction::Rename, target, MergeField::Word, entry.strOrigin, target});
+            result.vecSteps.push_back(
+                {MergeAction::Rename, target, MergeField::Word, entry.strOrigin, target});
         } else {
             GrammarRecord& kept = entries[it->second].record;
             kept.nIncorrect = SaturatingAdd(kept.nIncorrect, entry.record.nIncorrect);
             entry.bRemoved = true;
-            result.vecSteps.push_back({MergeAction::Merge, target, MergeField::Word, entry.strOrigin, target});
+            result.vecSteps.push_back(
+                {MergeAction::Merge, target, MergeField::Word, entry.strOrigin, target});
         }
     }
 
@@ -159,17 +172,18 @@ GrammarMergeResult MergeGrammar(const GrammarStore& base, const GrammarStore& le
         // its own either: the history decides for it too.
         const GrammarRecord* pBase = itBase == baseWord.end() ? nullptr : &base[itBase->second];
         const auto shippedBefore = [&](auto hasValue) {
-            return hasValue(entry.strOrigin) || (entry.strOrigin != record.strGrammar && hasValue(record.strGrammar));
+            return hasValue(entry.strOrigin)
+                || (entry.strOrigin != record.strGrammar && hasValue(record.strGrammar));
         };
 
         if (record.strExample != now.strExample) {
-            const bool bUntouched = pBase ? record.strExample == pBase->strExample
-                                          : shippedBefore([&](std::u16string_view word) {
-                                                return history.HasExample(word, record.strExample);
-                                            });
+            const bool bUntouched =
+                pBase ? record.strExample == pBase->strExample : shippedBefore([&](std::u16string_view word) {
+                    return history.HasExample(word, record.strExample);
+                });
             if (bUntouched) {
-                result.vecSteps.push_back(
-                    {MergeAction::Update, record.strGrammar, MergeField::Example, record.strExample, now.strExample});
+                result.vecSteps.push_back({MergeAction::Update, record.strGrammar, MergeField::Example,
+                                           record.strExample, now.strExample});
                 record.strExample = now.strExample;
             } else if (!pBase || pBase->strExample != now.strExample) {
                 result.vecSteps.push_back({MergeAction::KeepEdited, record.strGrammar, MergeField::Example,
@@ -178,8 +192,9 @@ GrammarMergeResult MergeGrammar(const GrammarStore& base, const GrammarStore& le
         }
         if (record.nLevel != now.nLevel) {
             const bool bUntouched =
-                pBase ? record.nLevel == pBase->nLevel
-                      : shippedBefore([&](std::u16string_view word) { return history.HasLevel(word, record.nLevel); });
+                pBase ? record.nLevel == pBase->nLevel : shippedBefore([&](std::u16string_view word) {
+                    return history.HasLevel(word, record.nLevel);
+                });
             if (bUntouched) {
                 result.vecSteps.push_back({MergeAction::Update, record.strGrammar, MergeField::Level,
                                            LevelText(record.nLevel), LevelText(now.nLevel)});
@@ -233,7 +248,8 @@ std::filesystem::path MergeBaseBeside(const std::filesystem::path& grammarFile)
     return grammarFile.parent_path() / name;
 }
 
-std::filesystem::path MergeBaseIn(const std::filesystem::path& folder, const std::filesystem::path& grammarFile)
+std::filesystem::path MergeBaseIn(const std::filesystem::path& folder,
+                                  const std::filesystem::path& grammarFile)
 {
     std::filesystem::path name = grammarFile.stem();
     name += u8".base";

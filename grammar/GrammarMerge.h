@@ -27,17 +27,17 @@ class ShippedHistory;
 
 enum class MergeAction
 {
-    Add,        // a new pattern, appended
-    Update,     // an example or level taken from the shipped file
-    Rename,     // the entry takes its new word
-    Merge,      // the entry's count goes into another entry, and it goes
+    Add, // a new pattern, appended
+    Update, // an example or level taken from the shipped file
+    Rename, // the entry takes its new word
+    Merge, // the entry's count goes into another entry, and it goes
     KeepEdited, // the learner's example or level stays over a new one
 };
 
 enum class MergeField
 {
-    Entry,   // a whole entry (add)
-    Word,    // rename, merge
+    Entry, // a whole entry (add)
+    Word, // rename, merge
     Example,
     Level,
 };
@@ -71,8 +71,8 @@ struct MergeCounts
     int nNewExamples = 0; // improved example sentences taken
     int nNewLevels = 0;
     int nRenamed = 0;
-    int nMerged = 0;      // entries whose count went into another
-    int nKeptEdits = 0;   // the learner's examples and levels kept over new ones
+    int nMerged = 0; // entries whose count went into another
+    int nKeptEdits = 0; // the learner's examples and levels kept over new ones
 
     bool operator==(const MergeCounts&) const = default;
 };
@@ -91,14 +91,16 @@ struct GrammarMergeResult
 // The stores as loaded (trailer records included; an empty base is none).
 // A copy or a shipped file without entries (one that did not load, or holds
 // no grammar entries) changes nothing.
-GrammarMergeResult MergeGrammar(const GrammarStore& base, const GrammarStore& learner, const GrammarStore& shipped,
-                                const Renames& renames, const ShippedHistory& history);
+GrammarMergeResult MergeGrammar(const GrammarStore& base, const GrammarStore& learner,
+                                const GrammarStore& shipped, const Renames& renames,
+                                const ShippedHistory& history);
 
 // Where the base of a grammar file is kept: beside it, hidden, as
 // ".<stem>.base<ext>" (".JLPTGrammar.base.dat"); in a state folder, where
 // the file's own folder takes no new files, as "<stem>.base<ext>".
 std::filesystem::path MergeBaseBeside(const std::filesystem::path& grammarFile);
-std::filesystem::path MergeBaseIn(const std::filesystem::path& folder, const std::filesystem::path& grammarFile);
+std::filesystem::path MergeBaseIn(const std::filesystem::path& folder,
+                                  const std::filesystem::path& grammarFile);
 
 // The name of the copy of a grammar file kept before an upgrade to
 // `version`: "<name>.before-<version>.bak".

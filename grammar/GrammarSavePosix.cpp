@@ -190,7 +190,8 @@ bool IsEarlierTempName(std::string_view name, std::string_view leaf)
     if (name.size() < leaf.size() + 2 + suffix.size() || name[0] != '.' || name.substr(1, leaf.size()) != leaf
         || name[1 + leaf.size()] != '.' || !name.ends_with(suffix))
         return false;
-    const std::string_view numbers = name.substr(leaf.size() + 2, name.size() - leaf.size() - 2 - suffix.size());
+    const std::string_view numbers =
+        name.substr(leaf.size() + 2, name.size() - leaf.size() - 2 - suffix.size());
     const std::size_t dot = numbers.find('.');
     const auto digits = [](std::string_view s) {
         return !s.empty() && std::ranges::all_of(s, [](char c) { return c >= '0' && c <= '9'; });
@@ -242,7 +243,7 @@ struct Folder
 
 enum class Naming
 {
-    Replace,   // the new file takes the place of one of that name
+    Replace, // the new file takes the place of one of that name
     NoReplace, // an existing file of that name stays, and the call fails with EEXIST
 };
 
@@ -268,8 +269,9 @@ bool RenameNoReplace(const Folder& folder, const std::string& leaf)
 // never a part. With `mode` the file gets it; without, it keeps the mode the
 // system gives a new file in this folder (umask, default ACL). On failure
 // errno tells why.
-bool Replace(const Folder& folder, const std::string& leaf, std::string_view bytes, std::optional<mode_t> mode,
-             std::string_view what, const std::function<void()>& beforeReplace, Naming naming = Naming::Replace)
+bool Replace(const Folder& folder, const std::string& leaf, std::string_view bytes,
+             std::optional<mode_t> mode, std::string_view what, const std::function<void()>& beforeReplace,
+             Naming naming = Naming::Replace)
 {
     // A file that takes the target's mode stays private until it has it.
     const mode_t createMode = mode ? 0600 : 0666;
@@ -282,14 +284,14 @@ bool Replace(const Folder& folder, const std::string& leaf, std::string_view byt
     temp.Reset(::openat(folder.dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, createMode));
 #endif
     const auto openNamed = [&] {
-        temp.Reset(::openat(folder.dir, folder.tempLeaf.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC,
-                            createMode));
+        temp.Reset(::openat(folder.dir, folder.tempLeaf.c_str(),
+                            O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, createMode));
         bNamed = temp.Get() >= 0;
         return bNamed;
     };
     const auto fill = [&] {
-        return (!mode || ::fchmod(temp.Get(), *mode) == 0) && WriteAllAt(temp.Get(), bytes, 0, folder.hooks, writeName)
-            && ::fsync(temp.Get()) == 0;
+        return (!mode || ::fchmod(temp.Get(), *mode) == 0)
+            && WriteAllAt(temp.Get(), bytes, 0, folder.hooks, writeName) && ::fsync(temp.Get()) == 0;
     };
     const auto abandon = [&] {
         const int error = errno;
@@ -331,8 +333,9 @@ bool Replace(const Folder& folder, const std::string& leaf, std::string_view byt
     folder.Step(what, "temp named");
     if (!temp.Close())
         return abandon();
-    if (naming == Naming::NoReplace ? !RenameNoReplace(folder, leaf)
-                                    : ::renameat(folder.dir, folder.tempLeaf.c_str(), folder.dir, leaf.c_str()) != 0) {
+    if (naming == Naming::NoReplace
+            ? !RenameNoReplace(folder, leaf)
+            : ::renameat(folder.dir, folder.tempLeaf.c_str(), folder.dir, leaf.c_str()) != 0) {
         bNamed = true;
         return abandon();
     }
@@ -370,7 +373,8 @@ public:
     // the file's temporary name.
     static JournalFiles Beside(const Folder& folder, const std::string& leaf)
     {
-        return JournalFiles(folder, folder.tempLeaf, JournalPlaceBeside(folder.path / leaf), FileDescriptor());
+        return JournalFiles(folder, folder.tempLeaf, JournalPlaceBeside(folder.path / leaf),
+                            FileDescriptor());
     }
 
     // In the state folder, keyed by the file's device and inode; made when
@@ -434,7 +438,8 @@ public:
     }
 
 private:
-    JournalFiles(const Folder& folder, const std::string& tempLeaf, SaveJournalPlace place, FileDescriptor ownDir)
+    JournalFiles(const Folder& folder, const std::string& tempLeaf, SaveJournalPlace place,
+                 FileDescriptor ownDir)
         : m_ownDir(std::move(ownDir))
         , m_folder{m_ownDir.Get() >= 0 ? m_ownDir.Get() : folder.dir, place.copy.parent_path(), tempLeaf,
                    folder.hooks}
@@ -452,8 +457,8 @@ private:
 };
 
 // The journal left for the file, beside it or in the state folder.
-std::optional<JournalFiles> FindJournal(const Folder& folder, const std::string& leaf, const struct stat& target,
-                                        const fs::path& stateFolder)
+std::optional<JournalFiles> FindJournal(const Folder& folder, const std::string& leaf,
+                                        const struct stat& target, const fs::path& stateFolder)
 {
     JournalFiles beside = JournalFiles::Beside(folder, leaf);
     if (beside.JournalExists())
@@ -504,13 +509,19 @@ GrammarSaveResult RewriteInPlace(const Folder& folder, const std::string& leaf, 
         place = &*inState;
         if (!place->WriteCopy(*old, 0600)) {
             const GrammarSaveResult failure = FailedWithErrno();
-            return failure.failure == SaveFailure::AccessDenied ? Failed(SaveFailure::NoPlaceForCopy, failure.nSystemError)
-                                                               : failure;
+            return failure.failure == SaveFailure::AccessDenied
+                ? Failed(SaveFailure::NoPlaceForCopy, failure.nSystemError)
+                : failure;
         }
     }
-    const SaveJournal journal{(folder.path / leaf).string(), static_cast<std::uint64_t>(st.st_dev),
-                              static_cast<std::uint64_t>(st.st_ino), old->size(), ContentChecksum(*old),
-                              bytes.size(), ContentChecksum(bytes), static_cast<std::int64_t>(std::time(nullptr))};
+    const SaveJournal journal{(folder.path / leaf).string(),
+                              static_cast<std::uint64_t>(st.st_dev),
+                              static_cast<std::uint64_t>(st.st_ino),
+                              old->size(),
+                              ContentChecksum(*old),
+                              bytes.size(),
+                              ContentChecksum(bytes),
+                              static_cast<std::int64_t>(std::time(nullptr))};
     if (!place->WriteJournal(journal)) {
         const GrammarSaveResult failure = FailedWithErrno();
         place->RemoveStateCopy();
@@ -537,8 +548,8 @@ GrammarSaveResult RewriteInPlace(const Folder& folder, const std::string& leaf, 
         folder.Step("", "tail written");
     }
     const std::string_view head = bytes.substr(0, std::min(oldSize, bytes.size()));
-    if (!WriteAllAt(fd, head, 0, folder.hooks, "overwrite") || ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0
-        || ::fsync(fd) != 0)
+    if (!WriteAllAt(fd, head, 0, folder.hooks, "overwrite")
+        || ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 || ::fsync(fd) != 0)
         return undo(true);
     folder.Step("", "rewritten");
     // Should the close report an error, the journal stays for the next load
@@ -647,8 +658,8 @@ SaveRecovery Recover(const Folder& folder, const std::string& leaf, const struct
         recovery.cause = FailureFromErrno(writeError != 0 ? writeError : errno);
         return recovery;
     }
-    if (!WriteAllAt(file.Get(), *copy, 0, folder.hooks, "restore") || ::ftruncate(file.Get(), static_cast<off_t>(copy->size())) != 0
-        || ::fsync(file.Get()) != 0) {
+    if (!WriteAllAt(file.Get(), *copy, 0, folder.hooks, "restore")
+        || ::ftruncate(file.Get(), static_cast<off_t>(copy->size())) != 0 || ::fsync(file.Get()) != 0) {
         recovery.outcome = SaveRecovery::Outcome::RestoreFailed;
         recovery.cause = FailureFromErrno(errno);
         return recovery;
@@ -661,8 +672,9 @@ SaveRecovery Recover(const Folder& folder, const std::string& leaf, const struct
 
 } // namespace
 
-GrammarLoadResult LoadGrammarFileRecovering(const std::filesystem::path& path, const std::filesystem::path& stateFolder,
-                                            GrammarStore& store, const SaveHooks& hooks)
+GrammarLoadResult LoadGrammarFileRecovering(const std::filesystem::path& path,
+                                            const std::filesystem::path& stateFolder, GrammarStore& store,
+                                            const SaveHooks& hooks)
 {
     GrammarLoadResult result;
     // The folder stays locked until the file is read: no save runs meanwhile.
@@ -673,7 +685,8 @@ GrammarLoadResult LoadGrammarFileRecovering(const std::filesystem::path& path, c
         dir.Reset(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         struct stat target;
         if (dir.Get() >= 0 && LockFolder(dir.Get())
-            && ::fstatat(dir.Get(), leaf.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(target.st_mode)) {
+            && ::fstatat(dir.Get(), leaf.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISREG(target.st_mode)) {
             const Folder folder{dir.Get(), folderPath, "." + leaf + ".saving", hooks};
             result.recovery = Recover(folder, leaf, target, stateFolder);
         }
@@ -684,7 +697,8 @@ GrammarLoadResult LoadGrammarFileRecovering(const std::filesystem::path& path, c
     return result;
 }
 
-CreateFileResult CreateFileOnce(const std::filesystem::path& path, std::string_view bytes, const SaveHooks& hooks)
+CreateFileResult CreateFileOnce(const std::filesystem::path& path, std::string_view bytes,
+                                const SaveHooks& hooks)
 {
     const fs::path folderPath = path.has_parent_path() ? path.parent_path() : fs::path(".");
     const std::string leaf = path.filename().string();

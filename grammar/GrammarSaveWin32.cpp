@@ -173,7 +173,8 @@ GrammarSaveResult SaveGrammarFile(const std::filesystem::path& path, const Gramm
     if (exists && (attributes & FILE_ATTRIBUTE_READONLY))
         return {SaveFailure::ReadOnly, 0};
     std::filesystem::path temp;
-    if (const GrammarSaveResult written = WriteTempFile(path, exists, SerializeGrammar(store), hooks, temp); !written)
+    if (const GrammarSaveResult written = WriteTempFile(path, exists, SerializeGrammar(store), hooks, temp);
+        !written)
         return written;
 
     if (!exists) {
@@ -207,7 +208,8 @@ GrammarLoadResult LoadGrammarFileRecovering(const std::filesystem::path& path, c
     return result;
 }
 
-CreateFileResult CreateFileOnce(const std::filesystem::path& path, std::string_view bytes, const SaveHooks& hooks)
+CreateFileResult CreateFileOnce(const std::filesystem::path& path, std::string_view bytes,
+                                const SaveHooks& hooks)
 {
     if (path.empty())
         return CreateFileResult::Failed;
@@ -222,5 +224,5 @@ CreateFileResult CreateFileOnce(const std::filesystem::path& path, std::string_v
     const DWORD error = GetLastError();
     DeleteFileW(temp.c_str());
     return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? CreateFileResult::Exists
-                                                                      : CreateFileResult::Failed;
+                                                                       : CreateFileResult::Failed;
 }

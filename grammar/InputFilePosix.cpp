@@ -52,7 +52,9 @@ FileError InputFile::Open(const std::filesystem::path& path)
     if (fd < 0)
         return ErrorFromErrno(errno);
     m_handle = fd;
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::fstat(fd, &st) != 0)
         return ErrorFromErrno(errno);
     // A directory, FIFO, socket or device has no contents to load, and a

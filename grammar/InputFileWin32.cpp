@@ -48,8 +48,8 @@ FileError InputFile::Open(const std::filesystem::path& path)
     // other systems.
     if (path.empty())
         return FileError::NotFound;
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return ErrorFromWin32(GetLastError());
     m_handle = reinterpret_cast<std::intptr_t>(file);

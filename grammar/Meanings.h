@@ -32,7 +32,10 @@ private:
     struct Hash
     {
         using is_transparent = void;
-        std::size_t operator()(std::u16string_view word) const { return std::hash<std::u16string_view>{}(word); }
+        std::size_t operator()(std::u16string_view word) const
+        {
+            return std::hash<std::u16string_view>{}(word);
+        }
     };
     std::unordered_map<std::u16string, std::u16string, Hash, std::equal_to<>> m_mapMeanings;
 };

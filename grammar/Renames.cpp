@@ -9,8 +9,8 @@ const std::u16string* Renames::Find(std::u16string_view strOld) const
     return it == m_mapRenames.end() ? nullptr : &it->second;
 }
 
-const std::u16string* Renames::FindEntryWord(std::u16string_view strOld,
-                                             const std::function<bool(std::u16string_view)>& isEntryWord) const
+const std::u16string* Renames::FindEntryWord(
+    std::u16string_view strOld, const std::function<bool(std::u16string_view)>& isEntryWord) const
 {
     const std::u16string* pWord = Find(strOld);
     // Each step takes another line of the table, so more steps than lines is a loop.

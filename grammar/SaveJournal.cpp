@@ -19,8 +19,8 @@ namespace {
 constexpr std::string_view kHeading = "Zettelkram save journal 1";
 
 // The keys in the order they are written; every one must be there.
-constexpr std::string_view kKeys[] = {"file", "device", "inode", "old size", "old checksum",
-                                      "new size", "new checksum", "started"};
+constexpr std::string_view kKeys[] = {"file",         "device",   "inode",        "old size",
+                                      "old checksum", "new size", "new checksum", "started"};
 
 std::uint64_t Mix(std::uint64_t h)
 {
@@ -110,7 +110,8 @@ std::optional<SaveJournal> ParseSaveJournal(std::string_view text)
         return std::nullopt;
     SaveJournal journal;
     for (const std::string_view key : kKeys) {
-        if (!nextLine(line) || !line.starts_with(key) || line.size() <= key.size() || line[key.size()] != '\t')
+        if (!nextLine(line) || !line.starts_with(key) || line.size() <= key.size()
+            || line[key.size()] != '\t')
             return std::nullopt;
         const std::string_view value = line.substr(key.size() + 1);
         bool ok = true;
@@ -145,7 +146,8 @@ SaveJournalPlace JournalPlaceBeside(const fs::path& file)
     return {copy, journal};
 }
 
-SaveJournalPlace JournalPlaceInStateFolder(const fs::path& stateFolder, std::uint64_t nDevice, std::uint64_t nInode)
+SaveJournalPlace JournalPlaceInStateFolder(const fs::path& stateFolder, std::uint64_t nDevice,
+                                           std::uint64_t nInode)
 {
     const fs::path copy = stateFolder / (std::to_string(nDevice) + "-" + std::to_string(nInode) + ".bak");
     fs::path journal = copy;
@@ -155,7 +157,8 @@ SaveJournalPlace JournalPlaceInStateFolder(const fs::path& stateFolder, std::uin
 
 // Saves on Windows replace the file whole and key no journal by inode: only
 // one beside the file is looked for there.
-std::optional<FoundSaveJournal> FindSaveJournal(const fs::path& path, [[maybe_unused]] const fs::path& stateFolder)
+std::optional<FoundSaveJournal> FindSaveJournal(const fs::path& path,
+                                                [[maybe_unused]] const fs::path& stateFolder)
 {
     std::error_code error;
     const fs::path real = fs::canonical(path, error);

@@ -16,14 +16,14 @@
 // puts the old contents back from the copy.
 struct SaveJournal
 {
-    std::string strFile;          // the file rewritten, UTF-8, for messages
-    std::uint64_t nDevice = 0;    // its device and inode when the save began
+    std::string strFile; // the file rewritten, UTF-8, for messages
+    std::uint64_t nDevice = 0; // its device and inode when the save began
     std::uint64_t nInode = 0;
     std::uint64_t nOldSize = 0;
     std::uint64_t nOldChecksum = 0;
     std::uint64_t nNewSize = 0;
     std::uint64_t nNewChecksum = 0;
-    std::int64_t nStarted = 0;    // when the copy was made, seconds since 1970 (UTC)
+    std::int64_t nStarted = 0; // when the copy was made, seconds since 1970 (UTC)
 
     bool operator==(const SaveJournal&) const = default;
 };

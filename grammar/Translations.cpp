@@ -18,7 +18,8 @@ void Translations::AddText(std::string_view text)
 {
     ForEachCompanionLine(text, [this](std::size_t, std::string_view line) {
         if (std::optional<TranslationLine> parsed = ParseTranslationLine(line))
-            Set(std::move(parsed->strGrammar), std::move(parsed->strExample), std::move(parsed->strTranslation));
+            Set(std::move(parsed->strGrammar), std::move(parsed->strExample),
+                std::move(parsed->strTranslation));
     });
 }
 
@@ -28,7 +29,8 @@ std::optional<TranslationLine> ParseTranslationLine(std::string_view line)
     if (first == 0 || first == std::string_view::npos)
         return std::nullopt;
     const std::size_t second = line.find('\t', first + 1);
-    if (second == first + 1 || second == std::string_view::npos || line.find('\t', second + 1) != std::string_view::npos)
+    if (second == first + 1 || second == std::string_view::npos
+        || line.find('\t', second + 1) != std::string_view::npos)
         return std::nullopt;
     std::string_view translation = line.substr(second + 1);
     const std::size_t from = translation.find_first_not_of(' ');

@@ -54,8 +54,9 @@ bool MayReportOn(QEvent::Type type)
 } // namespace
 
 CMenuDlg::CMenuDlg(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                         | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    : QDialog(owner,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                  | Qt::WindowCloseButtonHint)
     , m_fnRand([] { return std::rand(); })
     , m_fnQuit([](int nCode) { QCoreApplication::exit(nCode); })
 {
@@ -105,8 +106,7 @@ void CMenuDlg::CreateControls()
         place(pRadio, nId, x, y, 44, 10);
         return pRadio;
     };
-    auto label = [&](int nId, const QString& caption, Qt::Alignment align, int x, int y, int cx,
-                     int cy) {
+    auto label = [&](int nId, const QString& caption, Qt::Alignment align, int x, int y, int cx, int cy) {
         auto* pLabel = new QLabel(caption, this);
         // Entry text is shown as it stands: a word such as "<b>ば</b>" keeps
         // its tags.
@@ -328,8 +328,7 @@ bool CMenuDlg::WatchPeriod(bool bMayReport)
     if (!m_bWatching || m_bInWatch)
         return false;
     m_bInWatch = true;
-    const PeriodWatch::Result result =
-        m_watch.Check(m_editTimer->text().toStdU16String(), bMayReport);
+    const PeriodWatch::Result result = m_watch.Check(m_editTimer->text().toStdU16String(), bMayReport);
     if (result.action == PeriodWatch::Action::NewPeriod) {
         m_nTimer = result.nPeriod;
         m_spinTimer->SetPos(m_nTimer);
@@ -354,8 +353,7 @@ bool CMenuDlg::UpdateData()
 {
     m_strFind = m_editFind->text().toStdU16String();
     WatchPeriod(true);
-    return PeriodField::Read(m_editTimer->text().toStdU16String()).error
-        == PeriodField::Error::None;
+    return PeriodField::Read(m_editTimer->text().toStdU16String()).error == PeriodField::Error::None;
 }
 
 bool CMenuDlg::eventFilter(QObject* watched, QEvent* event)
@@ -381,8 +379,7 @@ bool CMenuDlg::WatchPeriodBefore(const QEvent* event)
 
 bool CMenuDlg::IsClick(const QEvent* event)
 {
-    return event->type() == QEvent::MouseButtonPress
-        || event->type() == QEvent::MouseButtonDblClick;
+    return event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
 }
 
 void CMenuDlg::RememberFocus(QObject* watched, const QEvent* event)

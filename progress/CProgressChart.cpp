@@ -54,9 +54,7 @@ QString ShortDate(const std::chrono::year_month_day& date)
 
 } // namespace
 
-CProgressChart::CProgressChart(Kind kind, QWidget* parent)
-    : QWidget(parent)
-    , m_kind(kind)
+CProgressChart::CProgressChart(Kind kind, QWidget* parent) : QWidget(parent), m_kind(kind)
 {
     setAutoFillBackground(false);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -184,8 +182,9 @@ QStringList CProgressChart::LegendTexts() const
     case Kind::AnswersPerDay:
         return {QStringLiteral("Right"), QStringLiteral("Wrong")};
     case Kind::Kept:
-        return {QStringLiteral("Kept"),
-                QStringLiteral("Target %1%").arg(m_pFigures ? qRound(m_pFigures->TargetRetention() * 100) : 90)};
+        return {
+            QStringLiteral("Kept"),
+            QStringLiteral("Target %1%").arg(m_pFigures ? qRound(m_pFigures->TargetRetention() * 100) : 90)};
     case Kind::DueAhead:
         return {};
     case Kind::PatternsByState:
@@ -246,7 +245,8 @@ QString CProgressChart::ItemLabel(int nItem) const
     case Kind::Kept:
         return ShortDate(m_pFigures->Date(m_pFigures->KeptPerWeek(m_nSpanDays)[nItem].nMonday));
     case Kind::DueAhead:
-        return nItem == 0 ? QStringLiteral("today") : ShortDate(m_pFigures->Date(m_pFigures->Today() + nItem));
+        return nItem == 0 ? QStringLiteral("today")
+                          : ShortDate(m_pFigures->Date(m_pFigures->Today() + nItem));
     case Kind::PatternsByState:
         return QStringLiteral("Level %1").arg(m_pFigures->Levels()[nItem].nLevel);
     }
@@ -281,7 +281,8 @@ CProgressChart::Frame CProgressChart::Layout() const
             dLabels = std::max(dLabels, fm.horizontalAdvance(ItemLabel(i)));
         const qreal dLeft = dMargin + dLabels + h / 2;
         const qreal dRight = width() - dMargin - fm.horizontalAdvance(QStringLiteral("0000")) / 2;
-        const int nTicks = std::max(1, int((dRight - dLeft) / (fm.horizontalAdvance(QStringLiteral("0000")) + 2 * h)));
+        const int nTicks =
+            std::max(1, int((dRight - dLeft) / (fm.horizontalAdvance(QStringLiteral("0000")) + 2 * h)));
         const Scale scale = NiceScale(dMax, nTicks);
         frame.dTop = scale.dTop;
         frame.dStep = scale.dStep;
@@ -294,9 +295,10 @@ CProgressChart::Frame CProgressChart::Layout() const
                                              : NiceScale(dMax, nTicks);
     frame.dTop = scale.dTop;
     frame.dStep = scale.dStep;
-    const QString strWidest = m_kind == Kind::Kept ? QStringLiteral("100%") : QString::number(scale.dTop, 'f', 0);
-    const qreal dLeft = dMargin + std::max(fm.horizontalAdvance(strWidest), fm.horizontalAdvance(YAxisTitle()) / 2)
-        + h * 0.6;
+    const QString strWidest =
+        m_kind == Kind::Kept ? QStringLiteral("100%") : QString::number(scale.dTop, 'f', 0);
+    const qreal dLeft =
+        dMargin + std::max(fm.horizontalAdvance(strWidest), fm.horizontalAdvance(YAxisTitle()) / 2) + h * 0.6;
     const qreal dRight = width() - dMargin - fm.horizontalAdvance(strDateSample) / 2;
     frame.plot = QRectF(QPointF(dLeft, dTop), QPointF(dRight, dBottom));
     return frame;
@@ -369,7 +371,8 @@ void CProgressChart::DrawTitleAndLegend(QPainter& painter) const
         const qreal yMiddle = y + h / 2;
         if (m_kind == Kind::Kept) {
             painter.setRenderHint(QPainter::Antialiasing, false);
-            painter.setPen(QPen(colours[i], i == 0 ? std::max(2.0, h / 8) : 1.5, i == 0 ? Qt::SolidLine : Qt::DashLine));
+            painter.setPen(
+                QPen(colours[i], i == 0 ? std::max(2.0, h / 8) : 1.5, i == 0 ? Qt::SolidLine : Qt::DashLine));
             painter.drawLine(QPointF(x, yMiddle), QPointF(x + dSwatch, yMiddle));
         } else {
             const QRectF swatch(x, std::round(yMiddle - dSwatch / 2), dSwatch, dSwatch);
@@ -419,7 +422,8 @@ void CProgressChart::DrawValueAxis(QPainter& painter, const Frame& frame) const
     const qreal dLength = bHorizontal ? plot.width() : plot.height();
     for (double v = 0; v <= frame.dTop + 1e-9; v += frame.dStep) {
         const qreal d = dLength * v / frame.dTop;
-        const QString text = QString::number(v, 'f', 0) + (m_kind == Kind::Kept ? QStringLiteral("%") : QString());
+        const QString text =
+            QString::number(v, 'f', 0) + (m_kind == Kind::Kept ? QStringLiteral("%") : QString());
         if (bHorizontal) {
             const qreal x = std::round(plot.left() + d);
             if (v > 0) {
@@ -428,7 +432,8 @@ void CProgressChart::DrawValueAxis(QPainter& painter, const Frame& frame) const
             }
             painter.setPen(QPen(kTextColour, 1));
             painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + h * 0.25));
-            painter.drawText(QPointF(x - fm.horizontalAdvance(text) / 2, plot.bottom() + h * 0.3 + fm.ascent()), text);
+            painter.drawText(
+                QPointF(x - fm.horizontalAdvance(text) / 2, plot.bottom() + h * 0.3 + fm.ascent()), text);
         } else {
             const qreal y = std::round(plot.bottom() - d);
             if (v > 0) {
@@ -484,7 +489,7 @@ void CProgressChart::DrawItemAxis(QPainter& painter, const Frame& frame) const
     const qreal dLabel = fm.horizontalAdvance(QStringLiteral("May 30")) + h;
     const std::vector<int> vecSteps = m_kind == Kind::Kept ? std::vector<int>{1, 2, 4, 8, 13, 26}
         : m_kind == Kind::DueAhead                         ? std::vector<int>{1, 2, 3, 5, 7, 10, 15, 29}
-                                                           : std::vector<int>{1, 2, 3, 5, 7, 14, 28, 61, 91, 182};
+                                   : std::vector<int>{1, 2, 3, 5, 7, 14, 28, 61, 91, 182};
     int nStep = vecSteps.back();
     for (int step : vecSteps) {
         if (step * dSlot >= dLabel) {
@@ -497,7 +502,8 @@ void CProgressChart::DrawItemAxis(QPainter& painter, const Frame& frame) const
         const qreal x = frame.Slot(i).center().x();
         const QString text = ItemLabel(i);
         painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + h * 0.25));
-        painter.drawText(QPointF(x - fm.horizontalAdvance(text) / 2, plot.bottom() + h * 0.3 + fm.ascent()), text);
+        painter.drawText(QPointF(x - fm.horizontalAdvance(text) / 2, plot.bottom() + h * 0.3 + fm.ascent()),
+                         text);
     }
     const QString strTitle = XAxisTitle();
     painter.drawText(QPointF(plot.center().x() - fm.horizontalAdvance(strTitle) / 2,
@@ -524,7 +530,8 @@ void CProgressChart::DrawAnswers(QPainter& painter, const Frame& frame) const
     for (int i = 0; i < static_cast<int>(vecDays.size()); ++i) {
         const QRectF slot = frame.Slot(i);
         const qreal yRight = plot.bottom() - plot.height() * vecDays[i].nRight / frame.dTop;
-        const qreal yAll = plot.bottom() - plot.height() * (vecDays[i].nRight + vecDays[i].nWrong) / frame.dTop;
+        const qreal yAll =
+            plot.bottom() - plot.height() * (vecDays[i].nRight + vecDays[i].nWrong) / frame.dTop;
         if (vecDays[i].nRight > 0)
             painter.fillRect(BarIn(slot, plot.bottom(), yRight), RightColour());
         if (vecDays[i].nWrong > 0)
@@ -575,8 +582,9 @@ void CProgressChart::DrawDue(QPainter& painter, const Frame& frame) const
     painter.setRenderHint(QPainter::Antialiasing, false);
     for (int i = 0; i < static_cast<int>(vecDue.size()); ++i) {
         if (vecDue[i] > 0)
-            painter.fillRect(BarIn(frame.Slot(i), plot.bottom(), plot.bottom() - plot.height() * vecDue[i] / frame.dTop),
-                             RightColour());
+            painter.fillRect(
+                BarIn(frame.Slot(i), plot.bottom(), plot.bottom() - plot.height() * vecDue[i] / frame.dTop),
+                RightColour());
     }
 }
 

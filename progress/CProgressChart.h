@@ -19,9 +19,9 @@ class CProgressChart : public QWidget
 public:
     enum class Kind
     {
-        AnswersPerDay,   // stacked bars, right and wrong, one per day
-        Kept,            // share right per week as a line, the target as a reference
-        DueAhead,        // bars, one per day of the next 30
+        AnswersPerDay, // stacked bars, right and wrong, one per day
+        Kept, // share right per week as a line, the target as a reference
+        DueAhead, // bars, one per day of the next 30
         PatternsByState, // stacked horizontal bars per level: new, young, mature
     };
 
@@ -61,10 +61,10 @@ private:
     // The chart's layout, worked out once per paint.
     struct Frame
     {
-        QRectF plot;  // the area inside the axes
+        QRectF plot; // the area inside the axes
         double dTop = 1; // the value at the plot's top (right end for horizontal bars)
         double dStep = 1; // between ticks
-        int nItems = 0;   // days, weeks or levels
+        int nItems = 0; // days, weeks or levels
         bool bRows = false; // items are rows (levels), not columns
 
         // Item nItem's share of the plot; empty outside the items.

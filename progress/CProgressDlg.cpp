@@ -21,7 +21,8 @@
 namespace {
 
 constexpr CProgressChart::Kind kKinds[] = {CProgressChart::Kind::AnswersPerDay, CProgressChart::Kind::Kept,
-                                           CProgressChart::Kind::DueAhead, CProgressChart::Kind::PatternsByState};
+                                           CProgressChart::Kind::DueAhead,
+                                           CProgressChart::Kind::PatternsByState};
 
 // The calendar of CStudyRecord::LocalDay, whose days are Julian days.
 std::chrono::year_month_day JulianDate(long long nDay)
@@ -34,9 +35,7 @@ std::chrono::year_month_day JulianDate(long long nDay)
 
 } // namespace
 
-CProgressDlg::CProgressDlg(Links links, QWidget* pOwner)
-    : QDialog(pOwner)
-    , m_links(std::move(links))
+CProgressDlg::CProgressDlg(Links links, QWidget* pOwner) : QDialog(pOwner), m_links(std::move(links))
 {
     setWindowTitle(QStringLiteral("Progress"));
     setModal(false);
@@ -66,8 +65,8 @@ CProgressDlg::CProgressDlg(Links links, QWidget* pOwner)
 
     auto* pMissedLabel = new QLabel(QStringLiteral("Patterns missed &most"), this);
     m_pMissed = new QTableWidget(0, 4, this);
-    m_pMissed->setHorizontalHeaderLabels(
-        {QStringLiteral("Word"), QStringLiteral("Level"), QStringLiteral("Misses"), QStringLiteral("Last answer")});
+    m_pMissed->setHorizontalHeaderLabels({QStringLiteral("Word"), QStringLiteral("Level"),
+                                          QStringLiteral("Misses"), QStringLiteral("Last answer")});
     m_pMissed->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_pMissed->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_pMissed->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -122,11 +121,12 @@ void CProgressDlg::Refresh()
     }
     CStudyRecord& study = m_links.pDoc->Study();
     const Schedule& schedule = study.GetSchedule();
-    const ProgressCalendar calendar{m_links.fnNow ? m_links.fnNow() : CStudyRecord::Now(), &CStudyRecord::LocalDay,
-                                    &JulianDate};
+    const ProgressCalendar calendar{m_links.fnNow ? m_links.fnNow() : CStudyRecord::Now(),
+                                    &CStudyRecord::LocalDay, &JulianDate};
     const ProgressSources sources{m_links.pDoc->Store(), schedule, study.GetRenames(),
                                   m_links.fnLevelFilter ? m_links.fnLevelFilter() : kLevelBoth, calendar};
-    auto pFigures = std::make_unique<ProgressFigures>(ProgressFigures::Read(FilePath(study.LogFile()), sources));
+    auto pFigures =
+        std::make_unique<ProgressFigures>(ProgressFigures::Read(FilePath(study.LogFile()), sources));
     m_pFigures.swap(pFigures);
     ShowFigures();
 }

@@ -21,21 +21,19 @@ bool HasComma(const std::u16string& str)
 class CNullCanvas final : public IGameCanvas
 {
 public:
-    void DrawBackground(int, int) override {}
-    void DrawText(const std::u16string&, int, int, GameFont) override {}
-    void DrawButton(const std::u16string&, int, int, GameFont, bool) override {}
-    void DrawMario(int, int) override {}
-    void DrawKupa(int, int) override {}
-    void DrawPipe(int, int) override {}
+    void DrawBackground(int, int) override { }
+    void DrawText(const std::u16string&, int, int, GameFont) override { }
+    void DrawButton(const std::u16string&, int, int, GameFont, bool) override { }
+    void DrawMario(int, int) override { }
+    void DrawKupa(int, int) override { }
+    void DrawPipe(int, int) override { }
 };
 
 const std::u16string kNoText;
 
 } // namespace
 
-CGameRules::CGameRules(IGameHost& host, GrammarStore* pStore)
-    : m_host(host)
-    , m_pStore(pStore)
+CGameRules::CGameRules(IGameHost& host, GrammarStore* pStore) : m_host(host), m_pStore(pStore)
 {
 }
 
@@ -185,10 +183,12 @@ std::array<unsigned, 3> CGameRules::ReviewWrongWords(unsigned q)
                 vecCandidates.emplace_back(c, std::move(strCaption));
         }
         while (vecWrong.size() < 3 && !vecCandidates.empty()) {
-            const auto& [c, strCaption] = vecCandidates[static_cast<unsigned>(m_host.Rand()) % vecCandidates.size()];
+            const auto& [c, strCaption] =
+                vecCandidates[static_cast<unsigned>(m_host.Rand()) % vecCandidates.size()];
             vecWrong.push_back(c);
             vecShown.push_back(strCaption);
-            std::erase_if(vecCandidates, [&](const auto& candidate) { return candidate.second == vecShown.back(); });
+            std::erase_if(vecCandidates,
+                          [&](const auto& candidate) { return candidate.second == vecShown.back(); });
         }
     };
     draw(true);
@@ -288,8 +288,8 @@ void CGameRules::RecordWrongAnswer()
             // The count stays at the top of its 32-bit range rather than wrap.
             if (pEntry->nIncorrect < std::numeric_limits<std::int32_t>::max())
                 pEntry->nIncorrect += 1;
-            m_strLastWrong = u"Gramar number : " + strNum + u"\n[" + pEntry->strGrammar + u"]\n -> "
-                + pEntry->strExample;
+            m_strLastWrong =
+                u"Gramar number : " + strNum + u"\n[" + pEntry->strGrammar + u"]\n -> " + pEntry->strExample;
         }
     }
     m_bWrong = true;
@@ -503,8 +503,8 @@ void CGameRules::DrawAnswers(IGameCanvas& canvas)
     for (std::size_t i = 0; i < kAnswerButtons.size(); ++i) {
         const GrammarRecord* pEntry = Entry(m_nChoice[i]);
         const GamePoint pt = kAnswerButtons[i];
-        canvas.DrawButton(AnswerCaption(pEntry ? pEntry->strGrammar : kNoText), pt.x, pt.y,
-                          GameFont::Small, HitButton(pt.x, pt.y));
+        canvas.DrawButton(AnswerCaption(pEntry ? pEntry->strGrammar : kNoText), pt.x, pt.y, GameFont::Small,
+                          HitButton(pt.x, pt.y));
     }
 }
 
@@ -523,8 +523,9 @@ void CGameRules::DrawHud(IGameCanvas& canvas)
     line(110, LevelLine(m_host.LevelChecked()));
     line(135, u"Grammar number");
     // The store position counted from 1, not the entry's own number.
-    line(150, m_nCur < m_vecQuestion.size() ? FormatInt(static_cast<int>(m_vecQuestion[m_nCur]) + 1)
-                                            : std::u16string());
+    line(150,
+         m_nCur < m_vecQuestion.size() ? FormatInt(static_cast<int>(m_vecQuestion[m_nCur]) + 1)
+                                       : std::u16string());
     line(175, u"Life");
     line(190, FormatInt(m_nLife));
     line(215, u"Having problems");

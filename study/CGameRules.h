@@ -71,8 +71,10 @@ public:
     static constexpr const char16_t* kFallingWordsText = u"Do you want falling words?";
     static constexpr const char16_t* kFallingWordsCaption = u"Level select";
     static constexpr const char16_t* kCorrentCaption = u"Corrent grammar";
-    static constexpr const char16_t* kClearedText = u"Congratulation\nYou should be checking grammar words\r\n";
-    static constexpr const char16_t* kLostText = u"GameOver\nYou should be checking grammar one more time.\r\n";
+    static constexpr const char16_t* kClearedText =
+        u"Congratulation\nYou should be checking grammar words\r\n";
+    static constexpr const char16_t* kLostText =
+        u"GameOver\nYou should be checking grammar one more time.\r\n";
     static constexpr const char16_t* kTooFewText =
         u"There are not enough grammar entries for a game.\n"
         u"A game needs at least 3 entries of the chosen JLPT level.";

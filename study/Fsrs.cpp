@@ -119,9 +119,9 @@ std::string_view FsrsStateName(FsrsState state)
 }
 
 Fsrs::Fsrs(double dRetention)
-    : m_dRetention(dRetention > 0 && dRetention <= 1 ? dRetention : kDefaultRetention),
-      m_dFactor(Factor()),
-      m_dEasyInitDifficulty(InitDifficulty(FsrsGrade::Easy))
+    : m_dRetention(dRetention > 0 && dRetention <= 1 ? dRetention : kDefaultRetention)
+    , m_dFactor(Factor())
+    , m_dEasyInitDifficulty(InitDifficulty(FsrsGrade::Easy))
 {
     m_dIntervalModifier = RoundTo8((std::pow(m_dRetention, 1 / kDecay) - 1) / m_dFactor);
 }
@@ -214,7 +214,8 @@ double Fsrs::Retrievability(const FsrsCard& card, sys_seconds now) const
 {
     if (card.state == FsrsState::New)
         return 0;
-    const long long nDays =
-        card.lastReview ? std::max<long long>(std::chrono::floor<days>(now - *card.lastReview).count(), 0) : 0;
+    const long long nDays = card.lastReview
+        ? std::max<long long>(std::chrono::floor<days>(now - *card.lastReview).count(), 0)
+        : 0;
     return ForgettingCurve(static_cast<double>(nDays), ToFixed8(card.dStability));
 }

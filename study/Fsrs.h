@@ -39,10 +39,10 @@ struct FsrsCard
     std::chrono::sys_seconds due{};
     double dStability = 0;
     double dDifficulty = 0;
-    int nElapsedDays = 0;   // UTC calendar days from the review before to the last one
+    int nElapsedDays = 0; // UTC calendar days from the review before to the last one
     int nScheduledDays = 0; // days from the last review to the due time
     int nReps = 0;
-    int nLapses = 0;        // Again answers given in state Review
+    int nLapses = 0; // Again answers given in state Review
     FsrsState state = FsrsState::New;
     std::optional<std::chrono::sys_seconds> lastReview;
 

@@ -4,6 +4,6 @@
 
 std::u16string FormatGrammarHeading(const GrammarRecord& record)
 {
-    return u"[Num:" + FormatInt(record.nNum) + u"] " + record.strGrammar + u"  ("
-        + FormatInt(record.nLevel) + u"級文法)";
+    return u"[Num:" + FormatInt(record.nNum) + u"] " + record.strGrammar + u"  (" + FormatInt(record.nLevel)
+        + u"級文法)";
 }

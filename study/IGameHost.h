@@ -48,9 +48,9 @@ public:
 
     // A new question is shown and can be answered: after the falling-words
     // box, after the answer's animation and box, after a time-out's box.
-    virtual void OnQuestionAsked() {}
+    virtual void OnQuestionAsked() { }
 
     // An answer the game judged (a click, or a time-out as wrong), reported
     // before the game moves on. The normal game's last click is not judged.
-    virtual void OnAnswerJudged(const GrammarRecord& /*entry*/, bool /*bRight*/) {}
+    virtual void OnAnswerJudged(const GrammarRecord& /*entry*/, bool /*bRight*/) { }
 };

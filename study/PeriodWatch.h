@@ -13,9 +13,9 @@ class PeriodWatch
 public:
     enum class Action
     {
-        None,      // nothing changed, or the refusal is already reported or waits
+        None, // nothing changed, or the refusal is already reported or waits
         NewPeriod, // nPeriod is the new period
-        Refuse,    // report error once
+        Refuse, // report error once
     };
 
     struct Result
@@ -25,7 +25,7 @@ public:
         PeriodField::Error error = PeriodField::Error::None;
     };
 
-    explicit PeriodWatch(int nPeriod = PeriodField::kDefault) : m_nLastSeen(nPeriod) {}
+    explicit PeriodWatch(int nPeriod = PeriodField::kDefault) : m_nLastSeen(nPeriod) { }
 
     // Looks at the field's text. bMayReport is false while the user is typing
     // in the field, so that a number half typed ("1" on the way to "15") is

@@ -36,7 +36,8 @@ std::string Count(long long n, const char* singular, const char* plural)
 // A key or value of the TSV on one line and in one cell.
 std::string Cell(std::string text)
 {
-    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
     return text;
 }
 
@@ -66,7 +67,7 @@ int SpanDays(int nSpanDays)
 class DayCache
 {
 public:
-    explicit DayCache(const LocalDayOf& fnLocalDay) : m_fnLocalDay(fnLocalDay) {}
+    explicit DayCache(const LocalDayOf& fnLocalDay) : m_fnLocalDay(fnLocalDay) { }
 
     long long operator()(sys_seconds time)
     {
@@ -115,7 +116,8 @@ ProgressFigures::ProgressFigures(const ProgressSources& sources)
 ProgressFigures ProgressFigures::Read(const std::filesystem::path& log, const ProgressSources& sources)
 {
     ProgressFigures figures(sources);
-    figures.ReadAnswers([&](const ReviewLogVisitor& visitor) { return ReadReviewLog(log, visitor); }, sources);
+    figures.ReadAnswers([&](const ReviewLogVisitor& visitor) { return ReadReviewLog(log, visitor); },
+                        sources);
     figures.TakeSchedule(sources);
     return figures;
 }
@@ -210,10 +212,11 @@ void ProgressFigures::TakeSchedule(const ProgressSources& sources)
             vecMissed.push_back(static_cast<unsigned>(i));
     }
     const std::size_t nShown = std::min(kMostMissed, vecMissed.size());
-    std::partial_sort(vecMissed.begin(), vecMissed.begin() + static_cast<std::ptrdiff_t>(nShown), vecMissed.end(),
-                      [&](unsigned a, unsigned b) {
-                          return store[a].nIncorrect != store[b].nIncorrect ? store[a].nIncorrect > store[b].nIncorrect
-                                                                            : a < b;
+    std::partial_sort(vecMissed.begin(), vecMissed.begin() + static_cast<std::ptrdiff_t>(nShown),
+                      vecMissed.end(), [&](unsigned a, unsigned b) {
+                          return store[a].nIncorrect != store[b].nIncorrect
+                              ? store[a].nIncorrect > store[b].nIncorrect
+                              : a < b;
                       });
     for (std::size_t k = 0; k < nShown; ++k) {
         const unsigned i = vecMissed[k];
@@ -264,7 +267,8 @@ std::string ProgressFigures::AnswersSummary(int nSpanDays) const
     std::string text = "Last " + std::to_string(SpanDays(nSpanDays)) + " days: ";
     if (nAll == 0)
         return text + "no answers.";
-    return text + Count(nAll, "answer", "answers") + ", " + std::to_string(Percent(nRight, nAll)) + "% right.";
+    return text + Count(nAll, "answer", "answers") + ", " + std::to_string(Percent(nRight, nAll))
+        + "% right.";
 }
 
 std::string ProgressFigures::KeptSummary(int nSpanDays) const
@@ -275,8 +279,11 @@ std::string ProgressFigures::KeptSummary(int nSpanDays) const
         nRight += week.nRight;
         nAll += week.nAnswers;
     }
-    const std::string strWeeks = vecWeeks.size() == 1 ? "this week" : "the last " + Count(static_cast<long long>(vecWeeks.size()), "week", "weeks");
-    const std::string strTarget = ", target " + std::to_string(static_cast<int>(m_dTargetRetention * 100 + 0.5)) + "%.";
+    const std::string strWeeks = vecWeeks.size() == 1
+        ? "this week"
+        : "the last " + Count(static_cast<long long>(vecWeeks.size()), "week", "weeks");
+    const std::string strTarget =
+        ", target " + std::to_string(static_cast<int>(m_dTargetRetention * 100 + 0.5)) + "%.";
     if (nAll == 0)
         return "Kept: no answers over " + strWeeks + strTarget;
     return "Kept: " + std::to_string(Percent(nRight, nAll)) + "% over " + strWeeks + strTarget;

@@ -59,8 +59,8 @@ struct WeekKept
 struct LevelStates
 {
     int nLevel = 0;
-    int nNew = 0;    // never answered
-    int nYoung = 0;  // stability under 21 days
+    int nNew = 0; // never answered
+    int nYoung = 0; // stability under 21 days
     int nMature = 0; // stability of 21 days or more
 };
 

@@ -28,7 +28,7 @@ std::optional<std::int64_t> ParseMs(std::string_view text)
 class LineReader
 {
 public:
-    explicit LineReader(const ReviewLogVisitor& visitor) : m_visitor(visitor) {}
+    explicit LineReader(const ReviewLogVisitor& visitor) : m_visitor(visitor) { }
 
     void Add(std::string_view piece)
     {
@@ -113,8 +113,9 @@ std::optional<ReviewLogLine> ParseReviewLogLine(std::string_view line, std::stri
     }
     if (nTabs != 3)
         return refuse("not four TAB-separated fields (time, word, grade, ms)");
-    const std::string_view fields[4] = {line.substr(0, tabs[0]), line.substr(tabs[0] + 1, tabs[1] - tabs[0] - 1),
-                                        line.substr(tabs[1] + 1, tabs[2] - tabs[1] - 1), line.substr(tabs[2] + 1)};
+    const std::string_view fields[4] = {
+        line.substr(0, tabs[0]), line.substr(tabs[0] + 1, tabs[1] - tabs[0] - 1),
+        line.substr(tabs[1] + 1, tabs[2] - tabs[1] - 1), line.substr(tabs[2] + 1)};
 
     ReviewLogLine answer;
     const std::optional<std::chrono::sys_seconds> time = ParseUtcTime(fields[0]);
@@ -142,7 +143,8 @@ std::optional<std::string> ReviewLogWord(std::u16string_view word)
         const char16_t c = word[i];
         if (c == u'\t' || c == u'\n' || c == u'\r')
             return std::nullopt;
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < word.size() && word[i + 1] >= 0xDC00 && word[i + 1] <= 0xDFFF)
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < word.size() && word[i + 1] >= 0xDC00
+            && word[i + 1] <= 0xDFFF)
             ++i;
         else if (c >= 0xD800 && c <= 0xDFFF)
             bLone = true;

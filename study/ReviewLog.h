@@ -59,7 +59,7 @@ struct ReviewLogSkip
 enum class ReviewLogStatus
 {
     Read,
-    Missing,    // no log yet: every pattern is new
+    Missing, // no log yet: every pattern is new
     Unreadable, // not a regular file, or a read failed (the lines before it were seen)
 };
 
@@ -86,7 +86,7 @@ enum class ReviewLogAppend
 {
     Written,
     WordRefused, // ReviewLogWord refused the word; nothing was written
-    Failed,      // the log is not open, or the write failed or was cut short
+    Failed, // the log is not open, or the write failed or was cut short
 };
 
 // Appends answers to a log. Each answer goes out in one write at the file's

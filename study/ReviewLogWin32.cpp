@@ -53,8 +53,8 @@ bool ReviewLogAppender::Open(const std::filesystem::path& path)
     // file's end, as O_APPEND does. Read data lets the appender look at the
     // last byte; the sharing lets other programs read and append meanwhile.
     const HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA | FILE_READ_DATA | SYNCHRONIZE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     if (GetFileType(file) != FILE_TYPE_DISK) {

@@ -33,7 +33,8 @@ ReviewQueue BuildReviewQueue(const GrammarStore& store, const Schedule& schedule
     const long long nToday = localDay(now);
     long long nFirstToday = 0;
     for (std::size_t i = 0; i < schedule.size(); ++i) {
-        if (schedule.WordEntry(i) == i && schedule.FirstReview(i) && localDay(*schedule.FirstReview(i)) == nToday)
+        if (schedule.WordEntry(i) == i && schedule.FirstReview(i)
+            && localDay(*schedule.FirstReview(i)) == nToday)
             ++nFirstToday;
     }
     const long long nAllowed = std::max(0LL, std::clamp(nNewPerDay, 0, 100) - nFirstToday);

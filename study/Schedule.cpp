@@ -58,7 +58,7 @@ Schedule::Schedule(const GrammarStore& store, const Fsrs& fsrs) : m_fsrs(fsrs)
 std::size_t Schedule::FindUtf8(std::string_view word) const
 {
     const std::size_t mask = m_vecSlots.size() - 1;
-    for (std::size_t slot = std::hash<std::string_view>{}(word) & mask; m_vecSlots[slot] != 0;
+    for (std::size_t slot = std::hash<std::string_view>{}(word)&mask; m_vecSlots[slot] != 0;
          slot = (slot + 1) & mask) {
         if (WordText(m_vecSlots[slot] - 1) == word)
             return m_vecSlots[slot] - 1;
@@ -168,7 +168,9 @@ std::optional<std::size_t> LogWordEntries::Find(std::string_view word, bool* pRe
         if (it == m_mapOtherWords.end()) {
             std::size_t nCurrent = nNone;
             if (const std::optional<std::u16string> strWord = Utf8ToUtf16(word)) {
-                const auto isEntryWord = [this](std::u16string_view w) { return m_schedule.FindEntry(w) != m_schedule.size(); };
+                const auto isEntryWord = [this](std::u16string_view w) {
+                    return m_schedule.FindEntry(w) != m_schedule.size();
+                };
                 if (const std::u16string* current = m_renames.FindEntryWord(*strWord, isEntryWord))
                     nCurrent = m_schedule.FindEntry(*current);
             }

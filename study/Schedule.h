@@ -89,8 +89,8 @@ private:
 
     std::string_view WordText(std::size_t nEntry) const
     {
-        return std::string_view(m_strWordText).substr(m_vecWordStart[nEntry],
-                                                      m_vecWordStart[nEntry + 1] - m_vecWordStart[nEntry]);
+        return std::string_view(m_strWordText)
+            .substr(m_vecWordStart[nEntry], m_vecWordStart[nEntry + 1] - m_vecWordStart[nEntry]);
     }
 
     Fsrs m_fsrs;
@@ -112,7 +112,11 @@ private:
 class LogWordEntries
 {
 public:
-    LogWordEntries(const Schedule& schedule, const Renames& renames) : m_schedule(schedule), m_renames(renames) {}
+    LogWordEntries(const Schedule& schedule, const Renames& renames)
+        : m_schedule(schedule)
+        , m_renames(renames)
+    {
+    }
 
     // The first entry of the word, or nullopt when it names none; *pRenamed
     // says whether the renames carried it there.

@@ -41,7 +41,8 @@ std::optional<sys_seconds> ParseUtcTime(std::string_view text)
         || text[16] != ':' || text[19] != 'Z')
         return std::nullopt;
     unsigned bad = 0;
-    const unsigned nYear = Digits(text, 0, 4, bad), nMonth = Digits(text, 5, 2, bad), nDay = Digits(text, 8, 2, bad);
+    const unsigned nYear = Digits(text, 0, 4, bad), nMonth = Digits(text, 5, 2, bad),
+                   nDay = Digits(text, 8, 2, bad);
     const unsigned nHour = Digits(text, 11, 2, bad), nMinute = Digits(text, 14, 2, bad);
     const unsigned nSecond = Digits(text, 17, 2, bad);
     if (bad)

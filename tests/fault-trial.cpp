@@ -51,8 +51,10 @@ int Make(const char* file, long nEntries)
 {
     GrammarStore store;
     for (long i = 1; i <= nEntries; ++i)
-        store.push_back(GrammarRecord{static_cast<std::int32_t>(i), u"につけ" + std::u16string(1, static_cast<char16_t>(u'あ' + i % 80)),
-                                      u"雨につけ風につけ、故郷を思い出す。", static_cast<std::int32_t>(1 + i % 2), 0});
+        store.push_back(GrammarRecord{static_cast<std::int32_t>(i),
+                                      u"につけ" + std::u16string(1, static_cast<char16_t>(u'あ' + i % 80)),
+                                      u"雨につけ風につけ、故郷を思い出す。",
+                                      static_cast<std::int32_t>(1 + i % 2), 0});
     store.push_back(store.back());
     return SaveGrammarFile(file, store) ? 0 : 1;
 }
@@ -120,6 +122,7 @@ int main(int argc, char** argv)
         return Verify(argv[2], std::atol(argv[3]));
     if (command == "first-start" && (argc == 4 || (argc == 5 && std::string(argv[4]) == "--no-unnamed")))
         return FirstStart(argv[2], argv[3], argc == 5);
-    std::fputs("usage: fault-trial make|save|load|verify|first-start ... (see tests/fault-trial.cpp)\n", stderr);
+    std::fputs("usage: fault-trial make|save|load|verify|first-start ... (see tests/fault-trial.cpp)\n",
+               stderr);
     return 64;
 }

@@ -65,7 +65,8 @@ std::vector<std::filesystem::path> RenamesFilesFor(const std::filesystem::path& 
         files.push_back((program / ZK_DATA_FROM_PROGRAM / "renames.tsv").lexically_normal());
     std::error_code error;
     const std::filesystem::path file = std::filesystem::absolute(grammarFile, error);
-    std::filesystem::path beside = ((error ? grammarFile : file).parent_path() / "renames.tsv").lexically_normal();
+    std::filesystem::path beside =
+        ((error ? grammarFile : file).parent_path() / "renames.tsv").lexically_normal();
     if (files.empty() || files.front() != beside)
         files.push_back(std::move(beside));
     return files;

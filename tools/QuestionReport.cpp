@@ -21,10 +21,11 @@ constexpr int kUnreadable = 2;
 
 int Usage(const std::string& message)
 {
-    std::fprintf(stderr,
-                 "zettelkram-check: %s\n"
-                 "usage: zettelkram-check --questions N [--level 0|1|2] [--seed S] [--groups FILE] GRAMMAR-FILE\n",
-                 message.c_str());
+    std::fprintf(
+        stderr,
+        "zettelkram-check: %s\n"
+        "usage: zettelkram-check --questions N [--level 0|1|2] [--seed S] [--groups FILE] GRAMMAR-FILE\n",
+        message.c_str());
     return kUsageError;
 }
 
@@ -42,20 +43,20 @@ std::optional<long long> Number(const std::string& text)
 class ReviewerHost : public IGameHost
 {
 public:
-    explicit ReviewerHost(LevelFilter nLevelFilter) : m_nLevelFilter(nLevelFilter) {}
+    explicit ReviewerHost(LevelFilter nLevelFilter) : m_nLevelFilter(nLevelFilter) { }
 
     bool AskYesNo(const std::u16string&, const std::u16string&) override { return false; }
-    void ShowMessage(const std::u16string&, const std::u16string&) override {}
-    void ShowAppMessage(const std::u16string&) override {}
-    void StopFrameTimer() override {}
-    void StartFrameTimer() override {}
+    void ShowMessage(const std::u16string&, const std::u16string&) override { }
+    void ShowAppMessage(const std::u16string&) override { }
+    void StopFrameTimer() override { }
+    void StartFrameTimer() override { }
     int ReadHighScore() override { return 0; }
-    void WriteHighScore(int) override {}
+    void WriteHighScore(int) override { }
     LevelFilter GetLevelFilter() override { return m_nLevelFilter; }
     LevelFilter LevelChecked() override { return m_nLevelFilter; }
-    void SaveGrammarFile() override {}
-    void FillGrammarList() override {}
-    void HideWindow() override {}
+    void SaveGrammarFile() override { }
+    void FillGrammarList() override { }
+    void HideWindow() override { }
     int Rand() override { return std::rand(); }
 
 private:

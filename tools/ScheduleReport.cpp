@@ -19,8 +19,9 @@ constexpr int kUnreadable = 2;
 
 int Usage(const std::string& message)
 {
-    std::fprintf(stderr, "zettelkram-check: %s\n"
-                         "usage: zettelkram-check --schedule [--at TIME] [--reviews FILE] GRAMMAR-FILE\n",
+    std::fprintf(stderr,
+                 "zettelkram-check: %s\n"
+                 "usage: zettelkram-check --schedule [--at TIME] [--reviews FILE] GRAMMAR-FILE\n",
                  message.c_str());
     return kUsageError;
 }
@@ -49,7 +50,8 @@ int RunSchedule(const CommandLine& args)
             if (arg == "--at") {
                 at = ParseUtcTime(args.Text(i + 1));
                 if (!at)
-                    return Usage("--at takes a time as YYYY-MM-DDTHH:MM:SSZ, not \"" + args.Text(i + 1) + "\"");
+                    return Usage("--at takes a time as YYYY-MM-DDTHH:MM:SSZ, not \"" + args.Text(i + 1)
+                                 + "\"");
             } else {
                 reviews = args.Path(i + 1);
                 strReviews = args.Text(i + 1);
@@ -81,7 +83,8 @@ int RunSchedule(const CommandLine& args)
         std::fprintf(stderr, "zettelkram-check: cannot read the review log %s\n", strReviews.c_str());
         return kUnreadable;
     }
-    const auto now = at.value_or(std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now()));
+    const auto now =
+        at.value_or(std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now()));
 
     std::string out = "word\treviews\tlapses\tstate\tstability\tdifficulty\tretrievability\tlast\tdue\n";
     for (std::size_t n = 0; n < EntryCount(store); ++n) {
@@ -95,8 +98,8 @@ int RunSchedule(const CommandLine& args)
         }
         out += '\t' + Fixed(card.dStability) + '\t' + Fixed(card.dDifficulty) + '\t'
             + Fixed(schedule.Retrievability(n, now)) + '\t'
-            + (card.lastReview ? FormatUtcTime(*card.lastReview) : std::string()) + '\t' + FormatUtcTime(card.due)
-            + '\n';
+            + (card.lastReview ? FormatUtcTime(*card.lastReview) : std::string()) + '\t'
+            + FormatUtcTime(card.due) + '\n';
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
     return 0;

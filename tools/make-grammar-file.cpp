@@ -58,9 +58,10 @@ constexpr int kUsage = 2;
 
 int Usage(const std::string& message)
 {
-    std::fprintf(stderr, "make-grammar-file: %s\n"
-                         "usage: make-grammar-file [--meanings MEANINGS] [--translations TRANSLATIONS] OUT "
-                         "LEVEL:SOURCE...\n",
+    std::fprintf(stderr,
+                 "make-grammar-file: %s\n"
+                 "usage: make-grammar-file [--meanings MEANINGS] [--translations TRANSLATIONS] OUT "
+                 "LEVEL:SOURCE...\n",
                  message.c_str());
     return kUsage;
 }
@@ -73,7 +74,8 @@ int main(int argc, char** argv)
     int first = 1;
     std::string meaningsPath;
     std::string translationsPath;
-    while (args.Count() > first + 1 && (args.Text(first) == "--meanings" || args.Text(first) == "--translations")) {
+    while (args.Count() > first + 1
+           && (args.Text(first) == "--meanings" || args.Text(first) == "--translations")) {
         (args.Text(first) == "--meanings" ? meaningsPath : translationsPath) = args.Text(first + 1);
         first += 2;
     }
@@ -82,9 +84,11 @@ int main(int argc, char** argv)
     const std::string outPath = args.Text(first);
 
     GrammarStore store;
-    std::string meanings = "# Grammar word<TAB>meaning, UTF-8, one entry per line. Add lines for your own entries.\n";
-    std::string translations = "# Grammar word<TAB>example sentence<TAB>English translation, UTF-8, one entry per line.\n"
-                               "# A translation is shown while the entry's example is exactly this sentence.\n";
+    std::string meanings =
+        "# Grammar word<TAB>meaning, UTF-8, one entry per line. Add lines for your own entries.\n";
+    std::string translations =
+        "# Grammar word<TAB>example sentence<TAB>English translation, UTF-8, one entry per line.\n"
+        "# A translation is shown while the entry's example is exactly this sentence.\n";
     for (int a = first + 1; a < args.Count(); ++a) {
         const std::string& arg = args.Text(a);
         const std::size_t colon = arg.find(':');
@@ -123,17 +127,23 @@ int main(int argc, char** argv)
                     translation = meaning.substr(third + 1);
                     meaning.resize(third);
                     if (IsBadMeaning(translation))
-                        return Fail(where + "the translation is empty, has blanks at its ends, or holds a TAB or a line break");
-                    translations += Utf16ToUtf8(record.strGrammar) + '\t' + Utf16ToUtf8(record.strExample) + '\t'
-                        + Utf16ToUtf8(translation) + '\n';
+                        return Fail(where
+                                    + "the translation is empty, has blanks at its ends, or holds a TAB or a "
+                                      "line break");
+                    translations += Utf16ToUtf8(record.strGrammar) + '\t' + Utf16ToUtf8(record.strExample)
+                        + '\t' + Utf16ToUtf8(translation) + '\n';
                 }
                 if (IsBadMeaning(meaning))
-                    return Fail(where + "the meaning is empty, has blanks at its ends, or holds a TAB or a line break");
+                    return Fail(
+                        where
+                        + "the meaning is empty, has blanks at its ends, or holds a TAB or a line break");
                 meanings += Utf16ToUtf8(record.strGrammar) + '\t' + Utf16ToUtf8(meaning) + '\n';
             }
             record.nLevel = nLevel;
             if (IsBadField(record.strGrammar) || IsBadField(record.strExample))
-                return Fail(where + "a field is empty, has blanks at its ends, or holds \";\", a TAB or a line break");
+                return Fail(
+                    where
+                    + "a field is empty, has blanks at its ends, or holds \";\", a TAB or a line break");
             store.push_back(std::move(record));
         }
     }

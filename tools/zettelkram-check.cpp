@@ -106,11 +106,20 @@ void AppendDumpText(std::string& out, std::u16string_view text)
         const char* escape = nullptr;
         if (i < text.size()) {
             switch (text[i]) {
-            case u'\\': escape = "\\\\"; break;
-            case u'\t': escape = "\\t"; break;
-            case u'\r': escape = "\\r"; break;
-            case u'\n': escape = "\\n"; break;
-            default: continue;
+            case u'\\':
+                escape = "\\\\";
+                break;
+            case u'\t':
+                escape = "\\t";
+                break;
+            case u'\r':
+                escape = "\\r";
+                break;
+            case u'\n':
+                escape = "\\n";
+                break;
+            default:
+                continue;
             }
         }
         out += Utf16ToUtf8(text.substr(from, i - from), EscapeLone);
@@ -173,12 +182,14 @@ public:
             {"number", info.num}, {"level", info.level}, {"wrong-answer count", info.incorrect}};
         for (const auto& [name, field] : numbers) {
             if (field.bPresent && !field.bNumber)
-                Warn(nLine, std::string("the ") + name + " field \"" + Utf8(field.text) + "\" is not a number");
+                Warn(nLine,
+                     std::string("the ") + name + " field \"" + Utf8(field.text) + "\" is not a number");
         }
 
         if (r.nNum != static_cast<long long>(nLine))
-            Warn(nLine, "number " + std::to_string(r.nNum) + " differs from the line number "
-                         + std::to_string(nLine) + " (the list finds entries by number)");
+            Warn(nLine,
+                 "number " + std::to_string(r.nNum) + " differs from the line number " + std::to_string(nLine)
+                     + " (the list finds entries by number)");
         if (r.nLevel != 1 && r.nLevel != 2)
             Warn(nLine, "level " + std::to_string(r.nLevel) + " is neither 1 nor 2");
 
@@ -202,8 +213,9 @@ public:
         // second, which must then still be there (unless both are the same).
         if (bAllOccur && split.nCount == 2 && parts[0] != parts[1]
             && WithoutPart(r.strExample, parts[0]).find(parts[1]) == std::u16string::npos)
-            Warn(nLine, "\"" + Utf8(parts[1]) + "\" is no longer in the sentence once \"" + Utf8(parts[0])
-                         + "\" is blanked");
+            Warn(nLine,
+                 "\"" + Utf8(parts[1]) + "\" is no longer in the sentence once \"" + Utf8(parts[0])
+                     + "\" is blanked");
     }
 
     // A word an earlier line already has. The words live in one buffer and
@@ -220,7 +232,9 @@ public:
                 break;
             }
             if (Word(nEarlier) == word) {
-                Warn(nLine, "the grammar word \"" + Utf8(word) + "\" is already on line " + std::to_string(nEarlier));
+                Warn(nLine,
+                     "the grammar word \"" + Utf8(word) + "\" is already on line "
+                         + std::to_string(nEarlier));
                 break;
             }
         }
@@ -314,8 +328,8 @@ struct Summary
 // the schedule skips (malformed, or cut short at the end) and the words that
 // name no entry, not even through the renames. Each unknown word is named
 // once, at its first line, with the number of its answers.
-void CheckReviewLog(const std::filesystem::path& grammarFile, const IsEntryWord& isEntryWord, Checker& checker,
-                    Summary& summary)
+void CheckReviewLog(const std::filesystem::path& grammarFile, const IsEntryWord& isEntryWord,
+                    Checker& checker, Summary& summary)
 {
     const std::filesystem::path log = ReviewLogPath(grammarFile);
     std::error_code error;
@@ -330,7 +344,7 @@ void CheckReviewLog(const std::filesystem::path& grammarFile, const IsEntryWord&
         std::size_t nAnswers = 0;
     };
     std::vector<std::pair<std::string, Unknown>> unknown; // in order of first line
-    std::unordered_map<std::string, std::size_t> found;   // word -> index in unknown
+    std::unordered_map<std::string, std::size_t> found; // word -> index in unknown
     const ReviewLogRead read = ReadReviewLog(log, [&](std::size_t nLine, const ReviewLogLine& line) {
         const std::optional<std::u16string> word = Utf8ToUtf16(line.word);
         if (word && (isEntryWord(*word) || renames.FindEntryWord(*word, isEntryWord)))
@@ -396,17 +410,19 @@ FileError CheckGrammarFile(const std::filesystem::path& path, std::string_view p
     if (report.kind != GrammarFileKind::Utf16)
         checker.Warn(0, Utf8(GrammarFileKindText(report.kind, pathUnits)));
     if (report.bUnreadText)
-        checker.Warn(summary.nEntries + 1, "the rest of the file is not read: no CR LF in UTF-16 ends it"
-                                           " (text added in UTF-8?)");
+        checker.Warn(summary.nEntries + 1,
+                     "the rest of the file is not read: no CR LF in UTF-16 ends it"
+                     " (text added in UTF-8?)");
     if (report.bOddByte)
         checker.Warn(0, "the file's size is odd: its last byte is not read");
     if (const std::optional<FoundSaveJournal> found = FindSaveJournal(path, StateFolderFromEnvironment())) {
         const std::string journal = PathUtf8(found->place.journal);
-        checker.Warn(0, found->journal
-                            ? "a save of the file was cut short: its journal " + journal
-                                  + " is still there, and Zettelkram puts the file right from "
-                                  + PathUtf8(found->place.copy) + " at its next start"
-                            : "the journal " + journal + " of a save that was cut short cannot be read");
+        checker.Warn(0,
+                     found->journal
+                         ? "a save of the file was cut short: its journal " + journal
+                             + " is still there, and Zettelkram puts the file right from "
+                             + PathUtf8(found->place.copy) + " at its next start"
+                         : "the journal " + journal + " of a save that was cut short cannot be read");
     }
     const IsEntryWord isEntryWord = [&](std::u16string_view word) { return checker.HasWord(word); };
     for (const Companion& companion : companions) {
@@ -484,15 +500,19 @@ std::optional<std::string> ReadCompanions(const Options& options, std::vector<Co
     for (const auto& kind : kinds) {
         if (kind.named) {
             CompanionRead read = ReadCompanionFileWithin(kind.named->path);
-            if (read.status == CompanionRead::Status::Missing || read.status == CompanionRead::Status::Unreadable) {
+            if (read.status == CompanionRead::Status::Missing
+                || read.status == CompanionRead::Status::Unreadable) {
                 std::error_code ignored;
                 return std::string(kind.what) + " " + kind.named->text
-                    + (std::filesystem::exists(kind.named->path, ignored) ? " could not be read." : " was not found.");
+                    + (std::filesystem::exists(kind.named->path, ignored) ? " could not be read."
+                                                                          : " was not found.");
             }
             companions.push_back({kind.named->text, std::move(read.text), kind.check,
                                   read.status == CompanionRead::Status::TooLarge});
-        } else if (CompanionRead read = ReadCompanionFileWithin(options.grammar->path.parent_path() / kind.fileName);
-                   read.status == CompanionRead::Status::Read || read.status == CompanionRead::Status::TooLarge) {
+        } else if (CompanionRead read =
+                       ReadCompanionFileWithin(options.grammar->path.parent_path() / kind.fileName);
+                   read.status == CompanionRead::Status::Read
+                   || read.status == CompanionRead::Status::TooLarge) {
             companions.push_back({kind.fileName, std::move(read.text), kind.check,
                                   read.status == CompanionRead::Status::TooLarge});
         }
@@ -514,10 +534,12 @@ int Run(const Options& options)
     if (options.bDump)
         dump = [](std::string_view text) { Write(stdout, text); };
     Summary summary;
-    const FileError error = CheckGrammarFile(options.grammar->path, options.grammar->text, companions, summary, dump);
+    const FileError error =
+        CheckGrammarFile(options.grammar->path, options.grammar->text, companions, summary, dump);
     if (error != FileError::None) {
         const std::string& pathText = options.grammar->text;
-        const auto pathUnits = Utf8ToUtf16(pathText).value_or(std::u16string(pathText.begin(), pathText.end()));
+        const auto pathUnits =
+            Utf8ToUtf16(pathText).value_or(std::u16string(pathText.begin(), pathText.end()));
         Write(stderr, "zettelkram-check: " + Utf8(FileErrorText(error, pathUnits)) + "\n");
         return 2;
     }
@@ -533,9 +555,9 @@ std::variant<Options, std::string> ParseOptions(const CommandLine& args)
     for (int i = 1; i < args.Count(); ++i) {
         const std::string& arg = args.Text(i);
         std::optional<NamedFile>* named = arg == "--groups" ? &options.groups
-            : arg == "--meanings"                         ? &options.meanings
-            : arg == "--translations"                     ? &options.translations
-                                                          : nullptr;
+            : arg == "--meanings"                           ? &options.meanings
+            : arg == "--translations"                       ? &options.translations
+                                                            : nullptr;
         if (arg == "--dump" && !options.bDump) {
             options.bDump = true;
         } else if (named) {
@@ -600,8 +622,9 @@ int RunMergePreview(const CommandLine& args)
         }
         if (bNoteEmpty && EntryCount(store) == 0) {
             const std::u16string text = GrammarFileKindText(kind, units);
-            Write(stderr, "zettelkram-check: " + (text.empty() ? file.text + " holds no grammar entries" : Utf8(text))
-                              + ": the merge changes nothing\n");
+            Write(stderr,
+                  "zettelkram-check: " + (text.empty() ? file.text + " holds no grammar entries" : Utf8(text))
+                      + ": the merge changes nothing\n");
         }
         return true;
     };
@@ -621,7 +644,8 @@ int RunMergePreview(const CommandLine& args)
             kept.push_back(MergeBaseIn(state, learnerFile.path));
         for (const std::filesystem::path& path : kept) {
             // One that cannot be read is no base, as for the program.
-            if (std::filesystem::is_regular_file(path, ignored) && LoadGrammarFile(path, baseStore) == FileError::None) {
+            if (std::filesystem::is_regular_file(path, ignored)
+                && LoadGrammarFile(path, baseStore) == FileError::None) {
                 base = NamedFile{PathUtf8(path), path};
                 break;
             }
@@ -631,9 +655,10 @@ int RunMergePreview(const CommandLine& args)
     // Also with a base: one that shares no word with the copy counts as none.
     const ShippedHistory history = ReadShippedHistory(data / "history.tsv");
     if (!base)
-        Write(stderr, "zettelkram-check: no base beside " + learnerFile.text + "; the history "
-                          + PathUtf8(data / "history.tsv")
-                          + (history.empty() ? " is missing or empty\n" : " tells edits apart\n"));
+        Write(stderr,
+              "zettelkram-check: no base beside " + learnerFile.text + "; the history "
+                  + PathUtf8(data / "history.tsv")
+                  + (history.empty() ? " is missing or empty\n" : " tells edits apart\n"));
 
     const GrammarMergeResult result =
         MergeGrammar(baseStore, learner, shipped, ReadRenames({data / "renames.tsv"}), history);

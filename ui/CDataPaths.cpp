@@ -164,7 +164,8 @@ CDataPaths::CopyResult CDataPaths::CreateLearnerCopy() const
 
     if (!QDir().mkpath(QFileInfo(strTarget).absolutePath()))
         return CopyResult::Failed;
-    switch (CreateFileOnce(std::filesystem::path(strTarget.toStdU16String()), {bytes.constData(), static_cast<std::size_t>(bytes.size())})) {
+    switch (CreateFileOnce(std::filesystem::path(strTarget.toStdU16String()),
+                           {bytes.constData(), static_cast<std::size_t>(bytes.size())})) {
     case CreateFileResult::Created:
         break;
     case CreateFileResult::Exists:
@@ -175,8 +176,9 @@ CDataPaths::CopyResult CDataPaths::CreateLearnerCopy() const
     }
     // The shipped file may be read-only (an installed package); the learner's
     // copy is theirs to write.
-    QFile::setPermissions(strTarget, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                         | QFileDevice::ReadOther);
+    QFile::setPermissions(strTarget,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                              | QFileDevice::ReadOther);
     return CopyResult::Created;
 }
 
@@ -190,7 +192,8 @@ QString CDataPaths::MissingDataFolderMessage() const
 {
     if (QFileInfo(DataFolder()).isDir())
         return {};
-    return QStringLiteral("Zettelkram's data folder %1 was not found, so your grammar file %2 could not be made "
-                          "from it. Installing Zettelkram again brings the folder back.")
+    return QStringLiteral(
+               "Zettelkram's data folder %1 was not found, so your grammar file %2 could not be made "
+               "from it. Installing Zettelkram again brings the folder back.")
         .arg(QDir::toNativeSeparators(DataFolder()), QDir::toNativeSeparators(GrammarFile()));
 }

@@ -84,7 +84,7 @@ public:
 
     enum class CopyResult
     {
-        NotNeeded,     // the grammar file in use is there already
+        NotNeeded, // the grammar file in use is there already
         Created,
         NoShippedFile, // nothing to copy from; the load reports the missing file
         Failed,

@@ -115,7 +115,8 @@ QString CGrammarUpgrade::BaseFile() const
 
 QString CGrammarUpgrade::PreUpgradeCopy(const QString& strVersion) const
 {
-    const std::filesystem::path name = PreUpgradeCopyName(FilePath(m_strGrammarFile), strVersion.toStdString());
+    const std::filesystem::path name =
+        PreUpgradeCopyName(FilePath(m_strGrammarFile), strVersion.toStdString());
     const QString strFolder = FolderTakesNewFiles() || m_strStateFolder.isEmpty()
         ? QFileInfo(m_strGrammarFile).absolutePath()
         : m_strStateFolder;
@@ -154,8 +155,9 @@ QString CGrammarUpgrade::QuestionText(const MergeCounts& counts, const QString& 
     QString strBrings = parts.takeLast();
     if (!parts.isEmpty())
         strBrings = parts.join(QStringLiteral(", ")) + QStringLiteral(" and ") + strBrings;
-    return QStringLiteral("This version brings %1. Your counts and your own changes are kept; your current file is "
-                          "kept as %2%3. Update your grammar file?")
+    return QStringLiteral(
+               "This version brings %1. Your counts and your own changes are kept; your current file is "
+               "kept as %2%3. Update your grammar file?")
         .arg(strBrings, Native(strCopy),
              bInStateFolder ? QStringLiteral(" (its own folder takes no new files)") : QString());
 }
@@ -200,7 +202,8 @@ CGrammarUpgrade::Outcome CGrammarUpgrade::Offer(bool bAskAgain) const
     }
 
     const QString strCopy = PreUpgradeCopy(QCoreApplication::applicationVersion());
-    const bool bInStateFolder = QFileInfo(strCopy).absolutePath() != QFileInfo(m_strGrammarFile).absolutePath();
+    const bool bInStateFolder =
+        QFileInfo(strCopy).absolutePath() != QFileInfo(m_strGrammarFile).absolutePath();
     if (!MessageBoxes().AskYesNo(nullptr, QuestionText(merge.counts, strCopy, bInStateFolder),
                                  QStringLiteral("Zettelkram"))) {
         Settings::WriteString(QString::fromLatin1(Settings::kDeclinedGrammar.pszSection),
@@ -213,18 +216,21 @@ CGrammarUpgrade::Outcome CGrammarUpgrade::Offer(bool bAskAgain) const
     if (bInStateFolder)
         QDir().mkpath(m_strStateFolder);
     const CreateFileResult kept = CreateFileOnce(
-        FilePath(strCopy), std::string_view(learnerBytes->constData(), static_cast<std::size_t>(learnerBytes->size())));
+        FilePath(strCopy),
+        std::string_view(learnerBytes->constData(), static_cast<std::size_t>(learnerBytes->size())));
     if (kept == CreateFileResult::Failed) {
-        MessageBoxes().AppMessage(nullptr, QStringLiteral("Your grammar file %1 was not updated: the copy %2 of it "
-                                                          "could not be made.")
-                                               .arg(Native(m_strGrammarFile), Native(strCopy)));
+        MessageBoxes().AppMessage(nullptr,
+                                  QStringLiteral("Your grammar file %1 was not updated: the copy %2 of it "
+                                                 "could not be made.")
+                                      .arg(Native(m_strGrammarFile), Native(strCopy)));
         return Outcome::Failed;
     }
     const GrammarSaveResult saved = SaveGrammarFile(file, merge.store, FilePath(m_strStateFolder));
     if (!saved) {
-        MessageBoxes().AppMessage(nullptr, QStringLiteral("Your grammar file %1 was not updated: %2.")
-                                               .arg(Native(m_strGrammarFile),
-                                                    QString::fromStdU16String(SaveFailureText(saved.failure))));
+        MessageBoxes().AppMessage(
+            nullptr,
+            QStringLiteral("Your grammar file %1 was not updated: %2.")
+                .arg(Native(m_strGrammarFile), QString::fromStdU16String(SaveFailureText(saved.failure))));
         return Outcome::Failed;
     }
     WriteBase(*shippedBytes);

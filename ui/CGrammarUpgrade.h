@@ -15,15 +15,16 @@
 class CGrammarUpgrade
 {
 public:
-    CGrammarUpgrade(const QString& strGrammarFile, const QString& strShippedFile, const QString& strStateFolder);
+    CGrammarUpgrade(const QString& strGrammarFile, const QString& strShippedFile,
+                    const QString& strStateFolder);
 
     enum class Outcome
     {
         NothingNew, // the shipped file is the base, or there is none to read
-        NoChange,   // the merge would change nothing, or the copy cannot be merged now
-        Declined,   // the learner said no, now or to this shipped file before
+        NoChange, // the merge would change nothing, or the copy cannot be merged now
+        Declined, // the learner said no, now or to this shipped file before
         Upgraded,
-        Failed,     // said yes, but the copy could not be kept or saved: it is as it was
+        Failed, // said yes, but the copy could not be kept or saved: it is as it was
     };
 
     // The start-up step after CDataPaths::CreateLearnerCopy gave `copy`: a
@@ -31,8 +32,8 @@ public:
     // is offered a newer shipped file. A portable folder's file is never
     // touched. `bAskAgain` asks also about a shipped file the learner said
     // no to.
-    static Outcome AtStartUp(const CDataPaths& paths, CDataPaths::CopyResult copy, const QString& strStateFolder,
-                             bool bAskAgain);
+    static Outcome AtStartUp(const CDataPaths& paths, CDataPaths::CopyResult copy,
+                             const QString& strStateFolder, bool bAskAgain);
 
     // Keeps the copy just made from the shipped file as its base.
     bool KeepBase() const;

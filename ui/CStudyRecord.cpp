@@ -12,9 +12,7 @@
 
 #include <filesystem>
 
-CStudyRecord::CStudyRecord(const GrammarStore& store, QObject* parent)
-    : QObject(parent)
-    , m_store(store)
+CStudyRecord::CStudyRecord(const GrammarStore& store, QObject* parent) : QObject(parent), m_store(store)
 {
 }
 
@@ -38,7 +36,8 @@ void CStudyRecord::SetGrammarFile(const QString& strGrammarFile)
 
 QString CStudyRecord::LogFile() const
 {
-    const std::filesystem::path path = ReviewLogPath(FilePath(QFileInfo(m_strGrammarFile).absoluteFilePath()));
+    const std::filesystem::path path =
+        ReviewLogPath(FilePath(QFileInfo(m_strGrammarFile).absoluteFilePath()));
     return QString::fromStdU16String(path.u16string());
 }
 
@@ -70,9 +69,10 @@ void CStudyRecord::TellLogFailure()
     if (m_bToldLogFailure)
         return;
     m_bToldLogFailure = true;
-    MessageBoxes().AppMessage(nullptr, QDir::toNativeSeparators(LogFile())
-                                           + QStringLiteral(" cannot be written: your answers of this run "
-                                                            "are not kept for the review schedule."));
+    MessageBoxes().AppMessage(nullptr,
+                              QDir::toNativeSeparators(LogFile())
+                                  + QStringLiteral(" cannot be written: your answers of this run "
+                                                   "are not kept for the review schedule."));
 }
 
 void CStudyRecord::Sync()
@@ -117,7 +117,8 @@ int CStudyRecord::NewPerDay()
 
 ReviewQueue CStudyRecord::Queue(LevelFilter nLevelFilter)
 {
-    return BuildReviewQueue(m_store, GetSchedule(), nLevelFilter, Now(), NewPerDay(), &CStudyRecord::LocalDay);
+    return BuildReviewQueue(m_store, GetSchedule(), nLevelFilter, Now(), NewPerDay(),
+                            &CStudyRecord::LocalDay);
 }
 
 std::size_t CStudyRecord::DueCount(LevelFilter nLevelFilter)

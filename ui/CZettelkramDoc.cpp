@@ -77,7 +77,8 @@ void CZettelkramDoc::TellRecovery(const SaveRecovery& recovery, const QString& s
         return;
     const QString strCopy = QDir::toNativeSeparators(PathText(recovery.place.copy));
     const QString strJournal = QDir::toNativeSeparators(PathText(recovery.place.journal));
-    const QString strWhen = QDateTime::fromSecsSinceEpoch(recovery.nStarted).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString strWhen =
+        QDateTime::fromSecsSinceEpoch(recovery.nStarted).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     QString strText;
     switch (recovery.outcome) {
     case SaveRecovery::Outcome::None:
@@ -85,23 +86,27 @@ void CZettelkramDoc::TellRecovery(const SaveRecovery& recovery, const QString& s
     case SaveRecovery::Outcome::Restored:
         // The journal is gone now: this is told once by itself.
         MessageBoxes().AppMessage(
-            nullptr, QStringLiteral("A save of %1 was cut short on %2. Zettelkram put the file back as it was "
-                                    "before that save, from its copy %3.")
-                         .arg(strPath, strWhen, strCopy));
+            nullptr,
+            QStringLiteral("A save of %1 was cut short on %2. Zettelkram put the file back as it was "
+                           "before that save, from its copy %3.")
+                .arg(strPath, strWhen, strCopy));
         return;
     case SaveRecovery::Outcome::CopyMismatch:
-        m_mapNoSave.insert(strPath, QStringLiteral("the copy of a save that was cut short does not match its journal"));
-        strText = QStringLiteral("A save of %1 was cut short, and its copy %2 does not match the journal %3, so "
-                                 "nothing was put back. Zettelkram saves nothing to %1 until it starts again.")
-                      .arg(strPath, strCopy, strJournal);
+        m_mapNoSave.insert(
+            strPath, QStringLiteral("the copy of a save that was cut short does not match its journal"));
+        strText =
+            QStringLiteral("A save of %1 was cut short, and its copy %2 does not match the journal %3, so "
+                           "nothing was put back. Zettelkram saves nothing to %1 until it starts again.")
+                .arg(strPath, strCopy, strJournal);
         break;
     case SaveRecovery::Outcome::RestoreFailed:
         m_mapNoSave.insert(strPath, QStringLiteral("a save that was cut short could not be put right"));
-        strText = QStringLiteral("A save of %1 was cut short on %2, and the file could not be put back from its "
-                                 "copy %3 (%4). The copy was read instead, and its journal %5 stays. Zettelkram "
-                                 "saves nothing to %1 until it starts again.")
-                      .arg(strPath, strWhen, strCopy, QString::fromStdU16String(SaveFailureText(recovery.cause)),
-                           strJournal);
+        strText =
+            QStringLiteral("A save of %1 was cut short on %2, and the file could not be put back from its "
+                           "copy %3 (%4). The copy was read instead, and its journal %5 stays. Zettelkram "
+                           "saves nothing to %1 until it starts again.")
+                .arg(strPath, strWhen, strCopy, QString::fromStdU16String(SaveFailureText(recovery.cause)),
+                     strJournal);
         break;
     }
     if (!m_setToldLoad.contains(strPath)) {
@@ -128,21 +133,23 @@ bool CZettelkramDoc::LoadGrammarFile()
     TellRecovery(result.recovery, strPath);
     if (result.error != FileError::None) {
         // The store stays as it was.
-        MessageBoxes().AppMessage(nullptr,
-                                  QString::fromStdU16String(FileErrorText(result.error, strPath.toStdU16String())));
+        MessageBoxes().AppMessage(
+            nullptr, QString::fromStdU16String(FileErrorText(result.error, strPath.toStdU16String())));
         return false;
     }
     // An editor may have saved the file in UTF-8: whatever it holds is not
     // written over.
     if (result.kind != GrammarFileKind::Utf16) {
-        m_mapNoSave.insert(strPath, result.kind == GrammarFileKind::Utf8Text
-                                        ? QStringLiteral("the grammar file is UTF-8 text")
-                                        : QStringLiteral("the grammar file holds no entries"));
+        m_mapNoSave.insert(strPath,
+                           result.kind == GrammarFileKind::Utf8Text
+                               ? QStringLiteral("the grammar file is UTF-8 text")
+                               : QStringLiteral("the grammar file holds no entries"));
         if (!m_setToldLoad.contains(strPath)) {
             m_setToldLoad.insert(strPath);
             MessageBoxes().AppMessage(
                 nullptr,
-                QString::fromStdU16String(GrammarFileKindText(result.kind, strPath.toStdU16String())) + QLatin1Char('.'));
+                QString::fromStdU16String(GrammarFileKindText(result.kind, strPath.toStdU16String()))
+                    + QLatin1Char('.'));
         }
     }
     // Counts a failed save left in memory are given up with the old store.
@@ -171,9 +178,10 @@ bool CZettelkramDoc::SaveGrammarFile()
     }
     if (!m_setToldSaveFailure.contains(strPath)) {
         m_setToldSaveFailure.insert(strPath);
-        MessageBoxes().AppMessage(nullptr, QStringLiteral("Your counts could not be saved to %1: %2. They are kept "
-                                                          "until the next save, which tries again.")
-                                               .arg(strPath, strCause));
+        MessageBoxes().AppMessage(nullptr,
+                                  QStringLiteral("Your counts could not be saved to %1: %2. They are kept "
+                                                 "until the next save, which tries again.")
+                                      .arg(strPath, strCause));
     }
     SetUnsaved(true, strCause);
     return false;
@@ -183,11 +191,12 @@ bool CZettelkramDoc::MayDropUnsavedCounts()
 {
     if (!m_bUnsaved || SaveGrammarFile())
         return true;
-    if (!MessageBoxes().AskYesNo(nullptr,
-                                 QStringLiteral("Your counts since the last save could not be saved to %1: %2.\n\n"
-                                                "Discard them?")
-                                     .arg(NativePath(), m_strSaveFailure),
-                                 QStringLiteral("Zettelkram")))
+    if (!MessageBoxes().AskYesNo(
+            nullptr,
+            QStringLiteral("Your counts since the last save could not be saved to %1: %2.\n\n"
+                           "Discard them?")
+                .arg(NativePath(), m_strSaveFailure),
+            QStringLiteral("Zettelkram")))
         return false;
     SetUnsaved(false);
     return true;

@@ -84,7 +84,8 @@ void CZettelkramView::ShowSortIndicator()
     QHeaderView* pHeader = horizontalHeader();
     pHeader->setSortIndicatorShown(m_sort.nColumn >= 0);
     if (m_sort.nColumn >= 0)
-        pHeader->setSortIndicator(m_sort.nColumn, m_sort.bDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        pHeader->setSortIndicator(m_sort.nColumn,
+                                  m_sort.bDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 bool CZettelkramView::SelectEntry(std::size_t nPos)
@@ -93,8 +94,7 @@ bool CZettelkramView::SelectEntry(std::size_t nPos)
     if (nRow < 0)
         return false;
     const QModelIndex index = m_pModel->index(nRow, 0);
-    selectionModel()->setCurrentIndex(
-        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     scrollTo(index, QAbstractItemView::EnsureVisible);
     setFocus();
     return true;
@@ -115,7 +115,6 @@ void CZettelkramView::OnLvnItemchanged(int nRow)
     // The entry is found by the number the row shows. A number 0 or one
     // beyond the last entry names no entry.
     const std::int64_t nIndex = std::int64_t{pRecord->nNum} - 1;
-    const bool bEntry =
-        nIndex >= 0 && static_cast<std::size_t>(nIndex) < EntryCount(m_pDoc->Store());
+    const bool bEntry = nIndex >= 0 && static_cast<std::size_t>(nIndex) < EntryCount(m_pDoc->Store());
     emit EntryPicked(bEntry ? static_cast<int>(nIndex) : -1, *pRecord);
 }

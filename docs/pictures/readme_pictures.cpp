@@ -146,7 +146,8 @@ int main(int argc, char** argv)
     CDataPaths::SetStateFolderForTests(home.filePath(QStringLiteral("state")));
     const QString strFolder = home.filePath(QStringLiteral("portable"));
     if (!QDir().mkpath(strFolder) || !CopyShippedData(strFolder) || !MakeHistory(strFolder)) {
-        std::fprintf(stderr, "readme-pictures: no shipped data in %s; build the program first\n", ZK_DATA_DIR);
+        std::fprintf(stderr, "readme-pictures: no shipped data in %s; build the program first\n",
+                     ZK_DATA_DIR);
         return 1;
     }
     if (!QDir().mkpath(strOut)) {
@@ -179,7 +180,8 @@ int main(int argc, char** argv)
     app.processEvents();
     if (CProgressDlg* pProgress = app.Windows()->Progress()) {
         app.processEvents();
-        bSaved = Save(pProgress->grab().toImage(), QDir(strOut).filePath(QStringLiteral("progress.png"))) && bSaved;
+        bSaved = Save(pProgress->grab().toImage(), QDir(strOut).filePath(QStringLiteral("progress.png")))
+            && bSaved;
     } else {
         std::fprintf(stderr, "readme-pictures: the progress window did not open\n");
         bSaved = false;

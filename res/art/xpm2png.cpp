@@ -28,8 +28,9 @@ int Icon(int nSize, const char* pszIn, const char* pszOut)
         std::fprintf(stderr, "xpm2png: %s is larger than %d pixels\n", pszIn, nSize);
         return 1;
     }
-    const QImage scaled = drawing.convertToFormat(QImage::Format_ARGB32)
-                              .scaled(drawing.size() * nFactor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    const QImage scaled =
+        drawing.convertToFormat(QImage::Format_ARGB32)
+            .scaled(drawing.size() * nFactor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     QImage icon(nSize, nSize, QImage::Format_ARGB32);
     icon.fill(Qt::transparent);
     {

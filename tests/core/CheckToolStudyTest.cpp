@@ -43,7 +43,8 @@ protected:
             std::u16string sentence = *Utf8ToUtf16(word);
             for (char16_t& c : sentence)
                 c = c == u',' ? u'と' : c;
-            store.push_back({static_cast<int>(store.size() + 1), *Utf8ToUtf16(word), sentence + u"の例文", 1, 0});
+            store.push_back(
+                {static_cast<int>(store.size() + 1), *Utf8ToUtf16(word), sentence + u"の例文", 1, 0});
         }
         store.push_back(store.back());
         std::ofstream(m_dir / "JLPTGrammar.dat", std::ios::binary) << SerializeGrammar(store);
@@ -52,7 +53,8 @@ protected:
     // The printout's lines, each split at TAB, the header first.
     std::vector<std::vector<std::string>> Schedule(const std::string& at)
     {
-        const Outcome outcome = RunProgram({CheckToolPath(), "--schedule", "--at", at, m_dir / "JLPTGrammar.dat"}, m_dir);
+        const Outcome outcome =
+            RunProgram({CheckToolPath(), "--schedule", "--at", at, m_dir / "JLPTGrammar.dat"}, m_dir);
         EXPECT_EQ(outcome.code, 0) << outcome.all();
         std::vector<std::vector<std::string>> lines;
         std::size_t from = 0;
@@ -95,8 +97,9 @@ TEST_F(CheckToolSchedule, AgreesWithTheReferenceOnUnseenHistories)
     const std::string probe = FormatUtcTime(answers.front().probe);
     const auto lines = Schedule(probe);
     ASSERT_EQ(lines.size(), words.size() + 1);
-    EXPECT_EQ(lines[0], (std::vector<std::string>{"word", "reviews", "lapses", "state", "stability", "difficulty",
-                                                  "retrievability", "last", "due"}));
+    EXPECT_EQ(lines[0],
+              (std::vector<std::string>{"word", "reviews", "lapses", "state", "stability", "difficulty",
+                                        "retrievability", "last", "due"}));
     for (std::size_t n = 0; n < words.size(); ++n) {
         const std::vector<std::string>& f = lines[n + 1];
         const ReferenceAnswer& a = last[words[n]];
@@ -190,8 +193,9 @@ TEST_F(CheckToolSchedule, QuestionsAreTheGamesOwnAndRepeatWithTheSeed)
         lines.push_back(SplitTabs(first.out.substr(from, end - from)));
     // A game of five entries asks three questions: seven take three games.
     ASSERT_EQ(lines.size(), 8u);
-    EXPECT_EQ(lines[0], (std::vector<std::string>{"level", "sentence", "choice1", "choice2", "choice3", "choice4",
-                                                  "right"}));
+    EXPECT_EQ(
+        lines[0],
+        (std::vector<std::string>{"level", "sentence", "choice1", "choice2", "choice3", "choice4", "right"}));
     for (std::size_t n = 1; n < lines.size(); ++n) {
         ASSERT_EQ(lines[n].size(), 7u);
         const int nRight = std::stoi(lines[n][6]);
@@ -200,7 +204,8 @@ TEST_F(CheckToolSchedule, QuestionsAreTheGamesOwnAndRepeatWithTheSeed)
         // The sentence is the right word's, with its word blanked.
         const std::string right = lines[n][static_cast<std::size_t>(1 + nRight)];
         EXPECT_NE(lines[n][1].find("___"), std::string::npos) << lines[n][1];
-        EXPECT_EQ(lines[n][1].find(right == "とする~とする" ? "とする" : right), std::string::npos) << lines[n][1];
+        EXPECT_EQ(lines[n][1].find(right == "とする~とする" ? "とする" : right), std::string::npos)
+            << lines[n][1];
     }
     EXPECT_EQ(run({"7", "--seed", "42"}).out, first.out);
     EXPECT_NE(run({"7", "--seed", "43"}).out, first.out);

@@ -36,7 +36,8 @@ protected:
     void SetUp() override
     {
         m_dir = fs::temp_directory_path()
-            / ("zk-check-" + ProcessId() + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            / ("zk-check-" + ProcessId() + "-"
+               + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
         m_path = m_dir / "JLPTGrammar.dat";
@@ -74,11 +75,13 @@ protected:
 
 TEST_F(CheckTool, CleanFileReportsCountsPerLevel)
 {
-    Write({{1, u"につけ,につけ", u"雨につけ風につけ思い出す", 1, 0}, {2, u"ものの", u"買ったものの", 2, 0},
+    Write({{1, u"につけ,につけ", u"雨につけ風につけ思い出す", 1, 0},
+           {2, u"ものの", u"買ったものの", 2, 0},
            {3, u"ばかりに", u"言ったばかりに", 2, 4}});
     const Outcome outcome = RunCheck({m_path});
     EXPECT_EQ(outcome.code, 0) << outcome.all();
-    EXPECT_NE(outcome.out.find("3 entries (level 1: 1, level 2: 2, other: 0)"), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("3 entries (level 1: 1, level 2: 2, other: 0)"), std::string::npos)
+        << outcome.out;
     EXPECT_EQ(outcome.out.find("warning"), std::string::npos);
 }
 
@@ -126,23 +129,24 @@ TEST_F(CheckTool, DumpEscapesAndKeepsTheReportOnStandardError)
 TEST_F(CheckTool, DumpIsExactlyTheseBytes)
 {
     WriteUnits(u"1;につけ,につけ;雨につけ風につけ;1;0\r\n" // a comma word
-               u"2;a\\b\tc\rd\ne;\xD800x😀;2;3\r\n"       // escapes, a lone surrogate, a pair
-               u"3;;;;\r\n"                                 // every field empty
-               u"4;ものの\r\n"                              // one ";" only
-               u"5; x ; y ;2; 7\r\n"                        // blanks around fields
-               u"6;a;a;-1;-5\r\n"                           // negative numbers
-               u"7;last;no line end;1;0");                  // never read
+               u"2;a\\b\tc\rd\ne;\xD800x😀;2;3\r\n" // escapes, a lone surrogate, a pair
+               u"3;;;;\r\n" // every field empty
+               u"4;ものの\r\n" // one ";" only
+               u"5; x ; y ;2; 7\r\n" // blanks around fields
+               u"6;a;a;-1;-5\r\n" // negative numbers
+               u"7;last;no line end;1;0"); // never read
     const Outcome outcome = RunCheck({"--dump", m_path});
     EXPECT_EQ(outcome.code, 1);
     const std::string last = "6\ta\ta\t-1\t-5\n";
     // A number field without a number keeps the line before's value, a count
     // without one is 0; behind the last ";" every field is empty.
-    EXPECT_EQ(outcome.out, "1\tにつけ,につけ\t雨につけ風につけ\t1\t0\n"
-                           "2\ta\\\\b\\tc\\rd\\ne\t\\uD800x\xF0\x9F\x98\x80\t2\t3\n"
-                           "3\t\t\t2\t0\n"
-                           "4\t\t\t2\t0\n"
-                           "5\t x \t y \t2\t7\n"
-                               + last + last);
+    EXPECT_EQ(outcome.out,
+              "1\tにつけ,につけ\t雨につけ風につけ\t1\t0\n"
+              "2\ta\\\\b\\tc\\rd\\ne\t\\uD800x\xF0\x9F\x98\x80\t2\t3\n"
+              "3\t\t\t2\t0\n"
+              "4\t\t\t2\t0\n"
+              "5\t x \t y \t2\t7\n"
+                  + last + last);
 }
 
 TEST_F(CheckTool, AFileWithAJapaneseNameIsCheckedAndDumped)
@@ -153,7 +157,8 @@ TEST_F(CheckTool, AFileWithAJapaneseNameIsCheckedAndDumped)
     const Outcome outcome = RunCheck({"--dump", path});
     EXPECT_EQ(outcome.code, 0) << outcome.all();
     EXPECT_EQ(outcome.out, "1\tものの\t買ったものの\t2\t0\n1\tものの\t買ったものの\t2\t0\n");
-    EXPECT_EQ(outcome.err, Utf8(path) + ": 1 entries (level 1: 0, level 2: 1, other: 0)\nalso checked: meanings.tsv\n");
+    EXPECT_EQ(outcome.err,
+              Utf8(path) + ": 1 entries (level 1: 0, level 2: 1, other: 0)\nalso checked: meanings.tsv\n");
 }
 
 // The groups and the meanings are checked against the entry words: those in
@@ -180,37 +185,54 @@ TEST_F(CheckTool, CompanionFilesAreCheckedAgainstTheEntries)
         {"clean files beside it",
          {{u8"confusable.tsv", "# groups\nものの\tばかりに\n"},
           {u8"meanings.tsv", "ものの\teven though\nにつけ,につけ\twhenever\n"}},
-         {}, 0, "also checked: confusable.tsv, meanings.tsv\n", ""},
+         {},
+         0,
+         "also checked: confusable.tsv, meanings.tsv\n",
+         ""},
         {"a group word that names no entry",
          {{u8"confusable.tsv", "# groups\nものの\tものを\n"}},
-         {}, 1,
+         {},
+         1,
          "also checked: confusable.tsv\n"
          "warning: confusable.tsv line 2: the group word \"ものを\" names no entry\n1 warning\n",
          ""},
         {"a meaning whose word names no entry (a part of a comma word is none)",
          {{u8"meanings.tsv", "ものの\teven though\r\nにつけ\twhenever\r\n"}},
-         {}, 1,
+         {},
+         1,
          "also checked: meanings.tsv\n"
          "warning: meanings.tsv line 2: the meaning's word \"につけ\" names no entry\n1 warning\n",
          ""},
         {"malformed lines",
          {{u8"confusable.tsv", "ものの\n"}, {u8"meanings.tsv", "\nものの even though\n"}},
-         {}, 1,
+         {},
+         1,
          "also checked: confusable.tsv, meanings.tsv\n"
          "warning: confusable.tsv line 1: a group needs two different words; the line is skipped\n"
-         "warning: meanings.tsv line 2: the line is not \"grammar word<TAB>meaning\" in UTF-8 and is skipped\n"
+         "warning: meanings.tsv line 2: the line is not \"grammar word<TAB>meaning\" in UTF-8 and is "
+         "skipped\n"
          "2 warnings\n",
          ""},
         {"a named file instead of the one beside it",
-         {{u8"confusable.tsv", "ものの\tものを\n"}, {u8"グループ.tsv", "ものの\tばかりに\n"},
+         {{u8"confusable.tsv", "ものの\tものを\n"},
+          {u8"グループ.tsv", "ものの\tばかりに\n"},
           {u8"meanings.tsv", "もの\tthing\n"}},
-         {"--groups", u8"グループ.tsv"}, 1,
+         {"--groups", u8"グループ.tsv"},
+         1,
          "also checked: グループ.tsv, meanings.tsv\n"
          "warning: meanings.tsv line 1: the meaning's word \"もの\" names no entry\n1 warning\n",
          ""},
-        {"a named file that is missing", {}, {"--meanings", "missing.tsv"}, 2, "",
+        {"a named file that is missing",
+         {},
+         {"--meanings", "missing.tsv"},
+         2,
+         "",
          "zettelkram-check: the meanings file missing.tsv was not found.\n"},
-        {"a named file that cannot be read", {}, {"--groups", "."}, 2, "",
+        {"a named file that cannot be read",
+         {},
+         {"--groups", "."},
+         2,
+         "",
          "zettelkram-check: the groups file . could not be read.\n"},
     };
     for (const Row& row : rows) {
@@ -247,19 +269,30 @@ TEST_F(CheckTool, WarnsAboutWhatTheProgramCannotReadAndWritesNothing)
         std::string warning;
     };
     const Row rows[] = {
-        {"UTF-8 text", utf8 + utf8, {},
+        {"UTF-8 text",
+         utf8 + utf8,
+         {},
          "warning: JLPTGrammar.dat is UTF-8 text; Zettelkram reads UTF-16 grammar files\n"},
         {"an empty file", "", {}, "warning: JLPTGrammar.dat holds no grammar entries\n"},
-        {"a UTF-8 line added", saved + "2;ばかりに;言ったばかりに;2;0\r\n", {},
-         "warning: line 2: the rest of the file is not read: no CR LF in UTF-16 ends it (text added in UTF-8?)\n"},
-        {"a journal left by a save", saved,
+        {"a UTF-8 line added",
+         saved + "2;ばかりに;言ったばかりに;2;0\r\n",
+         {},
+         "warning: line 2: the rest of the file is not read: no CR LF in UTF-16 ends it (text added in "
+         "UTF-8?)\n"},
+        {"a journal left by a save",
+         saved,
          {{"JLPTGrammar.dat.bak", saved}, {"JLPTGrammar.dat.bak.journal", FormatSaveJournal(SaveJournal{})}},
-         "warning: a save of the file was cut short: its journal " + Utf8(fs::canonical(m_dir) / "JLPTGrammar.dat.bak.journal")
+         "warning: a save of the file was cut short: its journal "
+             + Utf8(fs::canonical(m_dir) / "JLPTGrammar.dat.bak.journal")
              + " is still there, and Zettelkram puts the file right from "
              + Utf8(fs::canonical(m_dir) / "JLPTGrammar.dat.bak") + " at its next start\n"},
-        {"a companion file over 4 MiB", saved, {{"confusable.tsv", std::string((4 << 20) + 1, '\t')}},
+        {"a companion file over 4 MiB",
+         saved,
+         {{"confusable.tsv", std::string((4 << 20) + 1, '\t')}},
          "warning: confusable.tsv: the file is larger than 4 MiB and is not read\n"},
-        {"a companion line over 4 KiB", saved, {{"meanings.tsv", "ものの\t" + std::string(5000, 'x') + "\n"}},
+        {"a companion line over 4 KiB",
+         saved,
+         {{"meanings.tsv", "ものの\t" + std::string(5000, 'x') + "\n"}},
          "warning: meanings.tsv line 1: the line is longer than 4 KiB and is skipped\n"},
     };
     for (const Row& row : rows) {

@@ -46,8 +46,8 @@ protected:
 
 struct PairCase
 {
-    const char* text;      // one file's bytes
-    std::u16string a, b;   // a pair of words
+    const char* text; // one file's bytes
+    std::u16string a, b; // a pair of words
     bool bConfusable;
 };
 
@@ -59,8 +59,8 @@ TEST(ConfusableGroupsTest, ReadsGroupsLineByLineAndSkipsWhatIsNotAGroup)
         // Every pair of a group, comma words as the grammar file writes them.
         {"やら,やら\tだの,だの\tであれ,であれ\n", u"やら,やら", u"であれ,であれ", true},
         // Byte-order mark, CR LF, comments, blank lines, a last line without a line feed.
-        {"\xEF\xBB\xBF# groups\r\n\r\n  \t \r\nしかない\tほかない\r\n# x\ty\r\nに違いない\tに相違ない", u"に違いない",
-         u"に相違ない", true},
+        {"\xEF\xBB\xBF# groups\r\n\r\n  \t \r\nしかない\tほかない\r\n# x\ty\r\nに違いない\tに相違ない",
+         u"に違いない", u"に相違ない", true},
         {"\xEF\xBB\xBFしかない\tほかない\r\n", u"しかない", u"ほかない", true},
         {"# x\ty\n", u"x", u"y", false},
         // Empty TAB fields are passed over; the words keep their own blanks.
@@ -108,7 +108,7 @@ TEST_F(CompanionFiles, GroupsOfSeveralFilesAreMergedAndMissingFilesGiveNone)
 struct MeaningCase
 {
     const char* line;
-    const char16_t* word;    // null: the line is skipped
+    const char16_t* word; // null: the line is skipped
     const char16_t* meaning;
 };
 
@@ -141,7 +141,8 @@ TEST(MeaningsTest, ReadsWordTabMeaningAndSkipsMalformedLines)
 
     // The lines of a file around them: a mark, CR LF, comments and blank lines.
     Meanings meanings;
-    meanings.AddText("\xEF\xBB\xBF# Grammar word<TAB>meaning\r\n\r\na\tfirst\r\nbroken\r\n#b\tnot this\r\nb\tsecond");
+    meanings.AddText(
+        "\xEF\xBB\xBF# Grammar word<TAB>meaning\r\n\r\na\tfirst\r\nbroken\r\n#b\tnot this\r\nb\tsecond");
     EXPECT_EQ(meanings.size(), 2u);
     ASSERT_NE(meanings.Find(u"a"), nullptr);
     EXPECT_EQ(*meanings.Find(u"a"), u"first");
@@ -189,7 +190,8 @@ std::vector<std::pair<std::size_t, std::string>> Flat(const std::vector<Companio
 }
 
 const IsEntryWord kEntries = [](std::u16string_view word) {
-    static const std::set<std::u16string, std::less<>> entries{u"ともなると", u"ともなれば", u"やら,やら", u"だの,だの"};
+    static const std::set<std::u16string, std::less<>> entries{u"ともなると", u"ともなれば", u"やら,やら",
+                                                               u"だの,だの"};
     return entries.find(word) != entries.end();
 };
 
@@ -214,7 +216,8 @@ TEST(CompanionCheckTest, MeaningsWhoseWordNamesNoEntryAndSkippedLines)
         {"# meanings\nともなると\tonce it comes to\nやら,やら\tsuch things as A and B\n", {}},
         {"ともなると\tonce\nともなるど\tonce\n", {{2, "the meaning's word \"ともなるど\" names no entry"}}},
         {"\nともなると\n", {{2, "the line is not \"grammar word<TAB>meaning\" in UTF-8 and is skipped"}}},
-        {"ともなると\tonce\tagain\n", {{1, "the line is not \"grammar word<TAB>meaning\" in UTF-8 and is skipped"}}},
+        {"ともなると\tonce\tagain\n",
+         {{1, "the line is not \"grammar word<TAB>meaning\" in UTF-8 and is skipped"}}},
     };
     for (const CheckCase& c : cases)
         EXPECT_EQ(Flat(CheckMeaningsText(c.text, kEntries)), c.warnings) << c.text;
@@ -233,7 +236,8 @@ TEST(ShippedMeaningsTest, EveryShippedEntryHasAMeaning)
             missing.push_back(std::to_string(store[i].nNum) + " " + Utf16ToUtf8(store[i].strGrammar));
     }
     EXPECT_TRUE(missing.empty()) << missing.size() << " of " << EntryCount(store)
-                                 << " entries have no meaning in " << ZK_MEANINGS_FILE << ", the first: " << (missing.empty() ? "" : missing.front());
+                                 << " entries have no meaning in " << ZK_MEANINGS_FILE
+                                 << ", the first: " << (missing.empty() ? "" : missing.front());
 }
 
 } // namespace
@@ -252,10 +256,13 @@ TEST_F(CompanionFiles, FilesAndLinesBeyondTheLimitsAreSkipped)
     EXPECT_EQ(meanings.Find(u"" + std::u16string(longWord.begin(), longWord.end()) + u"y"), nullptr);
     EXPECT_NE(meanings.Find(u"b"), nullptr);
     EXPECT_EQ(Flat(CheckMeaningsText(text, [](std::u16string_view) { return true; })),
-              (std::vector<std::pair<std::size_t, std::string>>{{2, "the line is longer than 4 KiB and is skipped"}}));
-    EXPECT_EQ(Flat(CheckConfusableText(text + longWord + "\t" + longWord + "\n", [](std::u16string_view) { return true; })),
-              (std::vector<std::pair<std::size_t, std::string>>{{2, "the line is longer than 4 KiB and is skipped"},
-                                                                {5, "the line is longer than 4 KiB and is skipped"}}));
+              (std::vector<std::pair<std::size_t, std::string>>{
+                  {2, "the line is longer than 4 KiB and is skipped"}}));
+    EXPECT_EQ(Flat(CheckConfusableText(text + longWord + "\t" + longWord + "\n",
+                                       [](std::u16string_view) { return true; })),
+              (std::vector<std::pair<std::size_t, std::string>>{
+                  {2, "the line is longer than 4 KiB and is skipped"},
+                  {5, "the line is longer than 4 KiB and is skipped"}}));
 
     // One line of words and TABs, as large as the limit allows and one byte more.
     std::string big;
@@ -282,7 +289,8 @@ TEST(CompanionLinesTest, ALoneCarriageReturnEndsALine)
     EXPECT_TRUE(groups.AreConfusable(u"c", u"d"));
     EXPECT_FALSE(groups.AreConfusable(u"b", u"c"));
     // Line numbers count each line end once, "\r\n" included.
-    EXPECT_EQ(Flat(CheckMeaningsText("a\tone\rbroken\r\nb\ttwo\rbroken\n", [](std::u16string_view) { return true; })),
+    EXPECT_EQ(Flat(CheckMeaningsText("a\tone\rbroken\r\nb\ttwo\rbroken\n",
+                                     [](std::u16string_view) { return true; })),
               (std::vector<std::pair<std::size_t, std::string>>{
                   {2, "the line is not \"grammar word<TAB>meaning\" in UTF-8 and is skipped"},
                   {4, "the line is not \"grammar word<TAB>meaning\" in UTF-8 and is skipped"}}));

@@ -62,8 +62,9 @@ inline std::vector<ReferenceAnswer> ReadFixture(const std::string& name, std::st
     std::getline(in, strReference);
     std::string line;
     std::getline(in, line);
-    EXPECT_EQ(line, "history\tretention\ttime\tgrade\tdue\tstability\tdifficulty\tstate\treps\tlapses\t"
-                    "elapsed_days\tscheduled_days\tlast_review\tprobe\tretrievability");
+    EXPECT_EQ(line,
+              "history\tretention\ttime\tgrade\tdue\tstability\tdifficulty\tstate\treps\tlapses\t"
+              "elapsed_days\tscheduled_days\tlast_review\tprobe\tretrievability");
     std::vector<ReferenceAnswer> answers;
     for (int nLine = 3; std::getline(in, line); ++nLine) {
         const std::vector<std::string> f = SplitTabs(line);
@@ -71,14 +72,13 @@ inline std::vector<ReferenceAnswer> ReadFixture(const std::string& name, std::st
             ADD_FAILURE() << name << " line " << nLine;
             continue;
         }
-        answers.push_back({nLine, f[0], std::stod(f[1]), FixtureTime(f[2]), std::stoi(f[3]), FixtureTime(f[4]),
-                           std::stod(f[5]), std::stod(f[6]), f[7], std::stoi(f[8]), std::stoi(f[9]),
-                           std::stoi(f[10]), std::stoi(f[11]), FixtureTime(f[12]), FixtureTime(f[13]),
-                           std::stod(f[14])});
+        answers.push_back({nLine, f[0], std::stod(f[1]), FixtureTime(f[2]), std::stoi(f[3]),
+                           FixtureTime(f[4]), std::stod(f[5]), std::stod(f[6]), f[7], std::stoi(f[8]),
+                           std::stoi(f[9]), std::stoi(f[10]), std::stoi(f[11]), FixtureTime(f[12]),
+                           FixtureTime(f[13]), std::stod(f[14])});
     }
     return answers;
 }
-
 
 // The fixture's state ("Review") as FsrsStateName writes it ("review").
 inline std::string LowerCase(std::string text)

@@ -51,7 +51,12 @@ TEST(FsrsTest, NewCardHasNoRetrievabilityAndFirstAnswersFollowTheGrades)
 
     // The first answer takes its stability from the grade's weight; each
     // grade's interval is at least one day more than the grade below's.
-    struct Case { FsrsGrade grade; double dStability; int nDays; };
+    struct Case
+    {
+        FsrsGrade grade;
+        double dStability;
+        int nDays;
+    };
     const Case cases[] = {
         {FsrsGrade::Again, 0.212, 1},
         {FsrsGrade::Hard, 1.2931, 2},
@@ -90,8 +95,8 @@ TEST(FsrsTest, AnswerBeforeTheLastReviewCountsAsTheSameDay)
     // takes it as a same-day repeat instead of stopping.
     const Fsrs fsrs;
     const sys_seconds t0 = FixtureTime("2024-03-10T08:00:00Z");
-    const FsrsCard card = fsrs.Next(fsrs.Next(FsrsCard{}, t0, FsrsGrade::Good), t0 + std::chrono::days(3),
-                                    FsrsGrade::Good);
+    const FsrsCard card =
+        fsrs.Next(fsrs.Next(FsrsCard{}, t0, FsrsGrade::Good), t0 + std::chrono::days(3), FsrsGrade::Good);
     const FsrsCard back = fsrs.Next(card, t0, FsrsGrade::Good);
     const FsrsCard sameDay = fsrs.Next(card, t0 + std::chrono::days(3), FsrsGrade::Good);
     EXPECT_EQ(back.nElapsedDays, 0);

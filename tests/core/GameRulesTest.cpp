@@ -157,10 +157,12 @@ TEST_F(GameTest, WrongAnswerAtZeroLivesShowsTheBoxThenLosesInTheSameFrame)
     EXPECT_EQ(rules.State().m_nLifeShown, 0);
     host.log.clear();
     rules.OnPaint();
-    EXPECT_EQ(host.log, (std::vector<std::string>{"stop", "box:Corrent grammar", "start", "app", "save", "fill"}));
+    EXPECT_EQ(host.log,
+              (std::vector<std::string>{"stop", "box:Corrent grammar", "start", "app", "save", "fill"}));
     EXPECT_FALSE(rules.State().m_bPlaying);
     EXPECT_EQ(host.appMessages.back(),
-              u"GameOver\nYou should be checking grammar one more time.\r\nIncorrent grammar number\n\n[2][w2]ex 2");
+              u"GameOver\nYou should be checking grammar one more time.\r\nIncorrent grammar "
+              u"number\n\n[2][w2]ex 2");
 }
 
 TEST_F(GameTest, ClicksDuringThePipeAnimationOnlyMoveTheClickPoint)
@@ -198,7 +200,7 @@ struct TimeOutCase
 {
     int nStartY;
     int nLife;
-    int nFrame;     // the frame that passes the limit
+    int nFrame; // the frame that passes the limit
     int nLifeAfter; // after the time-out; 99: the game is lost instead
     int nShownAfter;
 };
@@ -206,8 +208,8 @@ struct TimeOutCase
 TEST_F(GameTest, FallingSentenceTimesOutOnTheFrameOfItsLimit)
 {
     const TimeOutCase cases[] = {
-        {20, 3, 141, 1, 2},  {20, 2, 161, 0, 1},  {20, 1, 186, -1, 0}, {20, 0, 241, 99, 0},
-        {30, 3, 136, 1, 2},  {30, 2, 156, 0, 1},  {30, 1, 181, -1, 0}, {30, 0, 236, 99, 0},
+        {20, 3, 141, 1, 2}, {20, 2, 161, 0, 1}, {20, 1, 186, -1, 0}, {20, 0, 241, 99, 0},
+        {30, 3, 136, 1, 2}, {30, 2, 156, 0, 1}, {30, 1, 181, -1, 0}, {30, 0, 236, 99, 0},
     };
     for (const TimeOutCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "y " << c.nStartY << " lives " << c.nLife);
@@ -226,8 +228,9 @@ TEST_F(GameTest, FallingSentenceTimesOutOnTheFrameOfItsLimit)
         EXPECT_EQ(nFrame, c.nFrame);
         if (c.nLifeAfter == 99) {
             EXPECT_EQ(host.log, (std::vector<std::string>{"app", "save", "fill"}));
-            EXPECT_EQ(host.appMessages.back(),
-                      u"GameOver\nYou should be checking grammar one more time.\r\nIncorrent grammar number\n");
+            EXPECT_EQ(
+                host.appMessages.back(),
+                u"GameOver\nYou should be checking grammar one more time.\r\nIncorrent grammar number\n");
             EXPECT_EQ(store[nAsked].nIncorrect, 0);
             EXPECT_FALSE(rules.State().m_bPlaying);
         } else {
@@ -291,12 +294,14 @@ TEST_F(GameTest, ATimeOutOnTheLastQuestionEndsTheGame)
     host.log.clear();
     rules.SetTextYForTests(299);
     rules.OnPaint();
-    EXPECT_EQ(host.log, (std::vector<std::string>{"stop", "box:Corrent grammar", "start", "app", "save", "fill"}));
+    EXPECT_EQ(host.log,
+              (std::vector<std::string>{"stop", "box:Corrent grammar", "start", "app", "save", "fill"}));
     EXPECT_EQ(store[nLast].nIncorrect, 1);
     EXPECT_FALSE(rules.State().m_bPlaying);
     EXPECT_LT(rules.State().m_nCur, rules.State().m_vecQuestion.size());
-    EXPECT_EQ(host.appMessages.back(), u"Congratulation\nYou should be checking grammar words\r\n"
-                                       u"Incorrent grammar number\n\n[2][w2]ex 2");
+    EXPECT_EQ(host.appMessages.back(),
+              u"Congratulation\nYou should be checking grammar words\r\n"
+              u"Incorrent grammar number\n\n[2][w2]ex 2");
 }
 
 TEST_F(GameTest, WrongListAndEndMessageReadByteForByte)
@@ -313,8 +318,9 @@ TEST_F(GameTest, WrongListAndEndMessageReadByteForByte)
     EXPECT_EQ(rules.State().m_vecWrong, (std::vector<int>{12, 34}));
     Frames(12);
     Answer(true);
-    EXPECT_EQ(host.appMessages.back(), u"Congratulation\nYou should be checking grammar words\r\n"
-                                       u"Incorrent grammar number\n\n[12][w12]ex 12\n[34][w34]ex 34");
+    EXPECT_EQ(host.appMessages.back(),
+              u"Congratulation\nYou should be checking grammar words\r\n"
+              u"Incorrent grammar number\n\n[12][w12]ex 12\n[34][w34]ex 34");
 }
 
 TEST_F(GameTest, HighScoreIsWrittenInTheFramePassingItAndNeverLowered)
@@ -400,8 +406,11 @@ TEST_F(GameTest, TooShortAQuestionListRefusesGameStartAndStaysOnTitle)
     GrammarStore mixed = MakeStore(6);
     mixed[2].nLevel = mixed[4].nLevel = 2;
     const ShortCase cases[] = {
-        {"no store", true, {}, 0},   {"empty store", false, {}, 0}, {"one entry", false, MakeStore(1), 0},
-        {"two entries", false, MakeStore(2), 0}, {"two of the level", false, mixed, 2},
+        {"no store", true, {}, 0},
+        {"empty store", false, {}, 0},
+        {"one entry", false, MakeStore(1), 0},
+        {"two entries", false, MakeStore(2), 0},
+        {"two of the level", false, mixed, 2},
     };
     for (const ShortCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -489,8 +498,11 @@ TEST_F(GameTest, WrongWordsNeverFitTheBlankOfTheRightOne)
         {"a word of its group is drawn again", {}, "w2\tw3\n", {3, 3, 4, 2, 0, 1, 3, 5}, {3, 5, 0, 1}},
         {"a word in several groups", {}, "w2\tw3\nw4\tw2\nw3\tw5\n", {3, 3, 4, 5, 0, 1, 5}, {4, 5, 0, 1}},
         {"the same word under another number", {{4, u"w2"}}, "", {3, 5, 3, 0, 1, 2, 5, 0}, {2, 5, 0, 1}},
-        {"a two-part word and its group", {{1, u"a,b"}, {2, u"c,d"}, {3, u"e,f"}}, "a,b\tc,d\n",
-         {3, 3, 1, 4, 4, 4, 4}, {3, 3, 3, 1}},
+        {"a two-part word and its group",
+         {{1, u"a,b"}, {2, u"c,d"}, {3, u"e,f"}},
+         "a,b\tc,d\n",
+         {3, 3, 1, 4, 4, 4, 4},
+         {3, 3, 3, 1}},
     };
     for (const FitCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -566,8 +578,8 @@ TEST_F(GameTest, HitBoxIsStrictlyInsideTheNormalButtonPicture)
 {
     const GamePoint corner = CGameRules::kExitButton; // (623, 530), box 140 x 40
     const std::pair<GamePoint, bool> cases[] = {
-        {{623, 540}, false}, {{624, 540}, true},  {{763, 540}, false}, {{762, 540}, true},
-        {{700, 530}, false}, {{700, 531}, true},  {{700, 570}, false}, {{700, 569}, true},
+        {{623, 540}, false}, {{624, 540}, true}, {{763, 540}, false}, {{762, 540}, true},
+        {{700, 530}, false}, {{700, 531}, true}, {{700, 570}, false}, {{700, 569}, true},
     };
     for (const auto& [pt, bHit] : cases) {
         rules.OnMouseMove(pt);
@@ -659,10 +671,19 @@ TEST_F(GameTest, TitleFrameDrawsFlagAtTopSentenceButtonsAndHud)
         EXPECT_EQ(canvas.calls[i].x, 623);
         hud.emplace_back(canvas.calls[i].y, canvas.calls[i].text);
     }
-    EXPECT_EQ(hud, (std::vector<std::pair<int, std::u16string>>{
-                       {15, u"Score"}, {30, u"0"}, {55, u"HighScore"}, {70, u"0"},
-                       {95, u"JLPT Level"}, {110, u"Level 2 only"}, {135, u"Grammar number"}, {150, u"1"},
-                       {175, u"Life"}, {190, u"3"}, {215, u"Having problems"}, {230, u"9"}}));
+    EXPECT_EQ(hud,
+              (std::vector<std::pair<int, std::u16string>>{{15, u"Score"},
+                                                           {30, u"0"},
+                                                           {55, u"HighScore"},
+                                                           {70, u"0"},
+                                                           {95, u"JLPT Level"},
+                                                           {110, u"Level 2 only"},
+                                                           {135, u"Grammar number"},
+                                                           {150, u"1"},
+                                                           {175, u"Life"},
+                                                           {190, u"3"},
+                                                           {215, u"Having problems"},
+                                                           {230, u"9"}}));
 }
 
 TEST_F(GameTest, TitleSentenceSweepsBetween25And305)
@@ -699,8 +720,8 @@ TEST_F(GameTest, PlayFrameHidesTheSentenceDuringTheAnimationAndPicksTheSpriteAft
             EXPECT_EQ(pSprite->y, click.y - 130 + (nFrame < 12 ? 9 * nFrame : 0));
             const std::vector<std::string> kinds = canvas.Kinds();
             EXPECT_EQ(std::vector<std::string>(kinds.begin(), kinds.begin() + 7),
-                      (std::vector<std::string>{"background", nFrame < 12 ? "kupa" : "mario", "pipe", "button",
-                                                "button", "button", "button"}));
+                      (std::vector<std::string>{"background", nFrame < 12 ? "kupa" : "mario", "pipe",
+                                                "button", "button", "button", "button"}));
         } else {
             ASSERT_NE(pSentence, nullptr);
             EXPECT_EQ(pSentence->y, 20);
@@ -754,7 +775,8 @@ TEST_F(GameTest, AScriptedNormalGameAsksAsItAlwaysHasAndReportsItsAnswers)
     trace += "|";
     for (int i = 0; rules.IsPlaying(); ++i) {
         const GameState state = rules.State();
-        trace += std::to_string(state.m_vecQuestion[state.m_nCur]) + ":" + std::to_string(state.m_nAnswerPos) + ":";
+        trace += std::to_string(state.m_vecQuestion[state.m_nCur]) + ":" + std::to_string(state.m_nAnswerPos)
+            + ":";
         for (unsigned c : state.m_nChoice)
             trace += std::to_string(c) + ",";
         trace += " ";
@@ -767,19 +789,25 @@ TEST_F(GameTest, AScriptedNormalGameAsksAsItAlwaysHasAndReportsItsAnswers)
         }
     }
     trace += "|" + std::to_string(host.nRandCalls);
-    EXPECT_EQ(trace, "6 8 12 3 2 11 9 0 7 5 13 1 4 10 |12:2:4,0,12,6, 3:3:13,4,7,3, 2:1:5,2,11,11, "
-                     "11:1:2,11,8,5, 9:2:7,0,9,10, 0:0:0,13,3,4, 7:0:7,2,3,9, 5:2:8,8,5,8, 13:3:0,11,7,13, "
-                     "1:1:0,1,10,10, 4:2:2,11,4,6, 10:0:10,2,3,8, |232");
-    EXPECT_EQ(host.hooks, (std::vector<std::string>{
-                              "asked", "right:w13", "asked", "right:w4", "asked", "wrong:pw3,q", "asked",
-                              "right:pw12,q", "asked", "wrong:w10", "asked", "right:w1", "asked", "right:w8",
-                              "asked", "wrong:pw6,q", "asked", "right:w14", "asked", "wrong:w2", "asked",
-                              "right:w5", "asked"}));
+    EXPECT_EQ(trace,
+              "6 8 12 3 2 11 9 0 7 5 13 1 4 10 |12:2:4,0,12,6, 3:3:13,4,7,3, 2:1:5,2,11,11, "
+              "11:1:2,11,8,5, 9:2:7,0,9,10, 0:0:0,13,3,4, 7:0:7,2,3,9, 5:2:8,8,5,8, 13:3:0,11,7,13, "
+              "1:1:0,1,10,10, 4:2:2,11,4,6, 10:0:10,2,3,8, |232");
+    EXPECT_EQ(host.hooks,
+              (std::vector<std::string>{
+                  "asked", "right:w13", "asked", "right:w4", "asked", "wrong:pw3,q", "asked", "right:pw12,q",
+                  "asked", "wrong:w10", "asked", "right:w1", "asked", "right:w8",    "asked", "wrong:pw6,q",
+                  "asked", "right:w14", "asked", "wrong:w2", "asked", "right:w5",    "asked"}));
 }
 
 TEST_F(GameTest, AnAnswerIsReportedWithItsQuestionBeforeTheGameMovesOn)
 {
-    enum class Act { Right, Wrong, TimeOut };
+    enum class Act
+    {
+        Right,
+        Wrong,
+        TimeOut
+    };
     struct ReportCase
     {
         const char* name;
@@ -794,7 +822,8 @@ TEST_F(GameTest, AnAnswerIsReportedWithItsQuestionBeforeTheGameMovesOn)
         {"right click", Act::Right, "", "right:w2"},
         {"wrong click", Act::Wrong, "", "wrong:w2"},
         {"time-out", Act::TimeOut, "", "wrong:w2"},
-        {"a word that fits the blank as well", Act::Wrong, "w1\tw2\tw3\tw4\tw5\tw6\tw7\tw8\tw9\tw10\n", "right:w2"},
+        {"a word that fits the blank as well", Act::Wrong, "w1\tw2\tw3\tw4\tw5\tw6\tw7\tw8\tw9\tw10\n",
+         "right:w2"},
     };
     for (const ReportCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -903,7 +932,8 @@ TEST(GameRandomTest, ManyRandomGamesKeepTheInvariants)
             ASSERT_LE(state.m_nLife, 3);
             ASSERT_GE(state.m_nAnswerPos, 0);
             ASSERT_LT(state.m_nAnswerPos, 4);
-            ASSERT_LE(static_cast<int>(state.m_vecWrong.size()), std::max(0, static_cast<int>(state.m_nCur) - 1));
+            ASSERT_LE(static_cast<int>(state.m_vecWrong.size()),
+                      std::max(0, static_cast<int>(state.m_nCur) - 1));
         };
         host.onBox = [&] {
             if (!host.appMessages.empty() && host.log.back() == "app") {
@@ -921,8 +951,12 @@ TEST(GameRandomTest, ManyRandomGamesKeepTheInvariants)
         };
 
         const auto& answers = CGameRules::kAnswerButtons;
-        const std::vector<GamePoint> targets = {CGameRules::kStartButton, CGameRules::kExitButton, answers[0],
-                                                answers[1],               answers[2],              answers[3]};
+        const std::vector<GamePoint> targets = {CGameRules::kStartButton,
+                                                CGameRules::kExitButton,
+                                                answers[0],
+                                                answers[1],
+                                                answers[2],
+                                                answers[3]};
         for (int nStep = 0; nStep < 3000; ++nStep) {
             switch (pick(5)) {
             case 0:
@@ -1004,7 +1038,8 @@ int CheckManyQuestions(GrammarStore& store, const ConfusableGroups& groups, int 
                     continue;
                 const std::u16string& offered = store[rules.State().m_nChoice[n]].strGrammar;
                 EXPECT_FALSE(groups.AreConfusable(right, offered))
-                    << Narrow(right) << " offered " << Narrow(offered) << " (" << rules.State().m_nChoice[n] + 1 << ")";
+                    << Narrow(right) << " offered " << Narrow(offered) << " ("
+                    << rules.State().m_nChoice[n] + 1 << ")";
                 if (groups.AreConfusable(right, offered))
                     return nChecked;
             }

@@ -23,21 +23,17 @@ TEST_P(BlankGrammarWordTest, BlanksTheWordInTheSentence)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BlankGrammarWordTest,
-    ::testing::Values(
-        BlankCase{u"にもかかわらず", u"雨にもかかわらず出かけた。", u"雨______出かけた。"},
-        BlankCase{u"ab", u"ab xab ab", u"______ x______ ______"},
-        BlankCase{u"zz", u"no match here", u"no match here"},
-        BlankCase{u"", u"empty word", u"empty word"},
-        // Two parts: each part once, three underscores each.
-        BlankCase{u"であれ,であれ", u"雨であれ雪であれ行く。", u"雨___雪___行く。"},
-        BlankCase{u"も,ば,も", u"もあればも", u"___あれ______"},
-        BlankCase{u"a,b,c", u"a b c", u"___ ___ c"},
-        BlankCase{u",,x,,y", u"x y", u"___ ___"},
-        BlankCase{u"x,", u"x y", u"___ y"},
-        BlankCase{u",,,", u"a,b", u"a,b"},
-        // Non-overlapping, left to right; a replacement is never searched again.
-        BlankCase{u"aa", u"aaa", u"______a"},
-        BlankCase{u"ab,b", u"ab b", u"___ ___"}));
+    ::testing::Values(BlankCase{u"にもかかわらず", u"雨にもかかわらず出かけた。", u"雨______出かけた。"},
+                      BlankCase{u"ab", u"ab xab ab", u"______ x______ ______"},
+                      BlankCase{u"zz", u"no match here", u"no match here"},
+                      BlankCase{u"", u"empty word", u"empty word"},
+                      // Two parts: each part once, three underscores each.
+                      BlankCase{u"であれ,であれ", u"雨であれ雪であれ行く。", u"雨___雪___行く。"},
+                      BlankCase{u"も,ば,も", u"もあればも", u"___あれ______"},
+                      BlankCase{u"a,b,c", u"a b c", u"___ ___ c"}, BlankCase{u",,x,,y", u"x y", u"___ ___"},
+                      BlankCase{u"x,", u"x y", u"___ y"}, BlankCase{u",,,", u"a,b", u"a,b"},
+                      // Non-overlapping, left to right; a replacement is never searched again.
+                      BlankCase{u"aa", u"aaa", u"______a"}, BlankCase{u"ab,b", u"ab b", u"___ ___"}));
 
 TEST(AnswerCaptionTest, ShowsEveryCommaAsTilde)
 {

@@ -42,8 +42,8 @@ GrammarRecord R(int nNum, std::u16string word, std::u16string example, int nLeve
 
 TEST(GrammarFile, ReadsCompleteLinesAndAppendsTheTrailer)
 {
-    const GrammarStore store = ParseGrammarBytes(
-        WithMark(u"1;につけ;雨につけ風につけ;1;0\r\n2;ものの;買ったものの;2;12\r\n2;ものの;買ったものの;2;12\n"));
+    const GrammarStore store = ParseGrammarBytes(WithMark(
+        u"1;につけ;雨につけ風につけ;1;0\r\n2;ものの;買ったものの;2;12\r\n2;ものの;買ったものの;2;12\n"));
     const GrammarStore expected{R(1, u"につけ", u"雨につけ風につけ", 1, 0),
                                 R(2, u"ものの", u"買ったものの", 2, 12),
                                 R(2, u"ものの", u"買ったものの", 2, 12)};
@@ -62,32 +62,42 @@ TEST(GrammarFile, LineCases)
     const Case cases[] = {
         {"empty file", "", {empty}},
         {"mark only", WithMark(u""), {empty}},
-        {"last line without a line end is not read", WithMark(u"1;a;b;1;0\r\n2;c;d;2;0"),
+        {"last line without a line end is not read",
+         WithMark(u"1;a;b;1;0\r\n2;c;d;2;0"),
          {R(1, u"a", u"b", 1, 0), R(1, u"a", u"b", 1, 0)}},
-        {"a last entry ending in CR LF is an entry", WithMark(u"1;a;b;1;0\r\n2;c;d;2;3\r\n"),
+        {"a last entry ending in CR LF is an entry",
+         WithMark(u"1;a;b;1;0\r\n2;c;d;2;3\r\n"),
          {R(1, u"a", u"b", 1, 0), R(2, u"c", u"d", 2, 3), R(2, u"c", u"d", 2, 3)}},
-        {"no mark loses the first unit", Bytes(u"12;a;b;1;0\r\n"),
+        {"no mark loses the first unit",
+         Bytes(u"12;a;b;1;0\r\n"),
          {R(2, u"a", u"b", 1, 0), R(2, u"a", u"b", 1, 0)}},
-        {"odd length drops the last byte", WithMark(u"1;a;b;1;0\r\n") + "\x41",
+        {"odd length drops the last byte",
+         WithMark(u"1;a;b;1;0\r\n") + "\x41",
          {R(1, u"a", u"b", 1, 0), R(1, u"a", u"b", 1, 0)}},
         {"empty fields stay empty", WithMark(u"1;;;1;0\r\n"), {R(1, u"", u"", 1, 0), R(1, u"", u"", 1, 0)}},
-        {"a lone CR or LF does not end a line", WithMark(u"1;a\rb;c\nd;1;0\r\n"),
+        {"a lone CR or LF does not end a line",
+         WithMark(u"1;a\rb;c\nd;1;0\r\n"),
          {R(1, u"a\rb", u"c\nd", 1, 0), R(1, u"a\rb", u"c\nd", 1, 0)}},
-        {"numbers skip blanks and take a sign", WithMark(u" +7;a;b;\t-1;  42x\r\n"),
+        {"numbers skip blanks and take a sign",
+         WithMark(u" +7;a;b;\t-1;  42x\r\n"),
          {R(7, u"a", u"b", -1, 42), R(7, u"a", u"b", -1, 42)}},
         {"a field that is no number keeps the value of the line before",
          WithMark(u"5;a;b;2;9\r\nx;c;d;y;z\r\n"),
          {R(5, u"a", u"b", 2, 9), R(5, u"c", u"d", 2, 0), R(5, u"c", u"d", 2, 0)}},
-        {"the first line starts from zero", WithMark(u"x;a;b;y;z\r\n"),
+        {"the first line starts from zero",
+         WithMark(u"x;a;b;y;z\r\n"),
          {R(0, u"a", u"b", 0, 0), R(0, u"a", u"b", 0, 0)}},
-        {"further fields are ignored", WithMark(u"1;a;b;1;3;more;fields\r\n"),
+        {"further fields are ignored",
+         WithMark(u"1;a;b;1;3;more;fields\r\n"),
          {R(1, u"a", u"b", 1, 3), R(1, u"a", u"b", 1, 3)}},
-        {"a line without any semicolon", WithMark(u"3;a;b;1;4\r\nabc\r\n"),
+        {"a line without any semicolon",
+         WithMark(u"3;a;b;1;4\r\nabc\r\n"),
          {R(3, u"a", u"b", 1, 4), R(3, u"", u"", 1, 0), R(3, u"", u"", 1, 0)}},
         {"values beyond 32 bits saturate",
          WithMark(u"99999999999999999999;a;b;-99999999999999999999;2147483648\r\n"),
          {R(INT_MAX, u"a", u"b", INT_MIN, INT_MAX), R(INT_MAX, u"a", u"b", INT_MIN, INT_MAX)}},
-        {"a file starting with CR LF reads an empty first line", Bytes(u"\r\n1;a;b;1;0\r\n"),
+        {"a file starting with CR LF reads an empty first line",
+         Bytes(u"\r\n1;a;b;1;0\r\n"),
          {R(0, u"", u"", 0, 0), R(1, u"a", u"b", 1, 0), R(1, u"a", u"b", 1, 0)}},
     };
     for (const Case& c : cases)
@@ -113,20 +123,22 @@ TEST(GrammarFile, TellsObserversHowTheNumberFieldsStand)
         {u"", 0, {}, {}, {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "line of " << c.line.size() << " units, " << c.nSemicolons << " \";\"");
+        SCOPED_TRACE(::testing::Message()
+                     << "line of " << c.line.size() << " units, " << c.nSemicolons << " \";\"");
         int nSeen = 0;
-        ParseGrammarBytes(WithMark(c.line + u"\r\n"), [&](std::size_t, const GrammarRecord&, const GrammarLineInfo& info) {
-            ++nSeen;
-            EXPECT_EQ(info.line, c.line + u"\r");
-            EXPECT_EQ(info.nSemicolons, c.nSemicolons);
-            const std::pair<const GrammarNumberField&, const GrammarNumberField&> fields[] = {
-                {info.num, c.num}, {info.level, c.level}, {info.incorrect, c.incorrect}};
-            for (const auto& [seen, expected] : fields) {
-                EXPECT_EQ(seen.bPresent, expected.bPresent);
-                EXPECT_EQ(seen.text, expected.text);
-                EXPECT_EQ(seen.bNumber, expected.bNumber);
-            }
-        });
+        ParseGrammarBytes(
+            WithMark(c.line + u"\r\n"), [&](std::size_t, const GrammarRecord&, const GrammarLineInfo& info) {
+                ++nSeen;
+                EXPECT_EQ(info.line, c.line + u"\r");
+                EXPECT_EQ(info.nSemicolons, c.nSemicolons);
+                const std::pair<const GrammarNumberField&, const GrammarNumberField&> fields[] = {
+                    {info.num, c.num}, {info.level, c.level}, {info.incorrect, c.incorrect}};
+                for (const auto& [seen, expected] : fields) {
+                    EXPECT_EQ(seen.bPresent, expected.bPresent);
+                    EXPECT_EQ(seen.text, expected.text);
+                    EXPECT_EQ(seen.bNumber, expected.bNumber);
+                }
+            });
         EXPECT_EQ(nSeen, 1);
     }
 }
@@ -221,7 +233,8 @@ TEST_F(GrammarFileOnDisk, RefusesWhatIsNotARegularFileWithoutWaiting)
         const int read = InChildWithin(5, [&] { return static_cast<int>(ReadGrammarFileLines(path, {})); });
         EXPECT_EQ(read, static_cast<int>(FileError::AccessDenied)) << path;
     }
-    EXPECT_EQ(FileErrorText(FileError::AccessDenied, u"JLPTGrammar.dat"), u"Access to JLPTGrammar.dat was denied.");
+    EXPECT_EQ(FileErrorText(FileError::AccessDenied, u"JLPTGrammar.dat"),
+              u"Access to JLPTGrammar.dat was denied.");
 }
 #endif
 
@@ -260,7 +273,8 @@ GrammarStore ReadByLines(const fs::path& path)
     GrammarStore seen;
     GrammarRecord trailer;
     EXPECT_EQ(ReadGrammarFileLines(
-                  path, [&](std::size_t, const GrammarRecord& r, const GrammarLineInfo&) { seen.push_back(r); },
+                  path,
+                  [&](std::size_t, const GrammarRecord& r, const GrammarLineInfo&) { seen.push_back(r); },
                   &trailer),
               FileError::None);
     seen.push_back(trailer);
@@ -271,7 +285,8 @@ TEST_F(GrammarFileOnDisk, LineByLineReadingSeesWhatTheLoadBuilds)
 {
     std::u16string big;
     for (int i = 1; i <= 30000; ++i)
-        big += std::u16string(u"%;言葉;例文をここに書く;2;1\r\n").replace(0, 1, std::u16string(1, u'0' + i % 10));
+        big += std::u16string(u"%;言葉;例文をここに書く;2;1\r\n")
+                   .replace(0, 1, std::u16string(1, u'0' + i % 10));
     const std::u16string longLine = u"7;長;" + std::u16string(700000, u'あ') + u";1;5\r\n";
     struct Case
     {
@@ -317,7 +332,10 @@ TEST_F(GrammarFileOnDisk, TellsAFileThatIsNotUtf16OrHoldsNoEntry)
          GrammarFileKind::Utf16},
         {"UTF-16 without the mark", Bytes(u"x1;a;b;1;0\r\n"), GrammarFileKind::Utf16},
         {"UTF-8 from an editor", utf8Line + utf8Line, GrammarFileKind::Utf8Text},
-        {"UTF-8 with a mark and LF line ends", "\xEF\xBB\xBF" "1;a;b;1;0\n", GrammarFileKind::Utf8Text},
+        {"UTF-8 with a mark and LF line ends",
+         "\xEF\xBB\xBF"
+         "1;a;b;1;0\n",
+         GrammarFileKind::Utf8Text},
         {"UTF-8 without a line of four \";\"", "1;a;b;1\n2;c;d;2\n", GrammarFileKind::NoEntries},
         {"Latin-1 text", "1;caf\xE9;b;1;0\r\n", GrammarFileKind::NoEntries},
         {"UTF-8 with a NUL byte", std::string("1;a;b;1;0\0\r\n", 12), GrammarFileKind::NoEntries},

@@ -47,8 +47,8 @@ std::string StoreText(const GrammarStore& store)
 {
     std::string text;
     for (const GrammarRecord& r : store)
-        text += std::to_string(r.nNum) + ";" + Utf16ToUtf8(r.strGrammar) + ";" + Utf16ToUtf8(r.strExample) + ";"
-            + std::to_string(r.nLevel) + ";" + std::to_string(r.nIncorrect) + "\n";
+        text += std::to_string(r.nNum) + ";" + Utf16ToUtf8(r.strGrammar) + ";" + Utf16ToUtf8(r.strExample)
+            + ";" + std::to_string(r.nLevel) + ";" + std::to_string(r.nIncorrect) + "\n";
     return text;
 }
 
@@ -58,8 +58,8 @@ struct MergeCase
     GrammarStore base, learner, shipped;
     std::vector<std::pair<std::u16string, std::u16string>> renames;
     std::vector<HistoryLine> history;
-    GrammarStore expected;              // the merged store
-    std::vector<std::string> steps;     // StepText of each step, in order
+    GrammarStore expected; // the merged store
+    std::vector<std::string> steps; // StepText of each step, in order
     bool bChanges = true;
 };
 
@@ -68,91 +68,128 @@ TEST(GrammarMergeTest, EachRuleOfTheMergeOnASmallFile)
     const int kMax = INT_MAX;
     const MergeCase cases[] = {
         {"a new pattern is appended with count 0",
-         File({E(u"a", u"a1", 1, 3)}), File({E(u"a", u"a1", 1, 3)}), File({E(u"b", u"b1", 2), E(u"a", u"a1")}),
-         {}, {},
+         File({E(u"a", u"a1", 1, 3)}),
+         File({E(u"a", u"a1", 1, 3)}),
+         File({E(u"b", u"b1", 2), E(u"a", u"a1")}),
+         {},
+         {},
          File({E(u"a", u"a1", 1, 3), E(u"b", u"b1", 2, 0)}),
          {"add b entry  > b1"}},
         {"an example changed in the shipped file only takes the new one, count kept",
-         File({E(u"a", u"a1")}), File({E(u"a", u"a1", 1, 7)}), File({E(u"a", u"a2")}),
-         {}, {},
+         File({E(u"a", u"a1")}),
+         File({E(u"a", u"a1", 1, 7)}),
+         File({E(u"a", u"a2")}),
+         {},
+         {},
          File({E(u"a", u"a2", 1, 7)}),
          {"update a example a1 > a2"}},
         {"a level changed in the shipped file only takes the new one",
-         File({E(u"a", u"a1", 2)}), File({E(u"a", u"a1", 2, 1)}), File({E(u"a", u"a1", 1)}),
-         {}, {},
+         File({E(u"a", u"a1", 2)}),
+         File({E(u"a", u"a1", 2, 1)}),
+         File({E(u"a", u"a1", 1)}),
+         {},
+         {},
          File({E(u"a", u"a1", 1, 1)}),
          {"update a level 2 > 1"}},
         {"changed on both sides: the learner's example and level stay",
-         File({E(u"a", u"a1", 2)}), File({E(u"a", u"mine", 1, 4)}), File({E(u"a", u"a2", 2), E(u"b", u"b1")}),
-         {}, {},
+         File({E(u"a", u"a1", 2)}),
+         File({E(u"a", u"mine", 1, 4)}),
+         File({E(u"a", u"a2", 2), E(u"b", u"b1")}),
+         {},
+         {},
          File({E(u"a", u"mine", 1, 4), E(u"b", u"b1")}),
          {"keep-edited a example mine > a2", "add b entry  > b1"}},
         {"changed by the learner only: stays, and nothing is said",
-         File({E(u"a", u"a1", 2)}), File({E(u"a", u"mine", 1)}), File({E(u"a", u"a1", 2)}),
-         {}, {},
+         File({E(u"a", u"a1", 2)}),
          File({E(u"a", u"mine", 1)}),
-         {}, false},
+         File({E(u"a", u"a1", 2)}),
+         {},
+         {},
+         File({E(u"a", u"mine", 1)}),
+         {},
+         false},
         {"a conflict alone changes nothing",
-         File({E(u"a", u"a1")}), File({E(u"a", u"mine")}), File({E(u"a", u"a2")}),
-         {}, {},
+         File({E(u"a", u"a1")}),
          File({E(u"a", u"mine")}),
-         {"keep-edited a example mine > a2"}, false},
+         File({E(u"a", u"a2")}),
+         {},
+         {},
+         File({E(u"a", u"mine")}),
+         {"keep-edited a example mine > a2"},
+         false},
         {"a renamed entry takes its new word, its count and the new sentence",
-         File({E(u"x", u"x-old"), E(u"old", u"old1")}), File({E(u"x", u"x-old", 1, 1), E(u"old", u"old1", 2, 5)}),
+         File({E(u"x", u"x-old"), E(u"old", u"old1")}),
+         File({E(u"x", u"x-old", 1, 1), E(u"old", u"old1", 2, 5)}),
          File({E(u"x", u"x-old"), E(u"new", u"new1", 2)}),
-         {{u"old", u"new"}}, {},
+         {{u"old", u"new"}},
+         {},
          File({E(u"x", u"x-old", 1, 1), E(u"new", u"new1", 2, 5)}),
          {"rename new word old > new", "update new example old1 > new1"}},
         {"a variant merged into an entry the copy has: counts added, the variant goes, numbers close up",
          File({E(u"v", u"v1"), E(u"x", u"x1"), E(u"kept", u"k1")}),
          File({E(u"v", u"v1", 1, 3), E(u"x", u"x1"), E(u"kept", u"k1", 1, 5)}),
          File({E(u"x", u"x1"), E(u"kept", u"k1")}),
-         {{u"v", u"kept"}}, {},
+         {{u"v", u"kept"}},
+         {},
          File({E(u"x", u"x1"), E(u"kept", u"k1", 1, 8)}),
          {"merge kept word v > kept"}},
         {"two old entries become one new: the first takes the word, the second its count",
-         File({E(u"p", u"p1"), E(u"q", u"q1")}), File({E(u"p", u"p1", 1, 2), E(u"q", u"q1", 1, 4)}),
+         File({E(u"p", u"p1"), E(u"q", u"q1")}),
+         File({E(u"p", u"p1", 1, 2), E(u"q", u"q1", 1, 4)}),
          File({E(u"pq", u"p1")}),
-         {{u"p", u"pq"}, {u"q", u"pq"}}, {},
+         {{u"p", u"pq"}, {u"q", u"pq"}},
+         {},
          File({E(u"pq", u"p1", 1, 6)}),
          {"rename pq word p > pq", "merge pq word q > pq"}},
         {"merged counts saturate instead of wrapping round",
-         File({E(u"v", u"v1"), E(u"w", u"w1")}), File({E(u"v", u"v1", 1, kMax - 1), E(u"w", u"w1", 1, 5)}),
+         File({E(u"v", u"v1"), E(u"w", u"w1")}),
+         File({E(u"v", u"v1", 1, kMax - 1), E(u"w", u"w1", 1, 5)}),
          File({E(u"w", u"w1")}),
-         {{u"v", u"w"}}, {},
+         {{u"v", u"w"}},
+         {},
          File({E(u"w", u"w1", 1, kMax)}),
          {"merge w word v > w"}},
         {"a pattern removed from the shipped file, and the learner's own, stay",
          File({E(u"a", u"a1"), E(u"gone", u"g1")}),
          File({E(u"a", u"a1"), E(u"gone", u"g1", 1, 2), E(u"own", u"o1", 2, 9)}),
          File({E(u"a", u"a1")}),
-         {}, {},
+         {},
+         {},
          File({E(u"a", u"a1"), E(u"gone", u"g1", 1, 2), E(u"own", u"o1", 2, 9)}),
-         {}, false},
+         {},
+         false},
         {"a pattern the learner removed is not brought back",
-         File({E(u"a", u"a1"), E(u"b", u"b1")}), File({E(u"a", u"a1")}), File({E(u"a", u"a1"), E(u"b", u"b2")}),
-         {}, {},
+         File({E(u"a", u"a1"), E(u"b", u"b1")}),
          File({E(u"a", u"a1")}),
-         {}, false},
+         File({E(u"a", u"a1"), E(u"b", u"b2")}),
+         {},
+         {},
+         File({E(u"a", u"a1")}),
+         {},
+         false},
         {"every entry is numbered 1...n in file order after a merge",
          File({E(u"a", u"a1"), E(u"b", u"b1")}),
          GrammarStore{{7, u"b", u"b1", 1, 1}, {3, u"a", u"a1", 1, 2}, {3, u"a", u"a1", 1, 2}},
          File({E(u"a", u"a1"), E(u"b", u"b1"), E(u"c", u"c1")}),
-         {}, {},
+         {},
+         {},
          File({E(u"b", u"b1", 1, 1), E(u"a", u"a1", 1, 2), E(u"c", u"c1")}),
          {"add c entry  > c1"}},
         {"no change leaves the copy exactly as it was, numbers too",
          File({E(u"a", u"a1")}),
          GrammarStore{{9, u"a", u"a1", 1, 2}, {9, u"a", u"a1", 1, 2}},
          File({E(u"a", u"a1")}),
-         {}, {},
+         {},
+         {},
          GrammarStore{{9, u"a", u"a1", 1, 2}, {9, u"a", u"a1", 1, 2}},
-         {}, false},
+         {},
+         false},
         {"no base: a sentence or level some release shipped is replaced, anything else stays",
          {},
          File({E(u"a", u"a-2019", 2, 1), E(u"b", u"mine", 1, 2), E(u"c", u"c1", 1)}),
          File({E(u"a", u"a-now", 1), E(u"b", u"b-now"), E(u"c", u"c1", 2), E(u"d", u"d1")}),
-         {}, {{u"a", 2, u"a-2019"}, {u"b", 1, u"b-2019"}, {u"c", 2, u"c1"}},
+         {},
+         {{u"a", 2, u"a-2019"}, {u"b", 1, u"b-2019"}, {u"c", 2, u"c1"}},
          File({E(u"a", u"a-now", 1, 1), E(u"b", u"mine", 1, 2), E(u"c", u"c1", 1), E(u"d", u"d1")}),
          {"update a example a-2019 > a-now", "update a level 2 > 1", "keep-edited b example mine > b-now",
           "keep-edited c level 1 > 2", "add d entry  > d1"}},
@@ -160,35 +197,54 @@ TEST(GrammarMergeTest, EachRuleOfTheMergeOnASmallFile)
          File({E(u"zz", u"zz1")}),
          File({E(u"a", u"a-2019", 1, 1), E(u"b", u"mine", 1, 2)}),
          File({E(u"a", u"a-now"), E(u"b", u"b-now")}),
-         {}, {{u"a", 1, u"a-2019"}},
+         {},
+         {{u"a", 1, u"a-2019"}},
          File({E(u"a", u"a-now", 1, 1), E(u"b", u"mine", 1, 2)}),
          {"update a example a-2019 > a-now", "keep-edited b example mine > b-now"}},
         {"no base: the history knows a renamed entry under its old word",
-         {}, File({E(u"old", u"old1", 2, 4)}), File({E(u"new", u"new1", 2)}),
-         {{u"old", u"new"}}, {{u"old", 2, u"old1"}},
+         {},
+         File({E(u"old", u"old1", 2, 4)}),
+         File({E(u"new", u"new1", 2)}),
+         {{u"old", u"new"}},
+         {{u"old", 2, u"old1"}},
          File({E(u"new", u"new1", 2, 4)}),
          {"rename new word old > new", "update new example old1 > new1"}},
         {"the learner's own entry under a word that ships now is theirs",
-         File({E(u"a", u"a1")}), File({E(u"a", u"a1"), E(u"b", u"mine")}), File({E(u"a", u"a1"), E(u"b", u"b1")}),
-         {}, {},
+         File({E(u"a", u"a1")}),
          File({E(u"a", u"a1"), E(u"b", u"mine")}),
-         {"keep-edited b example mine > b1"}, false},
-        {"a word the shipped file still has is not renamed",
-         File({E(u"old", u"o1"), E(u"new", u"n1")}), File({E(u"old", u"o1", 1, 1), E(u"new", u"n1", 1, 2)}),
-         File({E(u"old", u"o1"), E(u"new", u"n1")}),
-         {{u"old", u"new"}}, {},
-         File({E(u"old", u"o1", 1, 1), E(u"new", u"n1", 1, 2)}),
-         {}, false},
-        {"a copy that did not load changes nothing",
-         File({E(u"a", u"a1")}), {}, File({E(u"a", u"a2"), E(u"b", u"b1")}),
-         {}, {},
+         File({E(u"a", u"a1"), E(u"b", u"b1")}),
          {},
-         {}, false},
+         {},
+         File({E(u"a", u"a1"), E(u"b", u"mine")}),
+         {"keep-edited b example mine > b1"},
+         false},
+        {"a word the shipped file still has is not renamed",
+         File({E(u"old", u"o1"), E(u"new", u"n1")}),
+         File({E(u"old", u"o1", 1, 1), E(u"new", u"n1", 1, 2)}),
+         File({E(u"old", u"o1"), E(u"new", u"n1")}),
+         {{u"old", u"new"}},
+         {},
+         File({E(u"old", u"o1", 1, 1), E(u"new", u"n1", 1, 2)}),
+         {},
+         false},
+        {"a copy that did not load changes nothing",
+         File({E(u"a", u"a1")}),
+         {},
+         File({E(u"a", u"a2"), E(u"b", u"b1")}),
+         {},
+         {},
+         {},
+         {},
+         false},
         {"a shipped file that did not load changes nothing",
-         File({E(u"a", u"a1")}), File({E(u"a", u"a1", 1, 3)}), {},
-         {{u"a", u"b"}}, {},
+         File({E(u"a", u"a1")}),
          File({E(u"a", u"a1", 1, 3)}),
-         {}, false},
+         {},
+         {{u"a", u"b"}},
+         {},
+         File({E(u"a", u"a1", 1, 3)}),
+         {},
+         false},
     };
     for (const MergeCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -221,8 +277,13 @@ TEST(GrammarMergeTest, CountsSayWhatTheBoxNames)
     const GrammarStore shipped = File({E(u"a", u"a2"), E(u"b", u"b2"), E(u"c", u"c1", 2), E(u"w", u"w1"),
                                        E(u"new", u"o1"), E(u"d", u"d1"), E(u"e", u"e1")});
     const GrammarMergeResult result = MergeGrammar(base, learner, shipped, renames, ShippedHistory());
-    EXPECT_EQ(result.counts, (MergeCounts{.nNewPatterns = 2, .nNewExamples = 1, .nNewLevels = 1, .nRenamed = 1,
-                                          .nMerged = 1, .nKeptEdits = 1}));
+    EXPECT_EQ(result.counts,
+              (MergeCounts{.nNewPatterns = 2,
+                           .nNewExamples = 1,
+                           .nNewLevels = 1,
+                           .nRenamed = 1,
+                           .nMerged = 1,
+                           .nKeptEdits = 1}));
 }
 
 TEST(GrammarMergeTest, HistoryLinesAreWordLevelAndSentence)
@@ -234,19 +295,20 @@ TEST(GrammarMergeTest, HistoryLinesAreWordLevelAndSentence)
     } cases[] = {
         {"あげく\t2\t迷ったあげく、帰った。", true},
         {"か,ないかのうちに\t1\t来るか来ないかのうちに", true},
-        {"あげく\t\t迷ったあげく", false},        // no level
-        {"あげく\tX\t迷ったあげく", false},       // not a number
+        {"あげく\t\t迷ったあげく", false}, // no level
+        {"あげく\tX\t迷ったあげく", false}, // not a number
         {"あげく\t-1\t迷ったあげく", false},
-        {"あげく\t2", false},                     // no sentence
-        {"\t2\t迷ったあげく", false},             // no word
-        {"あげく\t2\t迷った\tあげく", false},     // a TAB too many
-        {"\xFF\t2\tx", false},                    // not UTF-8
+        {"あげく\t2", false}, // no sentence
+        {"\t2\t迷ったあげく", false}, // no word
+        {"あげく\t2\t迷った\tあげく", false}, // a TAB too many
+        {"\xFF\t2\tx", false}, // not UTF-8
     };
     for (const auto& c : cases)
         EXPECT_EQ(ParseHistoryLine(c.line).has_value(), c.bRead) << c.line;
 
     ShippedHistory history;
-    history.AddText("\xEF\xBB\xBF# a comment\r\n\r\nあげく\t2\t迷ったあげく\r\nものの\t2\t買ったものの\nbad line\n");
+    history.AddText(
+        "\xEF\xBB\xBF# a comment\r\n\r\nあげく\t2\t迷ったあげく\r\nものの\t2\t買ったものの\nbad line\n");
     EXPECT_TRUE(history.HasExample(u"あげく", u"迷ったあげく"));
     EXPECT_TRUE(history.HasLevel(u"あげく", 2));
     EXPECT_FALSE(history.HasLevel(u"あげく", 1));
@@ -276,7 +338,8 @@ TEST(GrammarMergeTest, TheShippedHistoryAndRenamesCoverTheShippedFile)
     for (std::size_t i = 0; i < EntryCount(shipped); ++i) {
         EXPECT_TRUE(history.HasExample(shipped[i].strGrammar, shipped[i].strExample))
             << Utf16ToUtf8(shipped[i].strGrammar);
-        EXPECT_TRUE(history.HasLevel(shipped[i].strGrammar, shipped[i].nLevel)) << Utf16ToUtf8(shipped[i].strGrammar);
+        EXPECT_TRUE(history.HasLevel(shipped[i].strGrammar, shipped[i].nLevel))
+            << Utf16ToUtf8(shipped[i].strGrammar);
     }
     const Renames renames = ReadRenames({data / "renames.tsv"});
     ASSERT_FALSE(renames.empty());
@@ -285,7 +348,8 @@ TEST(GrammarMergeTest, TheShippedHistoryAndRenamesCoverTheShippedFile)
     ForEachCompanionLine(text, [&](std::size_t nLine, std::string_view line) {
         const std::optional<RenameLine> rename = ParseRenameLine(line);
         ASSERT_TRUE(rename) << "renames.tsv line " << nLine;
-        EXPECT_NE(FindGrammarWord(shipped, rename->strCurrent), shipped.size()) << "renames.tsv line " << nLine;
+        EXPECT_NE(FindGrammarWord(shipped, rename->strCurrent), shipped.size())
+            << "renames.tsv line " << nLine;
         EXPECT_EQ(FindGrammarWord(shipped, rename->strOld), shipped.size()) << "renames.tsv line " << nLine;
     });
     // The shipped file merged into itself changes nothing, with a base or

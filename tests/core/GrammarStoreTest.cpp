@@ -51,13 +51,16 @@ TEST(GrammarStore, EmptyStoreCountsNoEntries)
 TEST(GrammarStore, FindGrammarWordIsExactAndStopsAtTheFirstElement)
 {
     const GrammarStore store = MixedStore();
-    struct Case { std::u16string word; std::size_t expected; };
+    struct Case
+    {
+        std::u16string word;
+        std::size_t expected;
+    };
     const Case cases[] = {
-        {u"につけ", 0},
-        {u"ばかりに", 3},       // the last entry, not the trailer copy after it
-        {u"", 2},              // the first entry whose word is empty
-        {u"ものの ", 5},        // a trailing blank is not trimmed
-        {u"もの", 5},           // a part of a word does not match
+        {u"につけ", 0},  {u"ばかりに", 3}, // the last entry, not the trailer copy after it
+        {u"", 2}, // the first entry whose word is empty
+        {u"ものの ", 5}, // a trailing blank is not trimmed
+        {u"もの", 5}, // a part of a word does not match
         {u"ニツケ", 5},
     };
     for (const Case& c : cases)
@@ -92,14 +95,10 @@ TEST(GrammarStore, SortPositionsByEachFieldKeepsTiesInOrder)
         bool bDescending;
         std::vector<unsigned> expected;
     } cases[] = {
-        {GrammarField::Number, false, {2, 1, 0, 3}},
-        {GrammarField::Number, true, {3, 0, 1, 2}},
-        {GrammarField::Grammar, false, {3, 2, 1, 0}},
-        {GrammarField::Example, false, {1, 3, 0, 2}},
-        {GrammarField::Level, false, {1, 3, 0, 2}},
-        {GrammarField::Level, true, {0, 2, 1, 3}},
-        {GrammarField::Incorrect, true, {1, 0, 2, 3}},
-        {GrammarField::Incorrect, false, {3, 0, 2, 1}},
+        {GrammarField::Number, false, {2, 1, 0, 3}},   {GrammarField::Number, true, {3, 0, 1, 2}},
+        {GrammarField::Grammar, false, {3, 2, 1, 0}},  {GrammarField::Example, false, {1, 3, 0, 2}},
+        {GrammarField::Level, false, {1, 3, 0, 2}},    {GrammarField::Level, true, {0, 2, 1, 3}},
+        {GrammarField::Incorrect, true, {1, 0, 2, 3}}, {GrammarField::Incorrect, false, {3, 0, 2, 1}},
     };
     for (const Case& c : cases) {
         std::vector<unsigned> positions{0, 1, 2, 3};

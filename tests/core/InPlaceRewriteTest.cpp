@@ -48,7 +48,8 @@ GrammarStore Store(int nEntries, int nIncorrect)
 {
     GrammarStore store;
     for (int i = 1; i <= nEntries; ++i)
-        store.push_back(GrammarRecord{i, u"につけ", u"雨につけ風につけ、故郷を思い出す。", 1 + i % 2, nIncorrect + i});
+        store.push_back(
+            GrammarRecord{i, u"につけ", u"雨につけ風につけ、故郷を思い出す。", 1 + i % 2, nIncorrect + i});
     store.push_back(store.back());
     return store;
 }
@@ -74,7 +75,8 @@ int AsUser(const std::function<int()>& body)
 }
 
 // The names a save reports to a hook, collected in a child process.
-std::vector<std::string> NamesSeen(const std::function<void(const std::function<void(std::string_view)>&)>& save)
+std::vector<std::string> NamesSeen(
+    const std::function<void(const std::function<void(std::string_view)>&)>& save)
 {
     int fds[2];
     if (::pipe(fds) != 0)
@@ -103,9 +105,9 @@ std::vector<std::string> NamesSeen(const std::function<void(const std::function<
 // The ways a file comes to be rewritten in place.
 enum class Layout
 {
-    HardLink,             // a second name in the same folder: the copy goes beside
-    ReadOnlyFolder,       // the copy goes to the state folder
-    HardLinkInReadOnly,   // both: the state folder's copy is found by inode
+    HardLink, // a second name in the same folder: the copy goes beside
+    ReadOnlyFolder, // the copy goes to the state folder
+    HardLinkInReadOnly, // both: the state folder's copy is found by inode
 };
 
 struct LayoutCase
@@ -148,13 +150,15 @@ protected:
         fs::permissions(m_root / "data", fs::perms::all);
         fs::permissions(m_root / "state-parent", fs::perms::all);
         ASSERT_TRUE(SaveGrammarFile(m_path, old));
-        fs::permissions(m_path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
+        fs::permissions(m_path,
+                        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
                             | fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
         m_oldBytes = ReadAll(m_path);
         if (layout != Layout::ReadOnlyFolder)
             fs::create_hard_link(m_path, m_root / "data" / "shared.dat");
         if (layout != Layout::HardLink)
-            fs::permissions(m_root / "data", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read
+            fs::permissions(m_root / "data",
+                            fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read
                                 | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
     }
 
@@ -217,7 +221,8 @@ TEST_F(InPlaceRewrite, ACrashAtEveryStepIsOldNewOrPutBackAtTheNextLoad)
 {
     const GrammarStore old = Store(300, 0);
     // Growing writes a tail first; shrinking cuts the file back.
-    const std::pair<const char*, GrammarStore> stores[] = {{"growing", Store(400, 7)}, {"shrinking", Store(200, 7)}};
+    const std::pair<const char*, GrammarStore> stores[] = {{"growing", Store(400, 7)},
+                                                           {"shrinking", Store(200, 7)}};
     for (const LayoutCase& layout : kLayouts) {
         // Named copies, not structured bindings: lambdas capture them on
         // every compiler the project builds with.
@@ -271,7 +276,8 @@ TEST_F(InPlaceRewrite, AFullDiskOrASizeLimitAtAnyWriteLeavesTheOldFile)
 {
     const GrammarStore old = Store(300, 0);
     const GrammarStore store = Store(400, 7);
-    const std::pair<int, SaveFailure> errors[] = {{ENOSPC, SaveFailure::DiskFull}, {EFBIG, SaveFailure::TooLarge}};
+    const std::pair<int, SaveFailure> errors[] = {{ENOSPC, SaveFailure::DiskFull},
+                                                  {EFBIG, SaveFailure::TooLarge}};
     for (const LayoutCase& layout : kLayouts) {
         Prepare(layout.layout, old);
         const std::vector<std::string> writes = NamesSeen([&](const auto& seen) {
@@ -282,13 +288,15 @@ TEST_F(InPlaceRewrite, AFullDiskOrASizeLimitAtAnyWriteLeavesTheOldFile)
             };
             SaveGrammarFile(m_path, store, m_state, hooks);
         });
-        ASSERT_EQ(writes, (std::vector<std::string>{"backup: write", "journal: write", "tail write", "overwrite"}))
+        ASSERT_EQ(writes,
+                  (std::vector<std::string>{"backup: write", "journal: write", "tail write", "overwrite"}))
             << layout.what;
         for (const std::string& write : writes) {
             for (const auto& errorCase : errors) {
                 const auto error = errorCase.first;
                 const auto failure = errorCase.second;
-                const std::string what = std::string(layout.what) + ", " + write + " fails with " + std::to_string(error);
+                const std::string what =
+                    std::string(layout.what) + ", " + write + " fails with " + std::to_string(error);
                 Prepare(layout.layout, old);
                 SaveHooks hooks;
                 hooks.writeError = [&](std::string_view name) { return name == write ? error : 0; };
@@ -311,7 +319,9 @@ TEST_F(InPlaceRewrite, AnOverwriteThatCannotBeUndoneIsPutBackByALaterLoad)
     for (const LayoutCase& layout : kLayouts) {
         Prepare(layout.layout, old);
         SaveHooks full;
-        full.writeError = [](std::string_view name) { return name == "overwrite" || name == "undo" ? ENOSPC : 0; };
+        full.writeError = [](std::string_view name) {
+            return name == "overwrite" || name == "undo" ? ENOSPC : 0;
+        };
         EXPECT_EQ(Save(store, full), static_cast<int>(SaveFailure::DiskFull)) << layout.what;
         const std::string torn = ReadAll(m_path);
         ASSERT_FALSE(Whole(torn, SerializeGrammar(store))) << layout.what;
@@ -322,7 +332,8 @@ TEST_F(InPlaceRewrite, AnOverwriteThatCannotBeUndoneIsPutBackByALaterLoad)
         stillFull.writeError = [](std::string_view name) { return name == "restore" ? ENOSPC : 0; };
         EXPECT_EQ(AsUser([&] {
                       GrammarStore loaded;
-                      const GrammarLoadResult result = LoadGrammarFileRecovering(m_path, m_state, loaded, stillFull);
+                      const GrammarLoadResult result =
+                          LoadGrammarFileRecovering(m_path, m_state, loaded, stillFull);
                       // The copy's entries, not the torn file's.
                       return result.recovery.outcome == SaveRecovery::Outcome::RestoreFailed
                               && result.recovery.cause == SaveFailure::DiskFull && loaded == old
@@ -469,7 +480,9 @@ TEST_F(InPlaceRewrite, RandomKillsLeaveTheFileWholeAtTheNextLoad)
         const auto end = std::chrono::steady_clock::now();
         ::close(fd);
         ASSERT_EQ(Status(pid), kSaved) << layout.what;
-        const auto micros = [](auto d) { return std::chrono::duration_cast<std::chrono::microseconds>(d).count(); };
+        const auto micros = [](auto d) {
+            return std::chrono::duration_cast<std::chrono::microseconds>(d).count();
+        };
         const long long nSave = micros(end - start);
         const long long nRewrite = micros(end - journalled);
 
@@ -493,7 +506,8 @@ TEST_F(InPlaceRewrite, RandomKillsLeaveTheFileWholeAtTheNextLoad)
             EXPECT_TRUE(Whole(ReadAll(m_path), newBytes)) << layout.what << ", trial " << trial;
             nRestored += loaded == kOutcomeRestored;
         }
-        std::printf("%s: %d kills, %d torn files put back at the next load\n", layout.what, nTrials, nRestored);
+        std::printf("%s: %d kills, %d torn files put back at the next load\n", layout.what, nTrials,
+                    nRestored);
     }
 }
 

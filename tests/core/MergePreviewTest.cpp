@@ -37,7 +37,8 @@ protected:
     void SetUp() override
     {
         m_dir = fs::temp_directory_path()
-            / ("zk-merge-" + ProcessId() + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            / ("zk-merge-" + ProcessId() + "-"
+               + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_dir);
         fs::create_directories(m_dir / "shipped");
         fs::create_directories(m_dir / "user");
@@ -73,25 +74,31 @@ protected:
 TEST_F(MergePreview, PrintsEveryStepAgainstTheBaseBesideTheCopyAndWritesNothing)
 {
     WriteGrammar(m_dir / "user" / ".JLPTGrammar.base.dat",
-                 {{0, u"ものの", u"買ったものの", 2, 0}, {0, u"極まる", u"失礼極まる", 1, 0},
+                 {{0, u"ものの", u"買ったものの", 2, 0},
+                  {0, u"極まる", u"失礼極まる", 1, 0},
                   {0, u"ばかりに", u"言ったばかりに", 2, 0}});
-    WriteGrammar(m_dir / m_learner, {{0, u"ものの", u"買ったものの", 2, 3}, {0, u"極まる", u"失礼極まる", 1, 1},
-                                     {0, u"ばかりに", u"私が\t言ったばかりに", 2, 0}});
-    WriteGrammar(m_dir / m_shipped, {{0, u"ものの", u"買ってはみたものの", 1, 0},
-                                     {0, u"極まりない", u"失礼極まりない", 1, 0},
-                                     {0, u"ばかりに", u"一言言ったばかりに", 2, 0}, {0, u"矢先に", u"出る矢先に", 1, 0}});
+    WriteGrammar(m_dir / m_learner,
+                 {{0, u"ものの", u"買ったものの", 2, 3},
+                  {0, u"極まる", u"失礼極まる", 1, 1},
+                  {0, u"ばかりに", u"私が\t言ったばかりに", 2, 0}});
+    WriteGrammar(m_dir / m_shipped,
+                 {{0, u"ものの", u"買ってはみたものの", 1, 0},
+                  {0, u"極まりない", u"失礼極まりない", 1, 0},
+                  {0, u"ばかりに", u"一言言ったばかりに", 2, 0},
+                  {0, u"矢先に", u"出る矢先に", 1, 0}});
     WriteAll(m_dir / "shipped" / "renames.tsv", "# old\tnew\n極まる\t極まりない\n");
     const auto before = Files();
 
     const Outcome outcome = Run({m_shipped, m_learner});
     EXPECT_EQ(outcome.code, 1) << outcome.all();
-    EXPECT_EQ(outcome.out, std::string(kHeader)
-                               + "rename\t極まりない\tword\t極まる\t極まりない\n"
-                                 "update\tものの\texample\t買ったものの\t買ってはみたものの\n"
-                                 "update\tものの\tlevel\t2\t1\n"
-                                 "update\t極まりない\texample\t失礼極まる\t失礼極まりない\n"
-                                 "keep-edited\tばかりに\texample\t私が\\t言ったばかりに\t一言言ったばかりに\n"
-                                 "add\t矢先に\tentry\t\t出る矢先に\n");
+    EXPECT_EQ(outcome.out,
+              std::string(kHeader)
+                  + "rename\t極まりない\tword\t極まる\t極まりない\n"
+                    "update\tものの\texample\t買ったものの\t買ってはみたものの\n"
+                    "update\tものの\tlevel\t2\t1\n"
+                    "update\t極まりない\texample\t失礼極まる\t失礼極まりない\n"
+                    "keep-edited\tばかりに\texample\t私が\\t言ったばかりに\t一言言ったばかりに\n"
+                    "add\t矢先に\tentry\t\t出る矢先に\n");
     EXPECT_EQ(Files(), before);
 }
 
@@ -117,21 +124,27 @@ TEST_F(MergePreview, WithoutABaseTheHistoryBesideTheShippedFileTellsEditsApart)
     // Named so that no base in the learner's own state folder can match it.
     const fs::path learner = fs::path("user") / "zk-merge-preview-copy.dat";
     WriteGrammar(m_dir / learner, {{0, u"ものの", u"買ったものの", 2, 3}, {0, u"ばかりに", u"私の文", 2, 1}});
-    WriteGrammar(m_dir / m_shipped, {{0, u"ものの", u"買ってはみたものの", 2, 0}, {0, u"ばかりに", u"一言言ったばかりに", 2, 0}});
-    WriteAll(m_dir / "shipped" / "history.tsv", "# word\tlevel\texample\nものの\t2\t買ったものの\nばかりに\t2\t言ったばかりに\n");
+    WriteGrammar(
+        m_dir / m_shipped,
+        {{0, u"ものの", u"買ってはみたものの", 2, 0}, {0, u"ばかりに", u"一言言ったばかりに", 2, 0}});
+    WriteAll(m_dir / "shipped" / "history.tsv",
+             "# word\tlevel\texample\nものの\t2\t買ったものの\nばかりに\t2\t言ったばかりに\n");
     const Outcome outcome = Run({m_shipped, learner});
     EXPECT_EQ(outcome.code, 1) << outcome.all();
-    EXPECT_EQ(outcome.out, std::string(kHeader)
-                               + "update\tものの\texample\t買ったものの\t買ってはみたものの\n"
-                                 "keep-edited\tばかりに\texample\t私の文\t一言言ったばかりに\n");
+    EXPECT_EQ(outcome.out,
+              std::string(kHeader)
+                  + "update\tものの\texample\t買ったものの\t買ってはみたものの\n"
+                    "keep-edited\tばかりに\texample\t私の文\t一言言ったばかりに\n");
 
     // --base names the base instead: there the learner changed nothing.
-    WriteGrammar(m_dir / "base.dat", {{0, u"ものの", u"買ったものの", 2, 0}, {0, u"ばかりに", u"私の文", 2, 0}});
+    WriteGrammar(m_dir / "base.dat",
+                 {{0, u"ものの", u"買ったものの", 2, 0}, {0, u"ばかりに", u"私の文", 2, 0}});
     const Outcome named = Run({"--base", "base.dat", m_shipped, learner});
     EXPECT_EQ(named.code, 1) << named.all();
-    EXPECT_EQ(named.out, std::string(kHeader)
-                             + "update\tものの\texample\t買ったものの\t買ってはみたものの\n"
-                               "update\tばかりに\texample\t私の文\t一言言ったばかりに\n");
+    EXPECT_EQ(named.out,
+              std::string(kHeader)
+                  + "update\tものの\texample\t買ったものの\t買ってはみたものの\n"
+                    "update\tばかりに\texample\t私の文\t一言言ったばかりに\n");
 }
 
 TEST_F(MergePreview, UnreadableFilesAndUsageErrors)
@@ -147,9 +160,13 @@ TEST_F(MergePreview, UnreadableFilesAndUsageErrors)
         {{"shipped/none.dat", m_learner}, 2, "zettelkram-check: shipped/none.dat was not found."},
         {{m_shipped, "user/none.dat"}, 2, "zettelkram-check: user/none.dat was not found."},
         {{"--base", "none.dat", m_shipped, m_learner}, 2, "zettelkram-check: none.dat was not found."},
-        {{m_shipped}, 64, "zettelkram-check: --merge-preview expects the shipped file and the learner's file"},
+        {{m_shipped},
+         64,
+         "zettelkram-check: --merge-preview expects the shipped file and the learner's file"},
         {{m_shipped, m_learner, "--base"}, 64, "zettelkram-check: --base takes one file name"},
-        {{"--base", "a", "--base", "b", m_shipped, m_learner}, 64, "zettelkram-check: --base takes one file name"},
+        {{"--base", "a", "--base", "b", m_shipped, m_learner},
+         64,
+         "zettelkram-check: --base takes one file name"},
         {{m_shipped, m_learner, "third"}, 64, "zettelkram-check: unexpected argument third"},
         {{"--dump", m_shipped, m_learner}, 64, "zettelkram-check: unexpected argument --dump"},
     };

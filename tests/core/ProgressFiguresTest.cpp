@@ -53,7 +53,8 @@ GrammarStore Store(const std::vector<Entry>& entries)
     for (const Entry& e : entries) {
         const std::string word(e.word);
         store.push_back(GrammarRecord{static_cast<std::int32_t>(store.size() + 1),
-                                      std::u16string(word.begin(), word.end()), u"例文", e.nLevel, e.nMisses});
+                                      std::u16string(word.begin(), word.end()), u"例文", e.nLevel,
+                                      e.nMisses});
     }
     store.push_back(store.back());
     return store;
@@ -78,11 +79,13 @@ std::string Log(const std::vector<Answer>& answers)
 // The figures as the window makes them: the schedule replayed from the same
 // log, then the log read for the figures.
 ProgressFigures Figures(const GrammarStore& store, const std::string& log, int nZoneMinutes = 0,
-                        LevelFilter nFilter = kLevelBoth, const Renames& renames = Renames(), sys_seconds now = kNow)
+                        LevelFilter nFilter = kLevelBoth, const Renames& renames = Renames(),
+                        sys_seconds now = kNow)
 {
     Schedule schedule(store, Fsrs());
     schedule.ReplayLogText(log, renames);
-    return ProgressFigures::ReadText(log, {store, schedule, renames, nFilter, {now, Zone(nZoneMinutes), DateOf}});
+    return ProgressFigures::ReadText(log,
+                                     {store, schedule, renames, nFilter, {now, Zone(nZoneMinutes), DateOf}});
 }
 
 // The day of the span an answer fell on, counted back from today (0), or -1
@@ -204,8 +207,8 @@ TEST(ProgressFiguresTest, AnEmptyMissingOrUnknownLogHasNoAnswers)
         ProgressFigures::ReadText("", sources),
         ProgressFigures::ReadText(Log({}), sources),
         ProgressFigures::Read(std::filesystem::path(ZK_FIXTURES_DIR) / "no-such.reviews.tsv", sources),
-        Figures(store, Log({{"2024-05-15T08:00:00Z", "X", 3}, {"2024-05-15T08:00:05Z", "Old", 1}}), 0, kLevelBoth,
-                renames),
+        Figures(store, Log({{"2024-05-15T08:00:00Z", "X", 3}, {"2024-05-15T08:00:05Z", "Old", 1}}), 0,
+                kLevelBoth, renames),
     };
     for (const ProgressFigures& figures : vecFigures) {
         EXPECT_FALSE(figures.HasAnswers());
@@ -214,7 +217,8 @@ TEST(ProgressFiguresTest, AnEmptyMissingOrUnknownLogHasNoAnswers)
         EXPECT_EQ(figures.AnswersSummary(30), "Last 30 days: no answers.");
         EXPECT_EQ(figures.KeptSummary(30), "Kept: no answers over the last 4 weeks, target 90%.");
         EXPECT_EQ(figures.DueSummary(), "Due in the next 30 days: 0 reviews, 0 today.");
-        EXPECT_EQ(figures.LevelsSummary(), "Level 1: 2 new, 0 young, 0 mature. Level 2: 1 new, 0 young, 0 mature.");
+        EXPECT_EQ(figures.LevelsSummary(),
+                  "Level 1: 2 new, 0 young, 0 mature. Level 2: 1 new, 0 young, 0 mature.");
         // The misses are the grammar file's: they stand without a log.
         ASSERT_EQ(figures.MostMissed().size(), 1u);
         EXPECT_EQ(figures.MostMissed()[0].nMisses, 2);
@@ -242,7 +246,8 @@ TEST(ProgressFiguresTest, TheLevelFilterAndRenamesDecideWhichAnswersCount)
     };
     const Case cases[] = {
         {kLevelBoth, 3, 1,
-         "Level 1: 0 new, 2 young, 0 mature. Level 2: 0 new, 2 young, 0 mature. Level 3: 0 new, 1 young, 0 mature."},
+         "Level 1: 0 new, 2 young, 0 mature. Level 2: 0 new, 2 young, 0 mature. Level 3: 0 new, 1 young, 0 "
+         "mature."},
         {kLevelOne, 2, 0, "Level 1: 0 new, 2 young, 0 mature."},
         {kLevelTwo, 1, 1, "Level 2: 0 new, 2 young, 0 mature."},
     };
@@ -263,14 +268,15 @@ TEST(ProgressFiguresTest, DueAheadPutsOverdueReviewsTodayAndCountsEachWordOnce)
     // "L" answered Easy at each due time until its next review lies beyond the 30 days.
     std::string log = Log({});
     Schedule probe(store, Fsrs());
-    for (sys_seconds at = Utc("2024-01-01T09:00:00Z"); probe.Card(6).due <= kNow + days(30); at = probe.Card(6).due) {
+    for (sys_seconds at = Utc("2024-01-01T09:00:00Z"); probe.Card(6).due <= kNow + days(30);
+         at = probe.Card(6).due) {
         ASSERT_LE(at, kNow);
         log += FormatUtcTime(at) + "\tL\t4\t\n";
         probe.ReplayLogText(log, Renames());
     }
-    for (const Answer& a : std::vector<Answer>{{"2024-05-01T09:00:00Z", "A", 1},  // due 2 May: overdue
-                                               {"2024-05-15T09:00:00Z", "B", 3},  // due 18 May
-                                               {"2024-05-14T22:00:00Z", "C", 4},  // due 22 May 22:00 UTC
+    for (const Answer& a : std::vector<Answer>{{"2024-05-01T09:00:00Z", "A", 1}, // due 2 May: overdue
+                                               {"2024-05-15T09:00:00Z", "B", 3}, // due 18 May
+                                               {"2024-05-14T22:00:00Z", "C", 4}, // due 22 May 22:00 UTC
                                                {"2024-05-15T10:00:00Z", "S", 1}}) // due 16 May
         log += std::string(a.time) + "\t" + a.word + "\t" + std::to_string(a.nGrade) + "\t\n";
 
@@ -282,10 +288,10 @@ TEST(ProgressFiguresTest, DueAheadPutsOverdueReviewsTodayAndCountsEachWordOnce)
     for (const Case& c : {Case{0, 7}, Case{9 * 60, 8}, Case{-5 * 60, 7}}) {
         const ProgressFigures figures = Figures(store, log, c.nZoneMinutes);
         std::vector<int> vecExpected(30, 0);
-        vecExpected[0] = 1;          // A
-        vecExpected[3] = 1;          // B
+        vecExpected[0] = 1; // A
+        vecExpected[3] = 1; // B
         vecExpected[c.nDayOfC] += 1; // C
-        vecExpected[1] += 1;         // S
+        vecExpected[1] += 1; // S
         EXPECT_EQ(figures.DueAhead(), vecExpected) << c.nZoneMinutes;
         EXPECT_EQ(figures.DueSummary(), "Due in the next 30 days: 4 reviews, 1 today.");
     }
@@ -310,12 +316,14 @@ TEST(ProgressFiguresTest, PatternsAreNewYoungOrMatureByStability)
     EXPECT_EQ(figures.Levels()[0].nNew, 1);
     EXPECT_EQ(figures.Levels()[0].nYoung, 1);
     EXPECT_EQ(figures.Levels()[0].nMature, 1);
-    EXPECT_EQ(figures.LevelsSummary(), "Level 1: 1 new, 1 young, 1 mature. Level 2: 0 new, 1 young, 0 mature.");
+    EXPECT_EQ(figures.LevelsSummary(),
+              "Level 1: 1 new, 1 young, 1 mature. Level 2: 0 new, 1 young, 0 mature.");
 }
 
 TEST(ProgressFiguresTest, MostMissedTakesTheFilesCountsAndTheLastAnswer)
 {
-    std::vector<Entry> entries = {{"A", 1, 3}, {"B", 2, 9}, {"C", 1, 0}, {"D", 1, 3}, {"E", 1, 5}, {"A", 2, 1}};
+    std::vector<Entry> entries = {{"A", 1, 3}, {"B", 2, 9}, {"C", 1, 0},
+                                  {"D", 1, 3}, {"E", 1, 5}, {"A", 2, 1}};
     const char* words[] = {"F", "G", "H", "I", "J", "K", "L", "M"};
     for (const char* word : words)
         entries.push_back({word, 1, 1});
@@ -338,7 +346,8 @@ TEST(ProgressFiguresTest, MostMissedTakesTheFilesCountsAndTheLastAnswer)
     EXPECT_FALSE(vecMissed[0].lastAnswer);
     EXPECT_EQ(vecMissed[2].lastAnswer, Utc("2024-05-14T08:00:00Z"));
     EXPECT_EQ(vecMissed[3].lastAnswer, Utc("2024-05-13T08:00:00Z"));
-    EXPECT_EQ(vecMissed[4].lastAnswer, Utc("2024-05-14T08:00:00Z")); // "A" at level 2 shares the word's answers
+    EXPECT_EQ(vecMissed[4].lastAnswer,
+              Utc("2024-05-14T08:00:00Z")); // "A" at level 2 shares the word's answers
 
     // Level 2 alone: the two entries of that level.
     const ProgressFigures level2 = Figures(store, log, 0, kLevelTwo, renames);
@@ -356,17 +365,15 @@ TEST(ProgressFiguresTest, SummariesRoundSoThatOnlyAllRightSaysAHundred)
         const char* summary;
     };
     const Case cases[] = {
-        {1, 0, "Last 30 days: 1 answer, 100% right."},
-        {199, 1, "Last 30 days: 200 answers, 99% right."},
-        {1, 199, "Last 30 days: 200 answers, 1% right."},
-        {0, 2, "Last 30 days: 2 answers, 0% right."},
+        {1, 0, "Last 30 days: 1 answer, 100% right."},    {199, 1, "Last 30 days: 200 answers, 99% right."},
+        {1, 199, "Last 30 days: 200 answers, 1% right."}, {0, 2, "Last 30 days: 2 answers, 0% right."},
         {7, 1, "Last 30 days: 8 answers, 88% right."},
     };
     for (const Case& c : cases) {
         std::string log = Log({});
         for (int i = 0; i < c.nRight + c.nWrong; ++i)
-            log += FormatUtcTime(Utc("2024-05-15T08:00:00Z") + seconds(i)) + "\tA\t" + (i < c.nRight ? "3" : "1")
-                + "\t\n";
+            log += FormatUtcTime(Utc("2024-05-15T08:00:00Z") + seconds(i)) + "\tA\t"
+                + (i < c.nRight ? "3" : "1") + "\t\n";
         const ProgressFigures figures = Figures(store, log);
         EXPECT_EQ(figures.AnswersSummary(30), c.summary);
         EXPECT_EQ(figures.AnswersSummary(365), "Last 365" + std::string(c.summary).substr(7));
@@ -394,15 +401,16 @@ TEST(ProgressFiguresTest, TheTsvHoldsEveryChartsFiguresUnderOneHeader)
     const auto has = [&](const std::string& row) {
         return std::find(vecLines.begin(), vecLines.end(), row) != vecLines.end();
     };
-    for (const char* row : {"answers\t2024-05-14\twrong\t1", "answers\t2024-05-15\tright\t1",
-                            "answers\t2024-04-16\tright\t0", "kept\t2024-05-13\tright\t2",
-                            "kept\t2024-05-13\tanswers\t3", "kept\t2024-05-13\tshare\t0.667",
-                            "kept\ttarget\tshare\t0.900", "due\t2024-05-15\treviews\t0",
-                            "levels\t1\tyoung\t1", "levels\t2\tnew\t1", "missed\t1\tword\tA",
-                            "missed\t1\tlast\t2024-05-15T08:00:00Z", "missed\t2\tword\tB C", "missed\t2\tmisses\t2"})
+    for (const char* row :
+         {"answers\t2024-05-14\twrong\t1", "answers\t2024-05-15\tright\t1", "answers\t2024-04-16\tright\t0",
+          "kept\t2024-05-13\tright\t2", "kept\t2024-05-13\tanswers\t3", "kept\t2024-05-13\tshare\t0.667",
+          "kept\ttarget\tshare\t0.900", "due\t2024-05-15\treviews\t0", "levels\t1\tyoung\t1",
+          "levels\t2\tnew\t1", "missed\t1\tword\tA", "missed\t1\tlast\t2024-05-15T08:00:00Z",
+          "missed\t2\tword\tB C", "missed\t2\tmisses\t2"})
         EXPECT_TRUE(has(row)) << row;
-    EXPECT_EQ(std::count_if(vecLines.begin(), vecLines.end(),
-                            [](const std::string& line) { return line.starts_with("due\t") && line.ends_with("\t1"); }),
+    EXPECT_EQ(std::count_if(
+                  vecLines.begin(), vecLines.end(),
+                  [](const std::string& line) { return line.starts_with("due\t") && line.ends_with("\t1"); }),
               1); // A's next review
     EXPECT_FALSE(has("answers\t2024-04-15\tright\t0")); // the 31st day back
     EXPECT_FALSE(has("kept\t2024-04-22\tshare\t0.000")); // no share for a week without answers

@@ -107,8 +107,8 @@ TEST_F(ReviewGameTest, ALastMissIsRecordedThenTheReviewEndsClearedOrLost)
         bool bCleared;
     };
     const LastMissCase cases[] = {
-        {"click, three lives", false, 3, true},  {"click, one life", false, 1, true},
-        {"click, last life", false, 0, false},   {"time-out, three lives", true, 3, true},
+        {"click, three lives", false, 3, true}, {"click, one life", false, 1, true},
+        {"click, last life", false, 0, false},  {"time-out, three lives", true, 3, true},
         {"time-out, one life", true, 1, false}, // a time-out costs two lives
     };
     for (const LastMissCase& c : cases) {
@@ -160,7 +160,8 @@ TEST_F(ReviewGameTest, WrongWordsAreFourTextsOfTheRightShapeFromTheWholeLevelPoo
     for (int i = 0; i < 40; ++i) {
         const std::string num = std::to_string(i + 1);
         const std::u16string u(num.begin(), num.end());
-        fixture.push_back({i + 1, i % 5 == 0 ? u"a" + u + u",b" + u : u"w" + u, u"ex", i % 4 == 3 ? 2 : 1, 0});
+        fixture.push_back(
+            {i + 1, i % 5 == 0 ? u"a" + u + u",b" + u : u"w" + u, u"ex", i % 4 == 3 ? 2 : 1, 0});
     }
     fixture[12].strGrammar = u"w2";
     fixture[22].strGrammar = u"w22";
@@ -223,17 +224,28 @@ TEST_F(ReviewGameTest, WrongWordsFallBackToOtherShapesThenRepeatsOnATinyPool)
     };
     const FallbackCase cases[] = {
         {"one two-part partner, one-part words for the rest",
-         {{u"a,b", 1}, {u"c,d", 1}, {u"w3", 1}, {u"w4", 1}, {u"w5", 1}}, "", {0, 1, 2, 3}},
+         {{u"a,b", 1}, {u"c,d", 1}, {u"w3", 1}, {u"w4", 1}, {u"w5", 1}},
+         "",
+         {0, 1, 2, 3}},
         {"a word shown as the same text is left out",
-         {{u"a,b", 1}, {u"x,y", 1}, {u"x~y", 1}, {u"w4", 1}, {u"w5", 1}}, "", {0, 1, 3, 4}},
+         {{u"a,b", 1}, {u"x,y", 1}, {u"x~y", 1}, {u"w4", 1}, {u"w5", 1}},
+         "",
+         {0, 1, 3, 4}},
         {"the same text as the right word is left out",
-         {{u"a,b", 1}, {u"a~b", 1}, {u"w3", 1}, {u"w4", 1}, {u"w5", 1}}, "", {0, 2, 3, 4}},
+         {{u"a,b", 1}, {u"a~b", 1}, {u"w3", 1}, {u"w4", 1}, {u"w5", 1}},
+         "",
+         {0, 2, 3, 4}},
         {"two other words: one is offered twice", {{u"w1", 1}, {u"w2", 1}, {u"w3", 1}}, "", {0, 1, 2, 1}},
         {"one other word", {{u"w1", 1}, {u"w2", 1}}, "", {0, 1, 1, 1}},
         {"no other word", {{u"w1", 1}}, "", {0, 0, 0, 0}},
-        {"every other word fits the blank", {{u"w1", 1}, {u"w2", 1}, {u"w3", 1}}, "w1\tw2\tw3\n", {0, 0, 0, 0}},
+        {"every other word fits the blank",
+         {{u"w1", 1}, {u"w2", 1}, {u"w3", 1}},
+         "w1\tw2\tw3\n",
+         {0, 0, 0, 0}},
         {"words of the other level are not drawn",
-         {{u"w1", 1}, {u"w2", 2}, {u"w3", 2}, {u"w4", 1}, {u"w5", 2}}, "", {0, 3, 3, 3}},
+         {{u"w1", 1}, {u"w2", 2}, {u"w3", 2}, {u"w4", 1}, {u"w5", 2}},
+         "",
+         {0, 3, 3, 3}},
     };
     host.nLevelFilter = kLevelOne;
     for (const FallbackCase& c : cases) {

@@ -40,8 +40,9 @@ ReviewLogVisitor Collect(Seen& seen)
 {
     return [&seen](std::size_t nLine, const ReviewLogLine& line) {
         seen.vecAnswers.push_back(std::to_string(nLine) + ":" + FormatUtcTime(line.time) + "|"
-                                  + std::string(line.word) + "|" + std::to_string(static_cast<int>(line.grade))
-                                  + "|" + (line.nMs ? std::to_string(*line.nMs) : "-"));
+                                  + std::string(line.word) + "|"
+                                  + std::to_string(static_cast<int>(line.grade)) + "|"
+                                  + (line.nMs ? std::to_string(*line.nMs) : "-"));
     };
 }
 
@@ -100,13 +101,27 @@ TEST(UtcTimeTest, FormatsAndParsesOnlyTheOneForm)
     }
     EXPECT_EQ(ParseUtcTime("1970-01-02T00:00:01Z"), sys_seconds{std::chrono::seconds{86401}});
 
-    for (const char* text : {"", "2024-02-30T00:00:00Z", "2023-02-29T00:00:00Z", "1900-02-29T00:00:00Z",
-                             "2024-13-01T00:00:00Z", "2024-00-01T00:00:00Z", "2024-01-00T00:00:00Z",
-                             "2024-01-01T24:00:00Z", "2024-01-01T23:60:00Z", "2024-01-01T23:59:60Z",
-                             "2024-01-01 00:00:00Z", "2024-01-01T00:00:00", "2024-01-01T00:00:00z",
-                             "2024-01-01T00:00:00.000Z", "2024-01-01T00:00:00+00:00", " 2024-01-01T00:00:00Z",
-                             "2024-01-01T00:00:00Z ", "2024-1-01T00:00:00Z0", "+024-01-01T00:00:00Z",
-                             "2024-01-01T0a:00:00Z", "２０２４-01-01T00:00:00Z"})
+    for (const char* text : {"",
+                             "2024-02-30T00:00:00Z",
+                             "2023-02-29T00:00:00Z",
+                             "1900-02-29T00:00:00Z",
+                             "2024-13-01T00:00:00Z",
+                             "2024-00-01T00:00:00Z",
+                             "2024-01-00T00:00:00Z",
+                             "2024-01-01T24:00:00Z",
+                             "2024-01-01T23:60:00Z",
+                             "2024-01-01T23:59:60Z",
+                             "2024-01-01 00:00:00Z",
+                             "2024-01-01T00:00:00",
+                             "2024-01-01T00:00:00z",
+                             "2024-01-01T00:00:00.000Z",
+                             "2024-01-01T00:00:00+00:00",
+                             " 2024-01-01T00:00:00Z",
+                             "2024-01-01T00:00:00Z ",
+                             "2024-1-01T00:00:00Z0",
+                             "+024-01-01T00:00:00Z",
+                             "2024-01-01T0a:00:00Z",
+                             "２０２４-01-01T00:00:00Z"})
         EXPECT_FALSE(ParseUtcTime(text).has_value()) << text;
 }
 
@@ -192,8 +207,9 @@ TEST(ReviewLogTest, ReaderSkipsHeaderBlankMalformedAndTornLinesAndCountsEveryLin
                                "time\tword\tgrade\tms\n"
                                "2024-05-01T09:15:20Z\tものの\t1\t\n"
                                "2024-05-01T09:15:31Z\tばかりに\t3\t12");
-    EXPECT_EQ(seen.vecAnswers, (std::vector<std::string>{"2:2024-05-01T09:15:02Z|につけ|3|2350",
-                                                         "6:2024-05-01T09:15:20Z|ものの|1|-"}));
+    EXPECT_EQ(seen.vecAnswers,
+              (std::vector<std::string>{"2:2024-05-01T09:15:02Z|につけ|3|2350",
+                                        "6:2024-05-01T09:15:20Z|ものの|1|-"}));
     // The malformed line and the last line, which has no line end.
     EXPECT_EQ(seen.vecSkipped, (std::vector<std::size_t>{4, 7}));
     EXPECT_EQ(seen.read.nAnswers, 2u);
@@ -212,8 +228,8 @@ TEST_F(ReviewLogFiles, ReaderReadsLinesAcrossItsPiecesAndTellsMissingFromUnreada
     std::string bytes = std::string(kReviewLogHeader) + "\n";
     std::vector<std::string> expected;
     for (int i = 0; i < 3000; ++i) {
-        const std::string word = std::string(static_cast<std::size_t>(i % 7 == 0 ? 40000 : 1 + i % 50), 'w')
-            + std::to_string(i);
+        const std::string word =
+            std::string(static_cast<std::size_t>(i % 7 == 0 ? 40000 : 1 + i % 50), 'w') + std::to_string(i);
         bytes += "2024-05-01T09:15:02Z\t" + word + "\t" + std::to_string(1 + i % 4) + "\t" + std::to_string(i)
             + (i % 2 ? "\r\n" : "\n");
         expected.push_back(std::to_string(i + 2) + ":2024-05-01T09:15:02Z|" + word + "|"
@@ -244,18 +260,21 @@ TEST_F(ReviewLogFiles, AppenderWritesTheHeaderOnceAndAppendsWholeLines)
     {
         ReviewLogAppender log; // a later run appends, never truncates
         ASSERT_TRUE(log.Open(path));
-        EXPECT_EQ(log.Append(Utc("2024-05-02T00:00:00Z"), u"ものの", FsrsGrade::Easy, 0), ReviewLogAppend::Written);
+        EXPECT_EQ(log.Append(Utc("2024-05-02T00:00:00Z"), u"ものの", FsrsGrade::Easy, 0),
+                  ReviewLogAppend::Written);
     }
-    EXPECT_EQ(ReadBytes(path), "time\tword\tgrade\tms\n"
-                               "2024-05-01T09:15:02Z\tやら,やら\t3\t2350\n"
-                               "2024-05-01T09:15:09Z\t𠮷につけ\t1\t\n"
-                               "2024-05-02T00:00:00Z\tものの\t4\t0\n");
+    EXPECT_EQ(ReadBytes(path),
+              "time\tword\tgrade\tms\n"
+              "2024-05-01T09:15:02Z\tやら,やら\t3\t2350\n"
+              "2024-05-01T09:15:09Z\t𠮷につけ\t1\t\n"
+              "2024-05-02T00:00:00Z\tものの\t4\t0\n");
 
     // An empty file (made by hand, or a crash before the first line) gets the header too.
     const fs::path empty = Write("empty.reviews.tsv", "");
     ReviewLogAppender log;
     ASSERT_TRUE(log.Open(empty));
-    EXPECT_EQ(log.Append(Utc("2024-05-01T09:15:02Z"), u"a", FsrsGrade::Hard, std::nullopt), ReviewLogAppend::Written);
+    EXPECT_EQ(log.Append(Utc("2024-05-01T09:15:02Z"), u"a", FsrsGrade::Hard, std::nullopt),
+              ReviewLogAppend::Written);
     EXPECT_EQ(ReadBytes(empty), "time\tword\tgrade\tms\n2024-05-01T09:15:02Z\ta\t2\t\n");
 }
 
@@ -266,9 +285,11 @@ TEST_F(ReviewLogFiles, AppenderRefusesWordsALineCannotHoldAndReportsFailure)
     // Not open yet.
     EXPECT_EQ(log.Append(Utc("2024-05-01T09:15:02Z"), u"a", FsrsGrade::Good, 1), ReviewLogAppend::Failed);
     ASSERT_TRUE(log.Open(path));
-    for (const std::u16string& word : {std::u16string(u"a\tb"), std::u16string(u"a\nb"), std::u16string(u"a\r"),
-                                       std::u16string(u"a\xD800"), std::u16string(u"\xDC00z")}) {
-        EXPECT_EQ(log.Append(Utc("2024-05-01T09:15:02Z"), word, FsrsGrade::Good, 1), ReviewLogAppend::WordRefused);
+    for (const std::u16string& word :
+         {std::u16string(u"a\tb"), std::u16string(u"a\nb"), std::u16string(u"a\r"),
+          std::u16string(u"a\xD800"), std::u16string(u"\xDC00z")}) {
+        EXPECT_EQ(log.Append(Utc("2024-05-01T09:15:02Z"), word, FsrsGrade::Good, 1),
+                  ReviewLogAppend::WordRefused);
     }
     EXPECT_FALSE(fs::exists(path) && fs::file_size(path) > 0);
 
@@ -284,8 +305,9 @@ TEST_F(ReviewLogFiles, ACrashLosesAtMostTheAnswerBeingWritten)
     // next append ends it first, so it stays a line of its own, still skipped.
     for (const std::string fragment :
          {"2024-05-01T09:1", "2024-05-01T09:15:09Z\tものの\t3", "2024-05-01T09:15:09Z\t", "\xE3\x82", "\r"}) {
-        const fs::path path = Write("JLPTGrammar.reviews.tsv",
-                                    "time\tword\tgrade\tms\n2024-05-01T09:15:02Z\tにつけ\t3\t2350\n" + fragment);
+        const fs::path path =
+            Write("JLPTGrammar.reviews.tsv",
+                  "time\tword\tgrade\tms\n2024-05-01T09:15:02Z\tにつけ\t3\t2350\n" + fragment);
         Seen before = ReadFile(path);
         EXPECT_EQ(before.vecAnswers.size(), 1u);
         EXPECT_EQ(before.vecSkipped, std::vector<std::size_t>{3});
@@ -297,11 +319,13 @@ TEST_F(ReviewLogFiles, ACrashLosesAtMostTheAnswerBeingWritten)
         log.Close();
 
         const Seen after = ReadFile(path);
-        EXPECT_EQ(after.vecAnswers, (std::vector<std::string>{"2:2024-05-01T09:15:02Z|につけ|3|2350",
-                                                              "4:2024-05-01T09:16:00Z|ばかりに|1|800"}))
+        EXPECT_EQ(after.vecAnswers,
+                  (std::vector<std::string>{"2:2024-05-01T09:15:02Z|につけ|3|2350",
+                                            "4:2024-05-01T09:16:00Z|ばかりに|1|800"}))
             << fragment;
         // "\r" alone ends as a blank line, passed over without a word.
-        EXPECT_EQ(after.vecSkipped, fragment == "\r" ? std::vector<std::size_t>{} : std::vector<std::size_t>{3})
+        EXPECT_EQ(after.vecSkipped,
+                  fragment == "\r" ? std::vector<std::size_t>{} : std::vector<std::size_t>{3})
             << fragment;
     }
 }
@@ -316,9 +340,10 @@ TEST_F(ReviewLogFiles, TwoAppendersAtOnceLoseNothing)
         *pOk = log.Open(path);
         for (int i = 0; i < kLines && *pOk; ++i) {
             const std::string n = std::to_string(i);
-            *pOk = log.Append(Utc("2024-05-01T09:15:02Z") + std::chrono::seconds(i),
-                              prefix + std::u16string(n.begin(), n.end()), static_cast<FsrsGrade>(1 + i % 4),
-                              i) == ReviewLogAppend::Written;
+            *pOk =
+                log.Append(Utc("2024-05-01T09:15:02Z") + std::chrono::seconds(i),
+                           prefix + std::u16string(n.begin(), n.end()), static_cast<FsrsGrade>(1 + i % 4), i)
+                == ReviewLogAppend::Written;
         }
     };
     bool bOkA = false, bOkB = false;

@@ -32,17 +32,17 @@ struct Entry
 };
 
 const Entry kEntries[] = {
-    {"A", 1, {{t0, FsrsGrade::Good}}},             // 0: due t0+3d
-    {"B", 2, {{t0, FsrsGrade::Again}}},            // 1: due t0+1d, lowest retrievability
-    {"C", 1, {}},                                  // 2: new
-    {"D", 1, {{t0 + hours(1), FsrsGrade::Good}}},  // 3: due t0+3d+1h, one day fewer elapsed at t0+4d
-    {"E", 2, {}},                                  // 4: new
-    {"F", 1, {{t0, FsrsGrade::Easy}}},             // 5: due t0+8d
-    {"A", 2, {}},                                  // 6: A again, at level 2
-    {"G", 1, {}},                                  // 7: new
-    {"H", 3, {}},                                  // 8: new, in the pool of filter 0 alone
-    {"I", 1, {{t0, FsrsGrade::Good}}},             // 9: A's card exactly
-    {"J", 1, {{t0 - hours(2), FsrsGrade::Good}}},  // 10: A's retrievability at t0+4d, due two hours earlier
+    {"A", 1, {{t0, FsrsGrade::Good}}}, // 0: due t0+3d
+    {"B", 2, {{t0, FsrsGrade::Again}}}, // 1: due t0+1d, lowest retrievability
+    {"C", 1, {}}, // 2: new
+    {"D", 1, {{t0 + hours(1), FsrsGrade::Good}}}, // 3: due t0+3d+1h, one day fewer elapsed at t0+4d
+    {"E", 2, {}}, // 4: new
+    {"F", 1, {{t0, FsrsGrade::Easy}}}, // 5: due t0+8d
+    {"A", 2, {}}, // 6: A again, at level 2
+    {"G", 1, {}}, // 7: new
+    {"H", 3, {}}, // 8: new, in the pool of filter 0 alone
+    {"I", 1, {{t0, FsrsGrade::Good}}}, // 9: A's card exactly
+    {"J", 1, {{t0 - hours(2), FsrsGrade::Good}}}, // 10: A's retrievability at t0+4d, due two hours earlier
 };
 
 struct Fixture
@@ -58,7 +58,8 @@ struct Fixture
             store.push_back(GrammarRecord{static_cast<std::int32_t>(store.size() + 1),
                                           std::u16string(word.begin(), word.end()), u"例文", e.nLevel, 0});
             for (const auto& [time, grade] : e.vecAnswers)
-                log += FormatUtcTime(time) + "\t" + e.word + "\t" + std::to_string(static_cast<int>(grade)) + "\t\n";
+                log += FormatUtcTime(time) + "\t" + e.word + "\t" + std::to_string(static_cast<int>(grade))
+                    + "\t\n";
         }
         store.push_back(store.back());
         schedule = Schedule(store, Fsrs());
@@ -101,10 +102,11 @@ TEST(ReviewQueueTest, DueByRetrievabilityThenDueThenFileOrderAndNewUpToTheDaysQu
         {kLevelBoth, t0 + hours(15), 2, 9, {}, {2, 4}},
     };
     for (const Case& c : cases) {
-        const ReviewQueue queue = BuildReviewQueue(f.store, f.schedule, c.nFilter, c.now, c.nNewPerDay, Zone(c.nZone));
+        const ReviewQueue queue =
+            BuildReviewQueue(f.store, f.schedule, c.nFilter, c.now, c.nNewPerDay, Zone(c.nZone));
         EXPECT_EQ(queue.vecDue, c.vecDue) << "filter " << c.nFilter << " at " << FormatUtcTime(c.now);
-        EXPECT_EQ(queue.vecNew, c.vecNew) << "filter " << c.nFilter << " at " << FormatUtcTime(c.now) << " new "
-                                          << c.nNewPerDay << " zone " << c.nZone;
+        EXPECT_EQ(queue.vecNew, c.vecNew) << "filter " << c.nFilter << " at " << FormatUtcTime(c.now)
+                                          << " new " << c.nNewPerDay << " zone " << c.nZone;
         EXPECT_EQ(DueCount(f.store, f.schedule, c.nFilter, c.now), c.vecDue.size());
     }
 }

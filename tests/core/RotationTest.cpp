@@ -58,8 +58,7 @@ TEST(ExampleRotation, FilterBothShowsEveryEntryOncePerCycleStartingAtElementOne)
     ExampleRotation rotation;
     rotation.Build(store, AlwaysZero()); // order 4, 0, 1, 2, 3
     // The first step starts at the place named by element 1 of the order (0).
-    EXPECT_EQ(Steps(rotation, store, kLevelBoth, 10),
-              (std::vector<int>{4, 0, 1, 2, 3, 4, 0, 1, 2, 3}));
+    EXPECT_EQ(Steps(rotation, store, kLevelBoth, 10), (std::vector<int>{4, 0, 1, 2, 3, 4, 0, 1, 2, 3}));
 }
 
 TEST(ExampleRotation, LevelFilterPassesOverOtherLevelsInTheSameOrder)
@@ -88,7 +87,12 @@ TEST(ExampleRotation, ALevelChangeGoesOnFromWhereTheRotationStood)
 
 TEST(ExampleRotation, StoresTooSmallToRotateShowWhatTheyHaveAndStayIdle)
 {
-    struct Case { const char* name; GrammarStore store; int first; };
+    struct Case
+    {
+        const char* name;
+        GrammarStore store;
+        int first;
+    };
     GrammarStore trailerOnly(1); // an empty file: only the trailer record
     const Case cases[] = {
         {"no load", GrammarStore{}, -1},

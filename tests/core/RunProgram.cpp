@@ -70,8 +70,8 @@ Outcome RunProgram(const std::vector<fs::path>& command, const fs::path& folder)
     startup.hStdError = err;
     PROCESS_INFORMATION process{};
     if (out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE
-        && CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(), &startup,
-                          &process)) {
+        && CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(),
+                          &startup, &process)) {
         WaitForSingleObject(process.hProcess, INFINITE);
         DWORD status = 0;
         GetExitCodeProcess(process.hProcess, &status);
@@ -93,7 +93,8 @@ Outcome RunProgram(const std::vector<fs::path>& command, const fs::path& folder)
         argv.push_back(nullptr);
         const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out >= 0 && err >= 0 && ::dup2(out, 1) == 1 && ::dup2(err, 2) == 2 && ::chdir(folder.c_str()) == 0)
+        if (out >= 0 && err >= 0 && ::dup2(out, 1) == 1 && ::dup2(err, 2) == 2
+            && ::chdir(folder.c_str()) == 0)
             ::execvp(argv[0], argv.data());
         ::_exit(127);
     }

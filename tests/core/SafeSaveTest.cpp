@@ -136,14 +136,12 @@ protected:
 
     // Where a file in a folder that takes no copy has its copy made; its
     // parent is open to the user the children run as.
-    fs::path StateFolder() const
-    {
-        return fs::path(m_dir.string() + "-state") / "zettelkram";
-    }
+    fs::path StateFolder() const { return fs::path(m_dir.string() + "-state") / "zettelkram"; }
 
     std::size_t FilesInFolder() const
     {
-        return static_cast<std::size_t>(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()));
+        return static_cast<std::size_t>(
+            std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()));
     }
 
     fs::path m_dir;
@@ -166,9 +164,7 @@ TEST_F(SafeSave, FailuresLeaveTheOldFileAndNoTemporaryFile)
         return SaveGrammarFile(file, store) ? kSaved : kRefused;
     };
     const Row rows[] = {
-        {"short write on a size limit",
-         [](const fs::path&, const fs::path&) {},
-         false,
+        {"short write on a size limit", [](const fs::path&, const fs::path&) {}, false,
          [&](const fs::path& file) {
              std::signal(SIGXFSZ, SIG_IGN);
              const rlimit limit{4096, 4096};
@@ -177,8 +173,7 @@ TEST_F(SafeSave, FailuresLeaveTheOldFileAndNoTemporaryFile)
          },
          kRefused},
         {"size limit with SIGXFSZ at its default and another thread running",
-         [](const fs::path&, const fs::path&) {},
-         false,
+         [](const fs::path&, const fs::path&) {}, false,
          [&](const fs::path& file) {
              std::atomic<bool> bDone = false;
              std::thread other([&] {
@@ -196,16 +191,20 @@ TEST_F(SafeSave, FailuresLeaveTheOldFileAndNoTemporaryFile)
          },
          kRefused},
         {"read-only target",
-         [](const fs::path&, const fs::path& file) { fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read); },
+         [](const fs::path&, const fs::path& file) {
+             fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         },
          false, plainSave, kRefused},
         // A writable file there is rewritten in place; a write that cannot
         // finish must leave it as it was.
         {"folder not writable, in-place write stopped by a size limit",
          [](const fs::path& dir, const fs::path& file) {
-             fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
+             fs::permissions(file,
+                             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
                                  | fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
-             fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read
-                                | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+             fs::permissions(dir,
+                             fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read
+                                 | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
          },
          true,
          [&](const fs::path& file) {
@@ -213,9 +212,7 @@ TEST_F(SafeSave, FailuresLeaveTheOldFileAndNoTemporaryFile)
              return plainSave(file);
          },
          kRefused},
-        {"crash before the replace",
-         [](const fs::path&, const fs::path&) {},
-         false,
+        {"crash before the replace", [](const fs::path&, const fs::path&) {}, false,
          [&](const fs::path& file) {
              SaveHooks hooks;
              hooks.beforeReplace = [] { ::_exit(kCrashed); };
@@ -253,11 +250,11 @@ TEST_F(SafeSave, TheRealFileGetsTheNewContentsWhereItIs)
         std::function<fs::path(const fs::path& dir, const fs::path& file)> prepare;
         bool bDropPrivileges;
         std::function<void()> inChild;
-        const char* real;  // the file that gets the contents, under the folder
+        const char* real; // the file that gets the contents, under the folder
         const char* alias; // another name that must read as `real` does, or ""
         bool bSaved;
         bool bInPlace; // `real` keeps its inode
-        bool bBackup;  // "<real>.bak" holds the old contents
+        bool bBackup; // "<real>.bak" holds the old contents
         bool bStateFolder = true; // the save is given a state folder
     };
     const auto moveToSub = [](const fs::path& dir, const fs::path& file) {
@@ -275,7 +272,13 @@ TEST_F(SafeSave, TheRealFileGetsTheNewContentsWhereItIs)
              fs::create_symlink("sync/JLPTGrammar.dat", file);
              return file;
          },
-         false, {}, "sync/JLPTGrammar.dat", "", true, false, false},
+         false,
+         {},
+         "sync/JLPTGrammar.dat",
+         "",
+         true,
+         false,
+         false},
         {"chain of links",
          [&](const fs::path& dir, const fs::path& file) {
              moveToSub(dir, file);
@@ -283,7 +286,13 @@ TEST_F(SafeSave, TheRealFileGetsTheNewContentsWhereItIs)
              fs::create_symlink("middle.lnk", file);
              return file;
          },
-         false, {}, "sync/JLPTGrammar.dat", "middle.lnk", true, false, false},
+         false,
+         {},
+         "sync/JLPTGrammar.dat",
+         "middle.lnk",
+         true,
+         false,
+         false},
         {"dangling link into an existing folder",
          [&](const fs::path& dir, const fs::path& file) {
              moveToSub(dir, file);
@@ -291,14 +300,26 @@ TEST_F(SafeSave, TheRealFileGetsTheNewContentsWhereItIs)
              fs::create_symlink("sync/JLPTGrammar.dat", file);
              return file;
          },
-         false, {}, "sync/JLPTGrammar.dat", "", true, false, false},
+         false,
+         {},
+         "sync/JLPTGrammar.dat",
+         "",
+         true,
+         false,
+         false},
         {"dangling link into a missing folder",
          [](const fs::path&, const fs::path& file) {
              fs::remove(file);
              fs::create_symlink("gone/JLPTGrammar.dat", file);
              return file;
          },
-         false, {}, "gone/JLPTGrammar.dat", "", false, false, false},
+         false,
+         {},
+         "gone/JLPTGrammar.dat",
+         "",
+         false,
+         false,
+         false},
         {"link loop",
          [](const fs::path& dir, const fs::path& file) {
              fs::remove(file);
@@ -306,41 +327,72 @@ TEST_F(SafeSave, TheRealFileGetsTheNewContentsWhereItIs)
              fs::create_symlink("loop.lnk", file);
              return file;
          },
-         false, {}, "JLPTGrammar.dat", "", false, false, false},
+         false,
+         {},
+         "JLPTGrammar.dat",
+         "",
+         false,
+         false,
+         false},
         {"hard link kept shared", hardLink, false, {}, "JLPTGrammar.dat", "shared.dat", true, true, true},
         {"hard link under a size limit", hardLink, false, LimitFileSize, "JLPTGrammar.dat", "shared.dat",
          false, true, true},
         {"writable file in a read-only folder",
          [](const fs::path& dir, const fs::path& file) {
-             fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
+             fs::permissions(file,
+                             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
                                  | fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
-             fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read
-                                | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+             fs::permissions(dir,
+                             fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read
+                                 | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
              return file;
          },
-         true, {}, "JLPTGrammar.dat", "", true, true, false},
+         true,
+         {},
+         "JLPTGrammar.dat",
+         "",
+         true,
+         true,
+         false},
         // Nowhere to put a copy of the old contents: the file is not touched.
         {"writable file in a read-only folder, no state folder",
          [](const fs::path& dir, const fs::path& file) {
-             fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
+             fs::permissions(file,
+                             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
                                  | fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
-             fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read
-                                | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+             fs::permissions(dir,
+                             fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read
+                                 | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
              return file;
          },
-         true, {}, "JLPTGrammar.dat", "", false, true, false, false},
+         true,
+         {},
+         "JLPTGrammar.dat",
+         "",
+         false,
+         true,
+         false,
+         false},
         {"link to a hard-linked file in a read-only folder",
          [&](const fs::path& dir, const fs::path& file) {
              moveToSub(dir, file);
              fs::create_hard_link(dir / "sync" / "JLPTGrammar.dat", dir / "shared.dat");
              fs::create_symlink("sync/JLPTGrammar.dat", file);
-             fs::permissions(dir / "sync" / "JLPTGrammar.dat", fs::perms::all & ~fs::perms::owner_exec
-                                 & ~fs::perms::group_exec & ~fs::perms::others_exec);
-             fs::permissions(dir / "sync", fs::perms::all & ~fs::perms::owner_write & ~fs::perms::group_write
+             fs::permissions(dir / "sync" / "JLPTGrammar.dat",
+                             fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec
+                                 & ~fs::perms::others_exec);
+             fs::permissions(dir / "sync",
+                             fs::perms::all & ~fs::perms::owner_write & ~fs::perms::group_write
                                  & ~fs::perms::others_write);
              return file;
          },
-         true, {}, "sync/JLPTGrammar.dat", "shared.dat", true, true, false},
+         true,
+         {},
+         "sync/JLPTGrammar.dat",
+         "shared.dat",
+         true,
+         true,
+         false},
     };
     const GrammarStore store = BigStore();
     const std::string newBytes = SerializeGrammar(store);
@@ -359,7 +411,7 @@ TEST_F(SafeSave, TheRealFileGetsTheNewContentsWhereItIs)
             if (row.inChild)
                 row.inChild();
             return SaveGrammarFile(savePath, store, row.bStateFolder ? StateFolder() : fs::path()) ? kSaved
-                                                                                                  : kRefused;
+                                                                                                   : kRefused;
         });
         EXPECT_EQ(result, row.bSaved ? kSaved : kRefused) << row.what;
         // Compared as booleans: a failure would print the whole file.
@@ -403,23 +455,19 @@ TEST_F(SafeSave, ACrashLeavesAtMostOneStrayFileAndTheNextSaveClearsIt)
         bool bNoProc;
     };
     const Row rows[] = {
-        {"temp written", false, false},
-        {"temp named", false, false},
-        {"replaced", false, false},
-        {"temp written", false, true},
-        {"temp named", false, true},
-        {"backup: temp written", true, false},
-        {"backup: temp named", true, false},
-        {"backup: replaced", true, false},
-        {"tail written", true, false},
-        {"rewritten", true, false},
+        {"temp written", false, false},      {"temp named", false, false},
+        {"replaced", false, false},          {"temp written", false, true},
+        {"temp named", false, true},         {"backup: temp written", true, false},
+        {"backup: temp named", true, false}, {"backup: replaced", true, false},
+        {"tail written", true, false},       {"rewritten", true, false},
     };
     const GrammarStore store = BigStore();
     const std::string newBytes = SerializeGrammar(store);
     // What an earlier version left after a crash, and names that only look alike.
     const std::string earlierStray = ".JLPTGrammar.dat.4242.0.saving";
     const std::set<std::string> keep = {".JLPTGrammar.dat.42x.0.saving", ".other.dat.4242.0.saving",
-                                        "JLPTGrammar.dat.4242.0.saving", ".JLPTGrammar.dat.4242.0.saving.txt"};
+                                        "JLPTGrammar.dat.4242.0.saving",
+                                        ".JLPTGrammar.dat.4242.0.saving.txt"};
     for (const Row& row : rows) {
         const std::string what = std::string(row.step) + (row.bNoProc ? " without /proc" : "");
         SetUp();
@@ -444,7 +492,8 @@ TEST_F(SafeSave, ACrashLeavesAtMostOneStrayFileAndTheNextSaveClearsIt)
         });
         EXPECT_EQ(result, kCrashed) << what;
         std::set<std::string> names = Names(m_dir);
-        std::erase_if(names, [&](const std::string& name) { return expected.contains(name) || name == earlierStray; });
+        std::erase_if(
+            names, [&](const std::string& name) { return expected.contains(name) || name == earlierStray; });
         EXPECT_LE(names.size(), 1u) << what;
         // A file rewritten in place may be torn by a crash; the next load puts
         // it back from its .bak.
@@ -552,8 +601,11 @@ TEST_F(SafeSave, ANewFileIsMadeWholeOrNotAtAllAndNeverReplacesOne)
     fs::remove(target);
 
     // With /proc the unnamed file takes the name at once.
-    const std::pair<const char*, bool> rows[] = {
-        {"temp written", false}, {"replaced", false}, {"temp written", true}, {"temp named", true}, {"replaced", true}};
+    const std::pair<const char*, bool> rows[] = {{"temp written", false},
+                                                 {"replaced", false},
+                                                 {"temp written", true},
+                                                 {"temp named", true},
+                                                 {"replaced", true}};
     for (const auto& row : rows) {
         // Named copies: the lambdas below capture them.
         const char* const step = row.first;
@@ -597,13 +649,15 @@ TEST_F(SafeSave, FirstStartsKilledAtRandomLeaveNothingBehind)
             hooks.openFilesFolder = "/nonexistent/";
             ::_exit(CreateFileOnce(target, bytes, hooks) == CreateFileResult::Created ? kSaved : kRefused);
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 30000)(random)));
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution<int>(0, 30000)(random)));
         ::kill(pid, SIGKILL);
         ExitCode(pid);
         nLeft += Names(m_dir).size() > (fs::exists(target) ? 2u : 1u);
         EXPECT_TRUE(!fs::exists(target) || ReadAll(target) == bytes) << "trial " << trial;
         const CreateFileResult next = CreateFileOnce(target, bytes);
-        EXPECT_TRUE(next == CreateFileResult::Created || next == CreateFileResult::Exists) << "trial " << trial;
+        EXPECT_TRUE(next == CreateFileResult::Created || next == CreateFileResult::Exists)
+            << "trial " << trial;
         EXPECT_TRUE(ReadAll(target) == bytes) << "trial " << trial;
         EXPECT_EQ(Names(m_dir), (std::set<std::string>{"Copy.dat", "JLPTGrammar.dat"})) << "trial " << trial;
         fs::remove(target);

@@ -74,7 +74,8 @@ protected:
     void SetUp() override
     {
         m_dir = fs::temp_directory_path()
-            / ("zk-across-" + RunId() + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            / ("zk-across-" + RunId() + "-"
+               + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         RemoveFolder();
         fs::create_directories(m_dir);
         m_path = m_dir / "JLPTGrammar.dat";
@@ -180,8 +181,8 @@ TEST_F(SaveAcrossSystems, AnEmptyPathNamesNoFile)
 TEST_F(SaveAcrossSystems, MakeGrammarFileTakesJapaneseFileNames)
 {
     WriteAll(m_dir / u8"文法.tsv", "\xE3\x81\xB0\tA sentence with \xE3\x81\xB0.\tif\n");
-    ASSERT_EQ(RunProgram({fs::absolute(ZK_MAKE_GRAMMAR_FILE), u8"--meanings", u8"意味.tsv", u8"日本語の文法.dat",
-                          u8"2:文法.tsv"},
+    ASSERT_EQ(RunProgram({fs::absolute(ZK_MAKE_GRAMMAR_FILE), u8"--meanings", u8"意味.tsv",
+                          u8"日本語の文法.dat", u8"2:文法.tsv"},
                          m_dir)
                   .code,
               0);

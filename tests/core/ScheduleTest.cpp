@@ -85,7 +85,8 @@ TEST(ScheduleTest, ReplaysALogInAnyLineOrderAsTheReferenceScheduledIt)
     // The same log read from a file, which the replay reads twice for the
     // answers out of time order.
     const fs::path path = fs::temp_directory_path()
-        / ("zk-schedule-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".reviews.tsv");
+        / ("zk-schedule-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed())
+           + ".reviews.tsv");
     std::ofstream(path, std::ios::binary) << log;
     Schedule fromFile(store, Fsrs());
     EXPECT_EQ(fromFile.ReplayLog(path, Renames()).nAnswers, answers.size());
@@ -112,9 +113,10 @@ TEST(ScheduleTest, EqualTimesKeepFileOrderAndLaterAnswersContinueTheReplay)
 {
     const GrammarStore store = Store({u"につけ", u"ものの"});
     Schedule schedule(store, Fsrs());
-    schedule.ReplayLogText(Line("2024-05-01T09:00:00Z", "につけ", 1) + Line("2024-05-01T09:00:00Z", "につけ", 3)
-                               + Line("2024-05-01T09:00:00Z", "ものの", 3) + Line("2024-05-01T09:00:00Z", "ものの", 1),
-                           Renames());
+    schedule.ReplayLogText(
+        Line("2024-05-01T09:00:00Z", "につけ", 1) + Line("2024-05-01T09:00:00Z", "につけ", 3)
+            + Line("2024-05-01T09:00:00Z", "ものの", 3) + Line("2024-05-01T09:00:00Z", "ものの", 1),
+        Renames());
     const Fsrs fsrs;
     const sys_seconds t = ParseUtcTime("2024-05-01T09:00:00Z").value();
     EXPECT_EQ(schedule.Card(0), fsrs.Next(fsrs.Next(FsrsCard{}, t, FsrsGrade::Again), t, FsrsGrade::Good));
@@ -129,7 +131,8 @@ TEST(ScheduleTest, EqualTimesKeepFileOrderAndLaterAnswersContinueTheReplay)
     EXPECT_EQ(schedule.FirstReview(0), t);
 
     // Replaying starts afresh: a log that is missing leaves every entry new.
-    const ScheduleReplay replay = schedule.ReplayLog(fs::path("no-such-folder") / "missing.reviews.tsv", Renames());
+    const ScheduleReplay replay =
+        schedule.ReplayLog(fs::path("no-such-folder") / "missing.reviews.tsv", Renames());
     EXPECT_EQ(replay.status, ReviewLogStatus::Missing);
     EXPECT_TRUE(schedule.IsNew(0));
     EXPECT_FALSE(schedule.FirstReview(0).has_value());
@@ -141,10 +144,10 @@ TEST(ScheduleTest, OldWordsGoToTheirEntryThroughRenamesAndUnknownWordsAreReporte
     // Two entries share ばかりに; one word no log can hold.
     const GrammarStore store = Store({u"につけ", u"ばかりに", u"ものの", u"ばかりに", u"a\tb"});
     Renames renames;
-    renames.AddText("旧につけ\tにつけ\n"   // to an entry
+    renames.AddText("旧につけ\tにつけ\n" // to an entry
                     "古\t中\n中\tものの\n" // through a rename of a rename
-                    "消えた\tない\n"       // to a word the file lacks
-                    "x\ty\ny\tx\n");       // a loop
+                    "消えた\tない\n" // to a word the file lacks
+                    "x\ty\ny\tx\n"); // a loop
     Schedule schedule(store, Fsrs());
     EXPECT_EQ(schedule.size(), 5u);
     EXPECT_EQ(schedule.FindEntry(u"ばかりに"), 1u);
@@ -204,7 +207,8 @@ TEST(RenamesTest, ReadsOldTabCurrentLinesAndFollowsRenamesToAnEntry)
     }
 
     Renames renames;
-    renames.AddText("\xEF\xBB\xBF# old\tcurrent\r\n\r\na\tb\r\nb\tc\r\nc\td\r\nbroken\r\nl\tm\nm\tl\nq\tr\nq\ts");
+    renames.AddText(
+        "\xEF\xBB\xBF# old\tcurrent\r\n\r\na\tb\r\nb\tc\r\nc\td\r\nbroken\r\nl\tm\nm\tl\nq\tr\nq\ts");
     EXPECT_EQ(renames.size(), 6u);
     ASSERT_NE(renames.Find(u"q"), nullptr);
     EXPECT_EQ(*renames.Find(u"q"), u"s"); // a later line replaces an earlier one
@@ -213,7 +217,9 @@ TEST(RenamesTest, ReadsOldTabCurrentLinesAndFollowsRenamesToAnEntry)
 
     // The first word on the way that names an entry.
     const auto entries = [](std::vector<std::u16string> words) {
-        return [words](std::u16string_view word) { return std::find(words.begin(), words.end(), word) != words.end(); };
+        return [words](std::u16string_view word) {
+            return std::find(words.begin(), words.end(), word) != words.end();
+        };
     };
     EXPECT_EQ(*renames.FindEntryWord(u"a", entries({u"d"})), u"d");
     EXPECT_EQ(*renames.FindEntryWord(u"a", entries({u"c", u"d"})), u"c");

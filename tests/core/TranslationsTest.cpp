@@ -17,7 +17,7 @@ TEST(Translations, LinesReadOrSkippedAsTheyStand)
         {"につけ\t雨につけ\tWhenever it rains", true},
         {"につけ\t雨につけ\t  Whenever it rains  ", true}, // blanks around the translation dropped
         {"につけ\t雨につけ\tA; B", true},
-        {"につけ\t雨につけ", false},                    // no translation
+        {"につけ\t雨につけ", false}, // no translation
         {"につけ\t雨につけ\t", false},
         {"につけ\t雨につけ\t   ", false},
         {"\t雨につけ\tWhenever", false},
@@ -27,7 +27,8 @@ TEST(Translations, LinesReadOrSkippedAsTheyStand)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseTranslationLine(c.line).has_value(), c.bRead) << c.line;
-    EXPECT_EQ(ParseTranslationLine("につけ\t雨につけ\t  Whenever it rains  ")->strTranslation, u"Whenever it rains");
+    EXPECT_EQ(ParseTranslationLine("につけ\t雨につけ\t  Whenever it rains  ")->strTranslation,
+              u"Whenever it rains");
 }
 
 // A translation belongs to its sentence: an edited sentence has none, and a

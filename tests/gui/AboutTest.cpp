@@ -76,16 +76,18 @@ TEST(AboutTest, LinksShowAndOpenTheirAddressesEachClick)
 {
     BrowserRecorder browser;
     CAboutDlg dlg;
-    EXPECT_EQ(dlg.m_stcLink1->text(),
-              QStringLiteral("Blog in Korea : <a href=\"https://www.jlpt.or.kr/\">https://www.jlpt.or.kr/</a>"));
-    EXPECT_EQ(dlg.m_stcLink2->text(),
-              QStringLiteral("Blog in Japan : <a href=\"https://www.jlpt.jp/e/\">https://www.jlpt.jp/e/</a>"));
+    EXPECT_EQ(
+        dlg.m_stcLink1->text(),
+        QStringLiteral("Blog in Korea : <a href=\"https://www.jlpt.or.kr/\">https://www.jlpt.or.kr/</a>"));
+    EXPECT_EQ(
+        dlg.m_stcLink2->text(),
+        QStringLiteral("Blog in Japan : <a href=\"https://www.jlpt.jp/e/\">https://www.jlpt.jp/e/</a>"));
 
     emit dlg.m_stcLink1->linkActivated(QStringLiteral("https://www.jlpt.or.kr/"));
     emit dlg.m_stcLink1->linkActivated(QStringLiteral("https://www.jlpt.or.kr/"));
     emit dlg.m_stcLink2->linkActivated(QStringLiteral("https://www.jlpt.jp/e/"));
-    EXPECT_EQ(browser.opened, (QStringList{"https://www.jlpt.or.kr/", "https://www.jlpt.or.kr/",
-                                           "https://www.jlpt.jp/e/"}));
+    EXPECT_EQ(browser.opened,
+              (QStringList{"https://www.jlpt.or.kr/", "https://www.jlpt.or.kr/", "https://www.jlpt.jp/e/"}));
 }
 
 TEST(AboutTest, OnlyWebAddressesGoToTheBrowser)
@@ -97,10 +99,14 @@ TEST(AboutTest, OnlyWebAddressesGoToTheBrowser)
         bool bOpened;
     };
     const Case cases[] = {
-        {"https://www.jlpt.jp/e/", true},  {"http://example.org/blog", true},
-        {"HTTPS://EXAMPLE.ORG/", true},    {"file:///etc/passwd", false},
-        {"javascript:alert(1)", false},     {"ftp://example.org/", false},
-        {"", false},                        {"https://", false},
+        {"https://www.jlpt.jp/e/", true},
+        {"http://example.org/blog", true},
+        {"HTTPS://EXAMPLE.ORG/", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"ftp://example.org/", false},
+        {"", false},
+        {"https://", false},
         {"www.jlpt.jp", false},
     };
     for (const Case& c : cases)

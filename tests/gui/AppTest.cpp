@@ -41,7 +41,8 @@ std::string Joined(const QStringList& texts)
     return texts.join(QStringLiteral(" | ")).toStdString();
 }
 
-const QString kCopyFailed = QStringLiteral("Fall! I don't installling the azuki font\nMaybe you can't see words");
+const QString kCopyFailed =
+    QStringLiteral("Fall! I don't installling the azuki font\nMaybe you can't see words");
 const QString kRegisterFailed = QStringLiteral("Fall! I don't installling the azuki font");
 
 // The font the build lays out in its data folder.
@@ -120,13 +121,15 @@ TEST_F(AppTest, StartWithoutGrammarFileNamesTheMissingDataFolderAndAnEmptyList)
     // file the program looked for, in full.
     CDataPaths::SetNamedPortableFolder({});
     ASSERT_TRUE(app->InitInstance({QStringLiteral("zettelkram")}));
-    const QString strOwn = QDir::toNativeSeparators(CDataPaths::UserFolder() + QStringLiteral("/JLPTGrammar.dat"));
+    const QString strOwn =
+        QDir::toNativeSeparators(CDataPaths::UserFolder() + QStringLiteral("/JLPTGrammar.dat"));
     const QString strMissing = CDataPaths::ForThisProcess().MissingDataFolderMessage();
     ASSERT_FALSE(strMissing.isEmpty());
     EXPECT_TRUE(strMissing.contains(QDir::toNativeSeparators(CDataPaths::ForThisProcess().DataFolder())));
     // The font's box comes first: the missing data folder holds it too.
     ASSERT_EQ(boxes.texts.size(), 3);
-    EXPECT_EQ(Joined(boxes.texts.mid(1)), Joined(QStringList{strMissing, strOwn + QStringLiteral(" was not found.")}));
+    EXPECT_EQ(Joined(boxes.texts.mid(1)),
+              Joined(QStringList{strMissing, strOwn + QStringLiteral(" was not found.")}));
     EXPECT_EQ(Rows(), 0);
     EXPECT_TRUE(app->MainFrame()->isVisible());
     EXPECT_FALSE(app->MainFrame()->isMinimized());
@@ -234,16 +237,18 @@ TEST_F(AppTest, AFailedSaveIsToldOnceAndItsCountsAreNotDroppedUnasked)
 
     EXPECT_FALSE(pDoc->SaveGrammarFile());
     EXPECT_FALSE(pDoc->SaveGrammarFile());
-    const QString strFailed = QStringLiteral("Your counts could not be saved to %1: the file is read-only. They are "
-                                             "kept until the next save, which tries again.")
-                                  .arg(QDir::toNativeSeparators(strFile));
+    const QString strFailed =
+        QStringLiteral("Your counts could not be saved to %1: the file is read-only. They are "
+                       "kept until the next save, which tries again.")
+            .arg(QDir::toNativeSeparators(strFile));
     EXPECT_EQ(Joined(boxes.texts), Joined({strFailed}));
     EXPECT_EQ(pFrame->PaneText(CMainFrame::kPaneMessage), QStringLiteral("Not saved: the file is read-only"));
 
     // Answered No: the reload and the end wait, the counts stay.
-    const QString strAsk = QStringLiteral("Your counts since the last save could not be saved to %1: the file is "
-                                          "read-only.\n\nDiscard them?")
-                               .arg(QDir::toNativeSeparators(strFile));
+    const QString strAsk =
+        QStringLiteral("Your counts since the last save could not be saved to %1: the file is "
+                       "read-only.\n\nDiscard them?")
+            .arg(QDir::toNativeSeparators(strFile));
     pFrame->Action(CMainFrame::ID_FILE_NEW)->trigger();
     EXPECT_EQ(pDoc->Store()[0].nIncorrect, 42);
     EXPECT_FALSE(app->MayQuit());
@@ -317,20 +322,23 @@ TEST_F(AppTest, ASaveCutShortIsPutRightAtStartOrTheFileIsLeftAlone)
     const auto write = [](const QString& strPath, const std::string& bytes) {
         WriteFile(strPath, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
     };
-    const SaveJournal journal{strFile.toStdString(), 0, 0, oldBytes.size(), ContentChecksum(oldBytes),
-                              newBytes.size(), ContentChecksum(newBytes), nStarted};
+    const SaveJournal journal{
+        strFile.toStdString(),     0,       0, oldBytes.size(), ContentChecksum(oldBytes), newBytes.size(),
+        ContentChecksum(newBytes), nStarted};
     const auto native = [](const QString& strPath) { return QDir::toNativeSeparators(strPath); };
 
     write(strFile, torn);
     write(strCopy, oldBytes);
     write(strJournal, FormatSaveJournal(journal));
     ASSERT_TRUE(app->InitInstance({QStringLiteral("zettelkram")}));
-    EXPECT_EQ(Joined(boxes.texts),
-              Joined({QStringLiteral("A save of %1 was cut short on %2. Zettelkram put the file back as it was "
-                                     "before that save, from its copy %3.")
-                          .arg(native(strFile),
-                               QDateTime::fromSecsSinceEpoch(nStarted).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                               native(strCopy))}));
+    EXPECT_EQ(
+        Joined(boxes.texts),
+        Joined(
+            {QStringLiteral("A save of %1 was cut short on %2. Zettelkram put the file back as it was "
+                            "before that save, from its copy %3.")
+                 .arg(native(strFile),
+                      QDateTime::fromSecsSinceEpoch(nStarted).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                      native(strCopy))}));
     EXPECT_EQ(Rows(), 3);
     EXPECT_FALSE(QFile::exists(strJournal));
     QFile restored(strFile);
@@ -343,10 +351,11 @@ TEST_F(AppTest, ASaveCutShortIsPutRightAtStartOrTheFileIsLeftAlone)
     write(strCopy, oldBytes.substr(0, 10));
     write(strJournal, FormatSaveJournal(journal));
     ASSERT_TRUE(app->InitInstance({QStringLiteral("zettelkram")}));
-    const QString strTold = QStringLiteral("A save of %1 was cut short, and its copy %2 does not match the journal %3, "
-                                           "so nothing was put back. Zettelkram saves nothing to %1 until it starts "
-                                           "again.")
-                                .arg(native(strFile), native(strCopy), native(strJournal));
+    const QString strTold =
+        QStringLiteral("A save of %1 was cut short, and its copy %2 does not match the journal %3, "
+                       "so nothing was put back. Zettelkram saves nothing to %1 until it starts "
+                       "again.")
+            .arg(native(strFile), native(strCopy), native(strJournal));
     EXPECT_EQ(Joined(boxes.texts), Joined({strTold}));
     EXPECT_FALSE(app->Document()->SaveGrammarFile());
     app->MainFrame()->Action(CMainFrame::ID_FILE_NEW)->trigger(); // asks, answered No
@@ -404,7 +413,9 @@ TEST_F(AppTest, SaveAndSaveAsWriteAnEmptyFile)
     // A folder that does not exist: the cause is reported.
     app->SetAskFileName([&](bool, const QString&) { return Here("no/such/folder/x.Xml"); });
     app->MainFrame()->Action(CMainFrame::ID_FILE_SAVE_AS)->trigger();
-    EXPECT_EQ(Joined(boxes.texts), Joined(QStringList{Here("no/such/folder/x.Xml") + QStringLiteral(" contains an incorrect path.")}));
+    EXPECT_EQ(
+        Joined(boxes.texts),
+        Joined(QStringList{Here("no/such/folder/x.Xml") + QStringLiteral(" contains an incorrect path.")}));
 }
 
 TEST_F(AppTest, RecentFileThatNoLongerOpensLeavesTheList)
@@ -418,13 +429,16 @@ TEST_F(AppTest, RecentFileThatNoLongerOpensLeavesTheList)
     boxes.texts.clear();
 
     app->MainFrame()->RecentFileAction(1)->trigger();
-    EXPECT_EQ(Joined(boxes.texts), Joined(QStringList{QFileInfo(Here("a.Xml")).absoluteFilePath() + QStringLiteral(" was not found.")}));
+    EXPECT_EQ(
+        Joined(boxes.texts),
+        Joined(QStringList{QFileInfo(Here("a.Xml")).absoluteFilePath() + QStringLiteral(" was not found.")}));
     EXPECT_EQ(Joined(app->RecentFiles().Files()), QFileInfo(Here("b.Xml")).absoluteFilePath().toStdString());
     EXPECT_FALSE(app->MainFrame()->RecentFileAction(1)->isVisible());
 
     // The list is kept in the test's settings folder, never the user's store.
     const QSettings user(QSettings::NativeFormat, QSettings::UserScope,
-                         QStringLiteral("Local AppWizard-Generated Applications"), QStringLiteral("Zettelkram"));
+                         QStringLiteral("Local AppWizard-Generated Applications"),
+                         QStringLiteral("Zettelkram"));
     EXPECT_NE(user.value(QStringLiteral("Recent File List/File1")).toString(),
               QFileInfo(Here("b.Xml")).absoluteFilePath());
 }
@@ -438,7 +452,8 @@ TEST_F(AppTest, FontFailuresShowTheirMessages)
         QString strMessage;
     };
     const Case cases[] = {
-        {"no font beside the program", [&](const QString&) { QFile::remove(Here("azuki.ttf")); }, kCopyFailed},
+        {"no font beside the program", [&](const QString&) { QFile::remove(Here("azuki.ttf")); },
+         kCopyFailed},
         {"font folder cannot be made",
          [&](const QString& strFonts) {
              WriteFile(strFonts + QStringLiteral("/blocker"), "a file, not a folder");

@@ -28,7 +28,10 @@ protected:
 
     QString Named() const { return root.filePath(QStringLiteral("stick/zettelkram")); }
     QString Program() const { return root.filePath(QStringLiteral("prefix/bin")); }
-    QString Data() const { return QDir::cleanPath(Program() + QLatin1Char('/') + CDataPaths::DataFolderFromProgram()); }
+    QString Data() const
+    {
+        return QDir::cleanPath(Program() + QLatin1Char('/') + CDataPaths::DataFolderFromProgram());
+    }
     QString User() const { return root.filePath(QStringLiteral("home/zettelkram")); }
     CDataPaths Paths(const QString& strNamed = {}) const { return CDataPaths(strNamed, Program(), User()); }
 
@@ -62,28 +65,93 @@ TEST_F(DataPathsTest, APortableFolderWinsOverTheInstalledTree)
     struct Case
     {
         const char* name;
-        bool bNamed;              // --portable names Named()
-        bool bDataFolder;         // the data folder lies beside the program
+        bool bNamed; // --portable names Named()
+        bool bDataFolder; // the data folder lies beside the program
         QStringList namedFiles, programFiles, userFiles;
         QString grammar, font, pictures;
         QStringList meanings;
     };
     const QString n = Named(), p = Program(), d = Data(), u = User();
     const Case cases[] = {
-        {"installed, first start", false, true, {}, {}, {}, u + "/" + g, d + "/azuki.ttf", d, {d + "/meanings.tsv"}},
-        {"installed, learner has own meanings", false, true, {}, {}, {g, "meanings.tsv"}, u + "/" + g,
-         d + "/azuki.ttf", d, {d + "/meanings.tsv", u + "/meanings.tsv"}},
-        {"a grammar file beside a build's program, its data folder beside", false, true, {}, {g, "azuki.ttf"}, {},
-         u + "/" + g, d + "/azuki.ttf", d, {d + "/meanings.tsv"}},
-        {"portable program folder", false, false, {}, {g, "azuki.ttf", "GameCastle.png", "meanings.tsv"},
-         {g, "meanings.tsv"}, p + "/" + g, p + "/azuki.ttf", p, {p + "/meanings.tsv"}},
-        {"portable program folder, grammar file only", false, false, {}, {g}, {}, p + "/" + g, d + "/azuki.ttf", d,
+        {"installed, first start",
+         false,
+         true,
+         {},
+         {},
+         {},
+         u + "/" + g,
+         d + "/azuki.ttf",
+         d,
+         {d + "/meanings.tsv"}},
+        {"installed, learner has own meanings",
+         false,
+         true,
+         {},
+         {},
+         {g, "meanings.tsv"},
+         u + "/" + g,
+         d + "/azuki.ttf",
+         d,
+         {d + "/meanings.tsv", u + "/meanings.tsv"}},
+        {"a grammar file beside a build's program, its data folder beside",
+         false,
+         true,
+         {},
+         {g, "azuki.ttf"},
+         {},
+         u + "/" + g,
+         d + "/azuki.ttf",
+         d,
+         {d + "/meanings.tsv"}},
+        {"portable program folder",
+         false,
+         false,
+         {},
+         {g, "azuki.ttf", "GameCastle.png", "meanings.tsv"},
+         {g, "meanings.tsv"},
+         p + "/" + g,
+         p + "/azuki.ttf",
+         p,
+         {p + "/meanings.tsv"}},
+        {"portable program folder, grammar file only",
+         false,
+         false,
+         {},
+         {g},
+         {},
+         p + "/" + g,
+         d + "/azuki.ttf",
+         d,
          {}},
-        {"named folder", true, true, {g, "azuki.ttf", "GameFlag.png", "meanings.tsv"}, {}, {g}, n + "/" + g,
-         n + "/azuki.ttf", n, {n + "/meanings.tsv"}},
-        {"named folder, grammar file only, over a portable program folder", true, false, {g}, {g, "azuki.ttf"}, {},
-         n + "/" + g, d + "/azuki.ttf", d, {}},
-        {"named folder still empty", true, true, {}, {}, {g}, n + "/" + g, d + "/azuki.ttf", d,
+        {"named folder",
+         true,
+         true,
+         {g, "azuki.ttf", "GameFlag.png", "meanings.tsv"},
+         {},
+         {g},
+         n + "/" + g,
+         n + "/azuki.ttf",
+         n,
+         {n + "/meanings.tsv"}},
+        {"named folder, grammar file only, over a portable program folder",
+         true,
+         false,
+         {g},
+         {g, "azuki.ttf"},
+         {},
+         n + "/" + g,
+         d + "/azuki.ttf",
+         d,
+         {}},
+        {"named folder still empty",
+         true,
+         true,
+         {},
+         {},
+         {g},
+         n + "/" + g,
+         d + "/azuki.ttf",
+         d,
          {d + "/meanings.tsv"}},
     };
     for (const Case& c : cases) {
@@ -123,7 +191,8 @@ TEST_F(DataPathsTest, TheFirstStartCopiesTheShippedFileAndNoStartReplacesTheLear
     const QString strShipped = Paths().ShippedGrammarFile();
     const QString strOwn = Paths().GrammarFile();
     Write(strShipped, QByteArray("shipped grammar\r\n", 17));
-    QFile::setPermissions(strShipped, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    QFile::setPermissions(strShipped,
+                          QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     QDir(User()).removeRecursively();
 
     EXPECT_EQ(Paths().CreateLearnerCopy(), CDataPaths::CopyResult::Created);
@@ -195,10 +264,12 @@ TEST_F(DataPathsTest, AMissingDataFolderIsNamedInItsOwnMessage)
     EXPECT_EQ(Paths().MissingDataFolderMessage(), QString());
     QDir(Data()).removeRecursively();
     EXPECT_EQ(Paths().CreateLearnerCopy(), CDataPaths::CopyResult::NoShippedFile);
-    EXPECT_EQ(Paths().MissingDataFolderMessage(),
-              QStringLiteral("Zettelkram's data folder %1 was not found, so your grammar file %2 could not be made "
-                             "from it. Installing Zettelkram again brings the folder back.")
-                  .arg(QDir::toNativeSeparators(Data()), QDir::toNativeSeparators(User() + QStringLiteral("/JLPTGrammar.dat"))));
+    EXPECT_EQ(
+        Paths().MissingDataFolderMessage(),
+        QStringLiteral("Zettelkram's data folder %1 was not found, so your grammar file %2 could not be made "
+                       "from it. Installing Zettelkram again brings the folder back.")
+            .arg(QDir::toNativeSeparators(Data()),
+                 QDir::toNativeSeparators(User() + QStringLiteral("/JLPTGrammar.dat"))));
 }
 
 #ifndef Q_OS_WIN
@@ -220,7 +291,8 @@ protected:
     void Set(const char* name, const char* value)
     {
         if (!saved.contains(name))
-            saved[name] = qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt;
+            saved[name] =
+                qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt;
         if (value)
             qputenv(name, value);
         else

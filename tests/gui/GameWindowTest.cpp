@@ -134,7 +134,8 @@ protected:
     }
     void MoveTo(QPoint pt)
     {
-        QMouseEvent move(QEvent::MouseMove, pt, pDlg->mapToGlobal(pt), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, pt, pDlg->mapToGlobal(pt), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(pDlg.get(), &move);
     }
     void ClickAt(QPoint pt)
@@ -193,7 +194,8 @@ TEST_F(GameWindowTest, ThePanelGetsTheWindowAndTheWindowThePanelsStore)
 
 TEST_F(GameWindowTest, CastleLosesItsTopRowsWithTheLivesShown)
 {
-    const std::pair<int, std::optional<int>> cases[] = {{3, 330}, {2, 362}, {1, 410}, {0, std::nullopt}, {-1, 330}};
+    const std::pair<int, std::optional<int>> cases[] = {
+        {3, 330}, {2, 362}, {1, 410}, {0, std::nullopt}, {-1, 330}};
     for (const auto& [nLifeShown, top] : cases) {
         Rules().SetLivesForTests(Rules().State().m_nLife, nLifeShown);
         const QImage frame = Frame();
@@ -250,7 +252,8 @@ TEST_F(GameWindowTest, AButtonLooksSelectedOnlyStrictlyInsideItsBox)
     };
     for (const auto& [pt, bSelected] : cases) {
         MoveTo(pt);
-        EXPECT_EQ(Frame().pixel(623 + 135, 530 + 30), bSelected ? kButtonS : kButtonN) << pt.x() << "," << pt.y();
+        EXPECT_EQ(Frame().pixel(623 + 135, 530 + 30), bSelected ? kButtonS : kButtonN)
+            << pt.x() << "," << pt.y();
     }
 }
 
@@ -447,10 +450,11 @@ TEST(GameEndToEndTest, ALostGameWritesTheRaisedCountsToTheFileAndTheList)
     EXPECT_EQ(&pGame->m_rules.Store()->front(), &doc.Store().front());
 
     const auto click = [&](QPoint pt) {
-        QMouseEvent move(QEvent::MouseMove, pt, pGame->mapToGlobal(pt), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, pt, pGame->mapToGlobal(pt), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(pGame, &move);
-        QMouseEvent press(QEvent::MouseButtonPress, pt, pGame->mapToGlobal(pt), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, pt, pGame->mapToGlobal(pt), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(pGame, &press);
     };
     click(QPoint(623 + 20, 450 + 20));
@@ -471,7 +475,8 @@ TEST(GameEndToEndTest, ALostGameWritesTheRaisedCountsToTheFileAndTheList)
     ASSERT_EQ(boxes.log.size(), 6);
     for (int i = 1; i <= 4; ++i)
         EXPECT_TRUE(boxes.log[i].startsWith(QStringLiteral("Corrent grammar:Gramar number : "))) << i;
-    EXPECT_TRUE(boxes.log[5].startsWith(QStringLiteral("app:GameOver\nYou should be checking grammar one more time.\r\n")));
+    EXPECT_TRUE(boxes.log[5].startsWith(
+        QStringLiteral("app:GameOver\nYou should be checking grammar one more time.\r\n")));
 
     GrammarStore reread;
     ASSERT_EQ(LoadGrammarFile(file, reread), FileError::None);

@@ -32,8 +32,7 @@ QStringList Items(const QMenu* pMenu)
 TEST(MainFrameTest, CaptionIsTheFrameTitle)
 {
     CMainFrame frame;
-    EXPECT_EQ(frame.windowTitle(),
-              QStringLiteral("This program for Odabel ^^/, Update[2009-11-09], Ver2.0"));
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("This program for Odabel ^^/, Update[2009-11-09], Ver2.0"));
 }
 
 TEST(MainFrameTest, MenusHoldTheirItemsAndSeparators)
@@ -96,8 +95,8 @@ TEST(MainFrameTest, RecentFilesReplaceTheGrayedEntry)
     CMainFrame frame;
     frame.SetRecentFiles({"/a/one.Xml", "/b/R&D.Xml"});
     EXPECT_EQ(Items(frame.Menu(0)),
-              (QStringList{"&New", "&Open...", "&Save", "Save &As...", "-", "&1 /a/one.Xml",
-                           "&2 /b/R&&D.Xml", "-", "E&xit"}));
+              (QStringList{"&New", "&Open...", "&Save", "Save &As...", "-", "&1 /a/one.Xml", "&2 /b/R&&D.Xml",
+                           "-", "E&xit"}));
     EXPECT_EQ(frame.RecentFileAction(1)->statusTip(), QStringLiteral("Open this document"));
 
     int nChosen = -1;
@@ -254,7 +253,8 @@ TEST(MainFrameTest, LockPanesAreReadWhenALockKeyOrTheProgramsActivationMayHaveCh
     QEvent activate(QEvent::ApplicationActivate);
     QCoreApplication::sendEvent(qApp, &activate);
     EXPECT_EQ(nSignals, 1);
-    for (const auto& [state, nExpected] : {std::pair{Qt::ApplicationActive, 1}, std::pair{Qt::ApplicationInactive, 0}}) {
+    for (const auto& [state, nExpected] :
+         {std::pair{Qt::ApplicationActive, 1}, std::pair{Qt::ApplicationInactive, 0}}) {
         nSignals = 0;
         QApplicationStateChangeEvent change(state);
         QCoreApplication::sendEvent(qApp, &change);

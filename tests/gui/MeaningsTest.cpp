@@ -130,7 +130,8 @@ TEST_F(MeaningsTest, ARowsWordAndExampleCellsCarryItsMeaning)
         }
     }
     // The cells' own texts are those of a list without meanings.
-    EXPECT_EQ(view->Model()->index(2, CGrammarListModel::kGrammar).data().toString(), QStringLiteral("<b>ば</b>"));
+    EXPECT_EQ(view->Model()->index(2, CGrammarListModel::kGrammar).data().toString(),
+              QStringLiteral("<b>ば</b>"));
     EXPECT_EQ(view->Model()->index(0, CGrammarListModel::kExample).data().toString(),
               QStringLiteral("例文：をものともせず"));
 }
@@ -192,7 +193,11 @@ TEST(CompanionFilesAtStartTest, TheFilesBesideTheGrammarFileAreReadOnceAtStart)
     // The game window goes with the windows, before the document it reads.
     const auto end = [&] { app->ExitInstance(); };
     const auto tooltip = [&](int nRow) {
-        return app->View()->Model()->index(nRow, CGrammarListModel::kGrammar).data(Qt::ToolTipRole).toString();
+        return app->View()
+            ->Model()
+            ->index(nRow, CGrammarListModel::kGrammar)
+            .data(Qt::ToolTipRole)
+            .toString();
     };
 
     // Without the files: nothing, and no message.
@@ -204,7 +209,8 @@ TEST(CompanionFilesAtStartTest, TheFilesBesideTheGrammarFileAreReadOnceAtStart)
     end();
 
     std::ofstream(programDir.filePath(QStringLiteral("meanings.tsv")).toStdString()) << "ものの\talthough\n";
-    std::ofstream(programDir.filePath(QStringLiteral("confusable.tsv")).toStdString()) << "ともなると\tともなれば\n";
+    std::ofstream(programDir.filePath(QStringLiteral("confusable.tsv")).toStdString())
+        << "ともなると\tともなれば\n";
     start();
     EXPECT_TRUE(boxes.texts.isEmpty());
     EXPECT_TRUE(app->Document()->Confusable().AreConfusable(u"ともなると", u"ともなれば"));
@@ -222,7 +228,8 @@ TEST(PlainToolTipTest, ShowsTheGlossAsItStandsOnOneLine)
 {
     // What a tooltip label makes of the text: every character as written, and
     // no break inside a gloss of about sixty characters.
-    const QString strGloss = QStringLiteral("V-ta + \u62cd\u5b50\u306b: the moment <b>(one did)</b>, by accident & as");
+    const QString strGloss =
+        QStringLiteral("V-ta + \u62cd\u5b50\u306b: the moment <b>(one did)</b>, by accident & as");
     QLabel label;
     label.setWordWrap(true);
     label.setText(PlainToolTip(strGloss));
@@ -248,7 +255,8 @@ TEST_F(MeaningsTest, TheTranslationOfTheExampleIsShownWhileTheSentenceIsTheOneTr
     const auto description = [&](int nRow, int nColumn) {
         return view->Model()->index(nRow, nColumn).data(Qt::AccessibleDescriptionRole).toString();
     };
-    EXPECT_EQ(description(0, CGrammarListModel::kExample), kUndaunted + QStringLiteral("\nUndaunted by the example"));
+    EXPECT_EQ(description(0, CGrammarListModel::kExample),
+              kUndaunted + QStringLiteral("\nUndaunted by the example"));
     EXPECT_EQ(description(0, CGrammarListModel::kGrammar), kUndaunted);
     EXPECT_EQ(description(1, CGrammarListModel::kExample), QStringLiteral("Though an example"));
     EXPECT_EQ(CellHover(1, CGrammarListModel::kExample), PlainToolTip(QStringLiteral("Though an example")));

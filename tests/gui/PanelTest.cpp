@@ -37,7 +37,7 @@ GrammarRecord Entry(int nNum, std::u16string word, int nLevel)
 // Levels 1, 2, 1, 2, 3, 1, with the trailer record; "ものの" twice.
 GrammarStore FixtureStore()
 {
-    GrammarStore store{Entry(1, u"につけ", 1), Entry(2, u"ものの", 2), Entry(3, u"わけだ", 1),
+    GrammarStore store{Entry(1, u"につけ", 1),   Entry(2, u"ものの", 2), Entry(3, u"わけだ", 1),
                        Entry(4, u"ばかりに", 2), Entry(5, u"とする", 3), Entry(6, u"ものの", 1)};
     store.push_back(store.back());
     return store;
@@ -85,10 +85,7 @@ protected:
 
     QString Heading() const { return m_pDlg->HeadingLabel()->text(); }
     QString Example() const { return m_pDlg->ExampleLabel()->text(); }
-    QPushButton* Button(int nId) const
-    {
-        return qobject_cast<QPushButton*>(m_pDlg->GetDlgItem(nId));
-    }
+    QPushButton* Button(int nId) const { return qobject_cast<QPushButton*>(m_pDlg->GetDlgItem(nId)); }
 
     // An event through the panel's watch, as the event loop would deliver it:
     // a key release for a control, a timer tick of no panel timer for the panel.
@@ -120,7 +117,12 @@ protected:
 TEST_F(PanelTest, TemplateControlsStandWhereTheDialogUnitsPutThem)
 {
     CMenuDlg& dlg = Open();
-    struct Control { int nId; const char* caption; int x, y, cx, cy; };
+    struct Control
+    {
+        int nId;
+        const char* caption;
+        int x, y, cx, cy;
+    };
     const Control controls[] = {
         {IDC_LEVEL1, "Level 1", 16, 19, 44, 10},
         {IDC_LEVEL2, "Level 2", 68, 19, 44, 10},
@@ -153,7 +155,11 @@ TEST_F(PanelTest, TemplateControlsStandWhereTheDialogUnitsPutThem)
         }
     }
 
-    struct Frame { const char* caption; int x, y, cx, cy; };
+    struct Frame
+    {
+        const char* caption;
+        int x, y, cx, cy;
+    };
     const Frame frames[] = {
         {"JLPT studying option", 7, 7, 336, 51},
         {"Example a using grammar", 7, 60, 409, 77},
@@ -206,13 +212,17 @@ TEST_F(PanelTest, TabVisitsTheTemplateOrderAndPassesTheRadioGroupBy)
 
 TEST_F(PanelTest, InitialisationReadsLevelAndTimerAndStartsBothTimers)
 {
-    struct Case { int nLevel; int nTimer; int nFilter; int nChecked; int nPeriod; };
+    struct Case
+    {
+        int nLevel;
+        int nTimer;
+        int nFilter;
+        int nChecked;
+        int nPeriod;
+    };
     const Case cases[] = {
-        {0, 30, 0, IDC_LEVEL_BOTH, 30},
-        {1, 45, 1, IDC_LEVEL1, 45},
-        {2, 10, 2, IDC_LEVEL2, 10},
-        {2, 180, 2, IDC_LEVEL2, 180},
-        {3, 181, 0, IDC_LEVEL_BOTH, 30}, // out of range: the defaults
+        {0, 30, 0, IDC_LEVEL_BOTH, 30}, {1, 45, 1, IDC_LEVEL1, 45},      {2, 10, 2, IDC_LEVEL2, 10},
+        {2, 180, 2, IDC_LEVEL2, 180},   {3, 181, 0, IDC_LEVEL_BOTH, 30}, // out of range: the defaults
         {-1, 9, 0, IDC_LEVEL_BOTH, 30},
     };
     for (const Case& c : cases) {
@@ -279,8 +289,7 @@ TEST_F(PanelTest, RotationFollowsTheOrderAndTheLevelChoice)
     };
     // Filter 0: every entry once per cycle, from the place element 1 names.
     tick(6);
-    EXPECT_EQ(shown.join(QLatin1Char(' ')),
-              QStringLiteral("[Num:2 [Num:3 [Num:4 [Num:5 [Num:6 [Num:1"));
+    EXPECT_EQ(shown.join(QLatin1Char(' ')), QStringLiteral("[Num:2 [Num:3 [Num:4 [Num:5 [Num:6 [Num:1"));
 
     // "Level 1": the list is refilled, the timer restarts and a level-1 entry
     // shows at once; the rotation goes on from its place.
@@ -291,8 +300,7 @@ TEST_F(PanelTest, RotationFollowsTheOrderAndTheLevelChoice)
     EXPECT_TRUE(dlg.IsTimerRunning(IDT_PANEL_ROTATE));
     shown << Heading().section(QLatin1Char(']'), 0, 0);
     tick(4);
-    EXPECT_EQ(shown.join(QLatin1Char(' ')),
-              QStringLiteral("[Num:3 [Num:6 [Num:1 [Num:3 [Num:6"));
+    EXPECT_EQ(shown.join(QLatin1Char(' ')), QStringLiteral("[Num:3 [Num:6 [Num:1 [Num:3 [Num:6"));
 
     // Unknown timer ids do nothing.
     dlg.OnTimer(999);
@@ -346,7 +354,11 @@ TEST_F(PanelTest, ARefusedPeriodIsReportedOnceAndNeverTaken)
     Deliver(&dlg);
     EXPECT_TRUE(boxes.texts.isEmpty());
 
-    struct Case { const char* text; const char* message; };
+    struct Case
+    {
+        const char* text;
+        const char* message;
+    };
     const Case cases[] = {
         {"4", "Enter an integer between 10 and 180."},
         {"abc", "Enter an integer."},
@@ -380,8 +392,8 @@ TEST_F(PanelTest, TheClickThatBringsUpARefusalPressesNothing)
     auto* pSearch = Button(IDC_SEARCH);
     dlg.FindEdit()->setFocus();
     const QPointF at(5, 5);
-    QMouseEvent press(QEvent::MouseButtonPress, at, pSearch->mapToGlobal(at), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, at, pSearch->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QCoreApplication::sendEvent(pSearch, &press);
     EXPECT_FALSE(pSearch->isDown());
     EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Enter an integer.")});
@@ -409,8 +421,7 @@ TEST_F(PanelTest, EnterSearchesAndEscapeDoesNothingOnAnyControl)
 {
     CMenuDlg& dlg = Open();
     dlg.OnTimer(IDT_PANEL_START);
-    for (int nId : {IDC_FIND, IDC_SEARCH, IDC_EXIT, IDC_GAME, IDC_GRAMMAR_BOX, IDC_TIMER,
-                    IDC_LEVEL1}) {
+    for (int nId : {IDC_FIND, IDC_SEARCH, IDC_EXIT, IDC_GAME, IDC_GRAMMAR_BOX, IDC_TIMER, IDC_LEVEL1}) {
         SCOPED_TRACE(nId);
         boxes.texts.clear();
         QWidget* pControl = dlg.GetDlgItem(nId);
@@ -431,11 +442,18 @@ TEST_F(PanelTest, EnterSearchesAndEscapeDoesNothingOnAnyControl)
 
 TEST_F(PanelTest, SearchFindsTheExactWordUnderTheLevelFilter)
 {
-    struct Case { int nFilter; const char* word; const char* message; int nRow; int nNum; };
+    struct Case
+    {
+        int nFilter;
+        const char* word;
+        const char* message;
+        int nRow;
+        int nNum;
+    };
     const Case cases[] = {
         {0, "ものの", nullptr, 1, 2},
         {0, "ばかりに", nullptr, 3, 4},
-        {2, "ばかりに", nullptr, 1, 4},        // its row among the rows the list shows
+        {2, "ばかりに", nullptr, 1, 4}, // its row among the rows the list shows
         {1, "とする", "You'r word is other level section!", -1, 0}, // listed, not in the pool
         {0, "とする", nullptr, 4, 5},
         {1, "ばかりに", "You'r word is other level section!", -1, 0},
@@ -503,7 +521,11 @@ TEST_F(PanelTest, GrammarBoxButtonCyclesItsCaptionAndTheMainWindow)
     Open();
     QPushButton* pButton = Button(IDC_GRAMMAR_BOX);
     EXPECT_EQ(pButton->text(), QStringLiteral("Showing grammar box"));
-    struct Step { const char* caption; bool bVisible; };
+    struct Step
+    {
+        const char* caption;
+        bool bVisible;
+    };
     const Step steps[] = {
         {"Hiding gammar box", true},
         {"Showing gammar box", false},

@@ -90,7 +90,11 @@ protected:
     // Today: につけ right three times and wrong once; two days ago ものの right twice.
     void WriteSampleLog()
     {
-        WriteLog({{"ものの", 3, 2}, {"ものの", 3, 2}, {"につけ", 3, 0}, {"につけ", 1, 0}, {"につけ", 3, 0},
+        WriteLog({{"ものの", 3, 2},
+                  {"ものの", 3, 2},
+                  {"につけ", 3, 0},
+                  {"につけ", 1, 0},
+                  {"につけ", 3, 0},
                   {"につけ", 3, 0}});
     }
 
@@ -110,7 +114,8 @@ protected:
     static bool HasColour(const QImage& image, const QRectF& area, const QColor& colour)
     {
         const qreal dpr = image.devicePixelRatio();
-        const QRect pixels = QRectF(area.topLeft() * dpr, area.bottomRight() * dpr).toAlignedRect() & image.rect();
+        const QRect pixels =
+            QRectF(area.topLeft() * dpr, area.bottomRight() * dpr).toAlignedRect() & image.rect();
         for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
             for (int x = pixels.left(); x <= pixels.right(); ++x) {
                 if (image.pixelColor(x, y).rgb() == colour.rgb())
@@ -120,10 +125,7 @@ protected:
         return false;
     }
 
-    QImage Grab(Kind kind) const
-    {
-        return pDlg->Chart(kind)->grab().toImage();
-    }
+    QImage Grab(Kind kind) const { return pDlg->Chart(kind)->grab().toImage(); }
 
     QTemporaryDir folder;
     RecordingBoxes boxes;
@@ -141,7 +143,8 @@ TEST_F(ProgressTest, ChartsDescribeTheirFiguresAndFollowTheSpanAndTheLevelFilter
     EXPECT_EQ(dlg.Chart(Kind::AnswersPerDay)->accessibleName(), QStringLiteral("Answers per day"));
     EXPECT_EQ(Description(Kind::AnswersPerDay), QStringLiteral("Last 30 days: 6 answers, 83% right."));
     EXPECT_EQ(Description(Kind::Kept), QStringLiteral("Kept: 83% over the last 4 weeks, target 90%."));
-    EXPECT_TRUE(Description(Kind::DueAhead).startsWith(QStringLiteral("Due in the next 30 days: 2 reviews, ")))
+    EXPECT_TRUE(
+        Description(Kind::DueAhead).startsWith(QStringLiteral("Due in the next 30 days: 2 reviews, ")))
         << Description(Kind::DueAhead).toStdString();
     EXPECT_EQ(Description(Kind::PatternsByState),
               QStringLiteral("Level 1: 1 new, 1 young, 0 mature. Level 2: 0 new, 1 young, 0 mature."));
@@ -222,7 +225,8 @@ TEST_F(ProgressTest, EachChartDrawsWhereItsFiguresAreAndNothingWhereNone)
     // Today's bar: four answers, three of them right, so the right part is
     // the taller and stands below the wrong one.
     const QRectF today = pAnswers->ItemSlot(29);
-    const QRectF lower(today.left(), today.bottom() - today.height() / 4, today.width(), today.height() / 4 - 1);
+    const QRectF lower(today.left(), today.bottom() - today.height() / 4, today.width(),
+                       today.height() / 4 - 1);
     EXPECT_TRUE(HasColour(image, lower, right));
     EXPECT_FALSE(HasColour(image, lower, wrong));
 
@@ -237,7 +241,8 @@ TEST_F(ProgressTest, EachChartDrawsWhereItsFiguresAreAndNothingWhereNone)
     // The target line runs across the whole plot at 90%.
     const QRectF first = pKept->ItemSlot(0);
     const qreal yTarget = first.bottom() - first.height() * 0.9;
-    EXPECT_TRUE(HasColour(image, QRectF(first.left(), yTarget - 2, first.width(), 4), CProgressChart::TargetColour()));
+    EXPECT_TRUE(HasColour(image, QRectF(first.left(), yTarget - 2, first.width(), 4),
+                          CProgressChart::TargetColour()));
 
     // Due ahead: two reviews within the next week, nothing after it.
     CProgressChart* pDue = pDlg->Chart(Kind::DueAhead);

@@ -109,7 +109,8 @@ protected:
 
     QString Question(const QString& strCopy, const QString& strWhere = {}) const
     {
-        return "This version brings 1 new pattern, 2 improved example sentences and 1 renamed pattern. Your counts "
+        return "This version brings 1 new pattern, 2 improved example sentences and 1 renamed pattern. Your "
+               "counts "
                "and your own changes are kept; your current file is kept as "
             + QDir::toNativeSeparators(strCopy) + strWhere + ". Update your grammar file?";
     }
@@ -183,10 +184,10 @@ TEST_F(UpgradeTest, NoChangesNothingAndIsAskedAgainOnlyForANewerFileOrOnRequest)
     EXPECT_EQ(boxes.texts.size(), 2) << "--update-grammar asks again";
 
     const QByteArray newer = Bytes({{0, u"ものの", u"買ってはみたものの", 2, 0},
-                              {0, u"ばかりに", u"一言言ったばかりに", 2, 0},
-                              {0, u"極まりない", u"失礼極まりない", 1, 0},
-                              {0, u"矢先に", u"出かける矢先に", 1, 0},
-                              {0, u"とおぼしき", u"犯人とおぼしき男", 1, 0}});
+                                    {0, u"ばかりに", u"一言言ったばかりに", 2, 0},
+                                    {0, u"極まりない", u"失礼極まりない", 1, 0},
+                                    {0, u"矢先に", u"出かける矢先に", 1, 0},
+                                    {0, u"とおぼしき", u"犯人とおぼしき男", 1, 0}});
     Ship(newer);
     boxes.bYes = true;
     EXPECT_EQ(Start(), Outcome::Upgraded);
@@ -198,7 +199,9 @@ TEST_F(UpgradeTest, NoChangesNothingAndIsAskedAgainOnlyForANewerFileOrOnRequest)
 TEST_F(UpgradeTest, ACopyMadeBeforeBasesWereKeptFollowsTheHistory)
 {
     Write(Data() + "/history.tsv",
-          "# word\tlevel\texample\nものの\t2\t買ったものの\nばかりに\t2\t言ったばかりに\n極まる\t1\t失礼極まる\n");
+          "# "
+          "word\tlevel\texample\nものの\t2\t買ったものの\nばかりに\t2\t言ったばかりに\n極まる\t1\t失礼極まる"
+          "\n");
     QDir().mkpath(User());
     Write(Own(), kPlayed);
     Ship(kNew);

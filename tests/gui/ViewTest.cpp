@@ -176,7 +176,8 @@ TEST_F(ViewTest, SelectingARowShowsItInPanelAndStatusBar)
 
     EXPECT_EQ(frame.PaneText(0), QStringLiteral("[Num:2] ものの  (2級文法)"));
     EXPECT_EQ(frame.PaneText(1), QStringLiteral("例文 ものの"));
-    EXPECT_TRUE(PanelText().contains(QStringLiteral("[Num:2] ものの  (2級文法)"))) << PanelText().toStdString();
+    EXPECT_TRUE(PanelText().contains(QStringLiteral("[Num:2] ものの  (2級文法)")))
+        << PanelText().toStdString();
 
     // The keyboard moves the selection, and both follow.
     view->setFocus();
@@ -191,8 +192,7 @@ TEST_F(ViewTest, NumberThatNamesNoEntryShowsNothingInThePanel)
 {
     // The panel finds the entry by the row's number: 0 and a number past the
     // last entry name none. The status bar still shows the row's own texts.
-    doc.Store() = {Entry(1, u"につけ", 1), Entry(0, u"ゼロ", 1), Entry(99, u"遠く", 2),
-                        Entry(-5, u"負", 1)};
+    doc.Store() = {Entry(1, u"につけ", 1), Entry(0, u"ゼロ", 1), Entry(99, u"遠く", 2), Entry(-5, u"負", 1)};
     doc.Store().push_back(doc.Store().back());
     UsePanel(0);
     view->FillGrammarList();
@@ -286,12 +286,12 @@ TEST_F(ViewTest, TheRowThatTheFocusMadeCurrentShowsWhenPicked)
          [&] { click(0); }, "[Num:1] につけ  (1級文法)"},
         {"activation, click on the third row", [&] { frame.activateWindow(); }, [&] { click(2); },
          "[Num:3] わけだ  (1級文法)"},
-        {"activation, Space", [&] { frame.activateWindow(); },
-         [&] { QTest::keyClick(view, Qt::Key_Space); }, "[Num:1] につけ  (1級文法)"},
+        {"activation, Space", [&] { frame.activateWindow(); }, [&] { QTest::keyClick(view, Qt::Key_Space); },
+         "[Num:1] につけ  (1級文法)"},
         {"activation, Ctrl+A shows the current row", [&] { frame.activateWindow(); },
          [&] { QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier); }, "[Num:1] につけ  (1級文法)"},
-        {"activation, Down", [&] { frame.activateWindow(); },
-         [&] { QTest::keyClick(view, Qt::Key_Down); }, "[Num:2] ものの  (2級文法)"},
+        {"activation, Down", [&] { frame.activateWindow(); }, [&] { QTest::keyClick(view, Qt::Key_Down); },
+         "[Num:2] ものの  (2級文法)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -345,8 +345,9 @@ TEST_F(GrammarFileTest, MissingFileGivesOneMessageAndKeepsStoreAndList)
 {
     view->FillGrammarList();
     doc.LoadGrammarFile();
-    EXPECT_EQ(boxes.texts, QStringList{QDir::toNativeSeparators(dir.filePath(QStringLiteral("JLPTGrammar.dat")))
-                                       + QStringLiteral(" was not found.")});
+    EXPECT_EQ(boxes.texts,
+              QStringList{QDir::toNativeSeparators(dir.filePath(QStringLiteral("JLPTGrammar.dat")))
+                          + QStringLiteral(" was not found.")});
     EXPECT_EQ(doc.Store(), Fixture());
     EXPECT_EQ(view->model()->rowCount(), 5);
 }
