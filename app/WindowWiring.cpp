@@ -4,7 +4,7 @@
 #include "game/CGameDlg.h"
 #include "panel/CMenuDlg.h"
 #include "progress/CProgressDlg.h"
-#include "study/GrammarHeading.h"
+#include "rotation/GrammarHeading.h"
 #include "ui/CZettelkramDoc.h"
 #include "ui/MessageBoxes.h"
 #include "view/CZettelkramView.h"

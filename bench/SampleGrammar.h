@@ -1,7 +1,7 @@
 #pragma once
 
 #include "grammar/GrammarStore.h"
-#include "study/ReviewLog.h"
+#include "review/ReviewLog.h"
 
 #include <chrono>
 #include <cstdint>

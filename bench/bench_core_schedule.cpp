@@ -4,8 +4,8 @@
 #include "RatioReporter.h"
 #include "SampleGrammar.h"
 #include "grammar/Renames.h"
-#include "study/ReviewLog.h"
-#include "study/Schedule.h"
+#include "review/ReviewLog.h"
+#include "review/Schedule.h"
 
 #include <fcntl.h>
 #include <filesystem>

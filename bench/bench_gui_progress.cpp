@@ -7,8 +7,8 @@
 
 #include "grammar/Renames.h"
 #include "progress/CProgressDlg.h"
-#include "study/ReviewLog.h"
-#include "study/Schedule.h"
+#include "review/ReviewLog.h"
+#include "review/Schedule.h"
 #include "ui/CStudyRecord.h"
 #include "ui/CZettelkramDoc.h"
 #include "ui/Settings.h"

@@ -1,7 +1,7 @@
 #include "CGameCanvas.h"
 
 #include "CGamePictures.h"
-#include "study/GameScreen.h"
+#include "quiz/GameScreen.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "study/IGameCanvas.h"
+#include "quiz/IGameCanvas.h"
 
 class CGamePictures;
 class QPainter;

@@ -3,7 +3,7 @@
 #include "CGameCanvas.h"
 #include "CMemDC.h"
 
-#include "study/GameScreen.h"
+#include "quiz/GameScreen.h"
 #include "ui/MessageBoxes.h"
 #include "ui/Settings.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CGamePictures.h"
-#include "study/CGameRules.h"
-#include "study/IGameHost.h"
+#include "quiz/CGameRules.h"
+#include "quiz/IGameHost.h"
 
 #include <QBasicTimer>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "CMenuDlg.h"
 
 #include "CUpDownCtrl.h"
-#include "study/GrammarHeading.h"
+#include "rotation/GrammarHeading.h"
 
 #include "ui/CZettelkramDoc.h"
 #include "ui/DialogUnits.h"

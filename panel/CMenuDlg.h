@@ -1,7 +1,7 @@
 #pragma once
 
-#include "study/ExampleRotation.h"
-#include "study/PeriodWatch.h"
+#include "rotation/ExampleRotation.h"
+#include "rotation/PeriodWatch.h"
 #include "grammar/GrammarStore.h"
 
 #include <QBasicTimer>

@@ -1,6 +1,6 @@
 #include "CUpDownCtrl.h"
 
-#include "study/PeriodField.h"
+#include "rotation/PeriodField.h"
 
 #include <QLineEdit>
 #include <QToolButton>

@@ -1,7 +1,7 @@
 #include "CProgressChart.h"
 
 #include "ui/PlainToolTip.h"
-#include "study/ProgressFigures.h"
+#include "review/ProgressFigures.h"
 
 #include <QDate>
 #include <QPainter>

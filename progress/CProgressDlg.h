@@ -3,7 +3,7 @@
 #include "CProgressChart.h"
 #include "grammar/GrammarStore.h"
 #include "grammar/Renames.h"
-#include "study/ProgressFigures.h"
+#include "review/ProgressFigures.h"
 
 #include <QDialog>
 

@@ -1,47 +1,67 @@
 #!/usr/bin/env python3
 """Checks that the folders are layers and include only downwards.
 
-Each folder of the program belongs to one layer (the table below). A folder
-may include its own files and those of the layers it may reach:
-  core      grammar/, study/     the core only (and study/ may not be below
-                                 grammar/: grammar/ includes grammar/ alone)
-  ui        ui/                  the core and itself
-  windows   view/, panel/, game/ the core, ui/ and itself, never another window
-  app       app/                 everything below
-  tools     tools/               the core only
+TABLE below is the one statement of the layers: each folder of the program,
+its layer, and the folders it may include besides its own. The README's
+layer table is printed from it (--markdown) and compared with it in CTest
+(--compare-readme README.md). The core and the tools include no Qt at all.
 Nothing includes in a circle, within a folder either (a unit is a header and
 its source: panel/CMenuDlg.h and .cpp).
 
 Usage: include_graph.py SOURCE_DIR [--verbose]
+       include_graph.py SOURCE_DIR --markdown
+       include_graph.py SOURCE_DIR --compare-readme README.md
 """
 
 import pathlib
 import re
 import sys
 
-LAYER = {
-    "grammar": "core",
-    "study": "core",
-    "ui": "ui",
-    "view": "windows",
-    "panel": "windows",
-    "game": "windows",
-    "progress": "windows",
-    "app": "app",
-    "tools": "tools",
-}
+# (folder, layer, the folders it may include besides itself), top to bottom.
+TABLE = [
+    ("app", "app", ("grammar", "quiz", "review", "rotation", "ui", "view", "panel", "game", "progress")),
+    ("view", "windows", ("grammar", "quiz", "review", "rotation", "ui")),
+    ("panel", "windows", ("grammar", "quiz", "review", "rotation", "ui")),
+    ("game", "windows", ("grammar", "quiz", "review", "rotation", "ui")),
+    ("progress", "windows", ("grammar", "quiz", "review", "rotation", "ui")),
+    ("ui", "ui", ("grammar", "quiz", "review", "rotation")),
+    ("tools", "tools", ("grammar", "quiz", "review", "rotation")),
+    ("quiz", "core", ("grammar",)),
+    ("review", "core", ("grammar",)),
+    ("rotation", "core", ("grammar",)),
+    ("grammar", "core", ()),
+]
+LAYER = {folder: layer for folder, layer, _ in TABLE}
 # The folders each folder may include besides itself.
-MAY_INCLUDE = {
-    "grammar": set(),
-    "study": {"grammar"},
-    "ui": {"grammar", "study"},
-    "view": {"grammar", "study", "ui"},
-    "panel": {"grammar", "study", "ui"},
-    "game": {"grammar", "study", "ui"},
-    "progress": {"grammar", "study", "ui"},
-    "app": {"grammar", "study", "ui", "view", "panel", "game", "progress"},
-    "tools": {"grammar", "study"},
-}
+MAY_INCLUDE = {folder: set(may) for folder, _, may in TABLE}
+# Folders of C++ that are no layer of the program: they may include any layer.
+NOT_LAYERS = {"tests", "bench", "fuzz", "docs", "res", "build", "cmake"}
+README_BEGIN = "<!-- layers: printed by tests/include_graph.py --markdown -->"
+README_END = "<!-- end of layers -->"
+
+
+def markdown():
+    rows = ["| Folder | Layer | May include besides itself |", "|---|---|---|"]
+    for folder, layer, may in TABLE:
+        rows.append(f"| `{folder}/` | {layer} | {', '.join(f'`{m}/`' for m in may) or 'nothing'} |")
+    return rows
+
+
+def compare_readme(readme):
+    text = pathlib.Path(readme).read_text(encoding="utf-8")
+    if README_BEGIN not in text or README_END not in text:
+        print(f"{readme}: no layer table between {README_BEGIN!r} and {README_END!r}")
+        return 1
+    inner = text.split(README_BEGIN, 1)[1].split(README_END, 1)[0]
+    have = [line for line in inner.strip().splitlines()]
+    want = markdown()
+    if have != want:
+        print(f"{readme}'s layer table differs from the include check's; it should read:")
+        print("\n".join(want))
+        return 1
+    return 0
+
+
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 QT_INCLUDE = re.compile(r"^\s*#\s*include\s+<Q", re.MULTILINE)
 
@@ -101,10 +121,20 @@ def main(argv):
         print(__doc__)
         return 2
     root = pathlib.Path(argv[1])
+    if "--markdown" in argv:
+        print("\n".join(markdown()))
+        return 0
+    if "--compare-readme" in argv:
+        return compare_readme(argv[argv.index("--compare-readme") + 1])
     verbose = "--verbose" in argv
     found = units(root)
-    graph = {unit: set() for unit in found}
     problems = []
+    for folder in sorted(p for p in root.iterdir() if p.is_dir() and not p.name.startswith(".")):
+        if folder.name not in LAYER and folder.name not in NOT_LAYERS and any(
+            f.suffix in (".h", ".cpp") for f in folder.glob("*")
+        ):
+            problems.append(f"{folder.name}/ holds C++ but is no row of the layer table")
+    graph = {unit: set() for unit in found}
     for unit, paths in found.items():
         folder = unit.split("/")[0]
         for path in paths:

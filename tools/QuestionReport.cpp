@@ -4,9 +4,9 @@
 #include "grammar/ConfusableGroups.h"
 #include "grammar/GrammarFile.h"
 #include "grammar/Utf8.h"
-#include "study/CGameRules.h"
-#include "study/GameScreen.h"
-#include "study/IGameHost.h"
+#include "quiz/CGameRules.h"
+#include "quiz/GameScreen.h"
+#include "quiz/IGameHost.h"
 
 #include <charconv>
 #include <cstdio>

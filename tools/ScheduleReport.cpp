@@ -4,8 +4,8 @@
 #include "grammar/GrammarFile.h"
 #include "grammar/Renames.h"
 #include "grammar/Utf8.h"
-#include "study/Schedule.h"
-#include "study/UtcTime.h"
+#include "review/Schedule.h"
+#include "review/UtcTime.h"
 
 #include <chrono>
 #include <cstdio>

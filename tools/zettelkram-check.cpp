@@ -12,8 +12,8 @@
 #include "grammar/SaveJournal.h"
 #include "grammar/ShippedHistory.h"
 #include "grammar/Utf8.h"
-#include "study/GameScreen.h"
-#include "study/ReviewLog.h"
+#include "quiz/GameScreen.h"
+#include "review/ReviewLog.h"
 
 #include <algorithm>
 #include <cstdint>

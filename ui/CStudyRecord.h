@@ -2,9 +2,9 @@
 
 #include "grammar/GrammarStore.h"
 #include "grammar/Renames.h"
-#include "study/ReviewLog.h"
-#include "study/ReviewQueue.h"
-#include "study/Schedule.h"
+#include "review/ReviewLog.h"
+#include "review/ReviewQueue.h"
+#include "review/Schedule.h"
 
 #include <QObject>
 #include <QString>

@@ -7,7 +7,7 @@
 // Applications", application "Zettelkram", native format (on Windows the
 // registry key HKCU\Software\Local AppWizard-Generated Applications\Zettelkram).
 // Sections: "ZIVUZUVO" (Timer, Level, HighScore), "Recent File List", "Settings".
-#include "study/PeriodField.h"
+#include "rotation/PeriodField.h"
 
 #include <climits>
 

@@ -16,7 +16,7 @@
 #include "grammar/GrammarFile.h"
 #include "panel/CMenuDlg.h"
 #include "progress/CProgressDlg.h"
-#include "study/ReviewLog.h"
+#include "review/ReviewLog.h"
 #include "ui/CDataPaths.h"
 #include "ui/FilePath.h"
 #include "ui/MessageBoxes.h"

@@ -2,8 +2,8 @@
 #include "RunProgram.h"
 #include "grammar/GrammarFile.h"
 #include "grammar/Utf8.h"
-#include "study/ReviewLog.h"
-#include "study/UtcTime.h"
+#include "review/ReviewLog.h"
+#include "review/UtcTime.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "study/Fsrs.h"
-#include "study/UtcTime.h"
+#include "review/Fsrs.h"
+#include "review/UtcTime.h"
 
 #include <gtest/gtest.h>
 

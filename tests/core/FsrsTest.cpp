@@ -1,6 +1,6 @@
 #include "FsrsFixture.h"
-#include "study/Fsrs.h"
-#include "study/UtcTime.h"
+#include "review/Fsrs.h"
+#include "review/UtcTime.h"
 
 #include <gtest/gtest.h>
 

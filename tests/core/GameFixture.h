@@ -3,8 +3,8 @@
 // The game rules' tests share one fake host, the store they play and the
 // fixture that clicks and steps the game.
 
-#include "study/CGameRules.h"
-#include "study/IGameHost.h"
+#include "quiz/CGameRules.h"
+#include "quiz/IGameHost.h"
 
 #include <gtest/gtest.h>
 

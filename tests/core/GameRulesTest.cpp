@@ -1,8 +1,8 @@
 #include "grammar/ConfusableGroups.h"
 #include "grammar/GrammarFile.h"
-#include "study/CGameRules.h"
-#include "study/IGameCanvas.h"
-#include "study/IGameHost.h"
+#include "quiz/CGameRules.h"
+#include "quiz/IGameCanvas.h"
+#include "quiz/IGameHost.h"
 
 #include "GameFixture.h"
 

@@ -1,4 +1,4 @@
-#include "study/GameScreen.h"
+#include "quiz/GameScreen.h"
 
 #include <gtest/gtest.h>
 

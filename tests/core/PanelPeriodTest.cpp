@@ -1,6 +1,6 @@
-#include "study/GrammarHeading.h"
-#include "study/PeriodField.h"
-#include "study/PeriodWatch.h"
+#include "rotation/GrammarHeading.h"
+#include "rotation/PeriodField.h"
+#include "rotation/PeriodWatch.h"
 
 #include <gtest/gtest.h>
 

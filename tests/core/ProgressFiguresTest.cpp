@@ -1,6 +1,6 @@
 #include "grammar/Renames.h"
-#include "study/ProgressFigures.h"
-#include "study/UtcTime.h"
+#include "review/ProgressFigures.h"
+#include "review/UtcTime.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "GameFixture.h"
 
 #include "grammar/ConfusableGroups.h"
-#include "study/GameScreen.h"
+#include "quiz/GameScreen.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "study/ReviewLog.h"
-#include "study/UtcTime.h"
+#include "review/ReviewLog.h"
+#include "review/UtcTime.h"
 
 #include <gtest/gtest.h>
 

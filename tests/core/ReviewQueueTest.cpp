@@ -1,6 +1,6 @@
 #include "grammar/Renames.h"
-#include "study/ReviewQueue.h"
-#include "study/UtcTime.h"
+#include "review/ReviewQueue.h"
+#include "review/UtcTime.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "study/ExampleRotation.h"
+#include "rotation/ExampleRotation.h"
 
 #include <gtest/gtest.h>
 

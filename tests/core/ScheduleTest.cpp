@@ -1,7 +1,7 @@
 #include "FsrsFixture.h"
 #include "grammar/Renames.h"
-#include "study/Schedule.h"
-#include "study/UtcTime.h"
+#include "review/Schedule.h"
+#include "review/UtcTime.h"
 
 #include <gtest/gtest.h>
 
