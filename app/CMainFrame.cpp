@@ -170,6 +170,11 @@ void CMainFrame::CreateMenus()
                keys({QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}));
     for (int nId : {ID_EDIT_UNDO, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE})
         m_mapCommands[nId]->setEnabled(false);
+    pEdit->addSeparator();
+    AddCommand(pEdit, ID_EDIT_PREFERENCES, QStringLiteral("Pr&eferences..."),
+               QStringLiteral("Change the review's retention, the new patterns a day and the panel's period"),
+               keys({QKeySequence(Qt::CTRL | Qt::Key_Comma)}))
+        ->setMenuRole(QAction::PreferencesRole);
 
     QMenu* pView = m_menus[2] = menuBar()->addMenu(QStringLiteral("&View"));
     QAction* pStatusBar = AddCommand(pView, ID_VIEW_STATUS_BAR, QStringLiteral("&Status Bar"),
@@ -193,6 +198,15 @@ void CMainFrame::CreateMenus()
     connect(pStudy, &QMenu::aboutToShow, this, &CMainFrame::StudyMenuAboutToShow);
 
     QMenu* pHelp = m_menus[3] = menuBar()->addMenu(QStringLiteral("&Help"));
+    AddCommand(pHelp, ID_HELP_INDEX, QStringLiteral("Zettelkram &Help"),
+               QStringLiteral("Read how the windows, the game, the review and the files work"),
+               keys({QKeySequence(Qt::Key_F1)}));
+    AddCommand(pHelp, ID_HELP_KEYS, QStringLiteral("&Keyboard Shortcuts"),
+               QStringLiteral("List every key of every window"));
+    // F1 and the preferences work from every window of the program.
+    m_mapCommands[ID_HELP_INDEX]->setShortcutContext(Qt::ApplicationShortcut);
+    m_mapCommands[ID_EDIT_PREFERENCES]->setShortcutContext(Qt::ApplicationShortcut);
+    pHelp->addSeparator();
     AddCommand(pHelp, ID_APP_ABOUT, QStringLiteral("&About Zettelkram..."),
                QStringLiteral("Display program information, version number and copyright"))
         ->setMenuRole(QAction::AboutRole);

@@ -2,9 +2,11 @@
 
 #include "CMainFrame.h"
 #include "game/CGameDlg.h"
+#include "help/CHelpDlg.h"
 #include "panel/CMenuDlg.h"
 #include "progress/CProgressDlg.h"
 #include "rotation/GrammarHeading.h"
+#include "settings/CSettingsDlg.h"
 #include "ui/CZettelkramDoc.h"
 #include "ui/MessageBoxes.h"
 #include "view/CZettelkramView.h"
@@ -20,11 +22,14 @@ WindowWiring::WindowWiring(CZettelkramDoc& doc, CZettelkramView& view, std::func
 {
     LinkView();
     LinkStudyMenu();
+    LinkHelpAndPreferences();
 }
 
 WindowWiring::~WindowWiring()
 {
     // Windows whose owner went first are gone already.
+    delete m_pHelp;
+    delete m_pSettings;
     delete m_pProgress;
     delete m_pGame;
     delete m_pPanel;
@@ -43,6 +48,62 @@ CGameDlg* WindowWiring::Game() const
 CProgressDlg* WindowWiring::Progress() const
 {
     return m_pProgress;
+}
+
+CSettingsDlg* WindowWiring::Preferences() const
+{
+    return m_pSettings;
+}
+
+CHelpDlg* WindowWiring::Help() const
+{
+    return m_pHelp;
+}
+
+void WindowWiring::LinkHelpAndPreferences()
+{
+    CMainFrame* pFrame = Frame();
+    if (!pFrame)
+        return;
+    QObject::connect(pFrame->Action(CMainFrame::ID_EDIT_PREFERENCES), &QAction::triggered, pFrame,
+                     [this] { OnPreferences(); });
+    QObject::connect(pFrame->Action(CMainFrame::ID_HELP_INDEX), &QAction::triggered, pFrame,
+                     [this] { OnHelp(QStringLiteral("index.html")); });
+    QObject::connect(pFrame->Action(CMainFrame::ID_HELP_KEYS), &QAction::triggered, pFrame,
+                     [this] { OnHelp(QStringLiteral("keys.html")); });
+}
+
+void WindowWiring::OnPreferences()
+{
+    if (!m_pSettings) {
+        m_pSettings = new CSettingsDlg(MainWindow());
+        AddStudyCommands(m_pSettings);
+        // A period chosen there goes into the panel's own field, which takes
+        // it as a typed period: the rotation restarts and "Timer" is written.
+        QObject::connect(m_pSettings, &CSettingsDlg::PeriodChosen, m_pSettings, [this](int nPeriod) {
+            if (!m_pPanel)
+                CreatePanel();
+            m_pPanel->TakePeriod(nPeriod);
+        });
+        QObject::connect(m_pSettings, &CSettingsDlg::StudySettingsChanged, m_pSettings, [this] {
+            if (m_pProgress)
+                m_pProgress->Refresh();
+        });
+    }
+    m_pSettings->Refill(m_pPanel ? m_pPanel->Period() : Settings::Get(Settings::kTimer));
+    m_pSettings->show();
+    m_pSettings->raise();
+    m_pSettings->activateWindow();
+}
+
+void WindowWiring::OnHelp(const QString& strPage)
+{
+    if (!m_pHelp) {
+        // No owner, as the game window: it stays up beside any window.
+        m_pHelp = new CHelpDlg;
+        AddStudyCommands(m_pHelp);
+    }
+    m_pHelp->ShowPage(strPage);
 }
 
 QWidget* WindowWiring::MainWindow() const
@@ -169,6 +230,8 @@ void WindowWiring::AddStudyCommands(QWidget* pWindow)
     if (CMainFrame* pFrame = Frame()) {
         pWindow->addAction(pFrame->Action(CMainFrame::ID_STUDY_REVIEW));
         pWindow->addAction(pFrame->Action(CMainFrame::ID_STUDY_PROGRESS));
+        pWindow->addAction(pFrame->Action(CMainFrame::ID_HELP_INDEX));
+        pWindow->addAction(pFrame->Action(CMainFrame::ID_EDIT_PREFERENCES));
     }
 }
 

@@ -7,6 +7,8 @@
 #include <functional>
 
 class CGameDlg;
+class CHelpDlg;
+class CSettingsDlg;
 class CMainFrame;
 class CProgressDlg;
 class CMenuDlg;
@@ -50,15 +52,26 @@ public:
     // "Progress...": the progress window, made the first time it is asked for.
     void OnProgress();
 
+    // "Preferences...": the settings window, made the first time, its fields
+    // filled from the settings and the panel's period each time it is shown.
+    void OnPreferences();
+
+    // "Zettelkram Help" and "Keyboard Shortcuts": the help window at that page
+    // ("index.html", "keys.html").
+    void OnHelp(const QString& strPage);
+
     // Null until first made.
     CMenuDlg* Panel() const;
     CGameDlg* Game() const;
     CProgressDlg* Progress() const;
+    CSettingsDlg* Preferences() const;
+    CHelpDlg* Help() const;
 
 private:
     QWidget* MainWindow() const;
     void LinkView();
     void LinkStudyMenu();
+    void LinkHelpAndPreferences();
     void AddStudyCommands(QWidget* pWindow);
     CMainFrame* Frame() const;
     void CreatePanel();
@@ -71,4 +84,6 @@ private:
     QPointer<CMenuDlg> m_pPanel;
     QPointer<CGameDlg> m_pGame;
     QPointer<CProgressDlg> m_pProgress;
+    QPointer<CSettingsDlg> m_pSettings;
+    QPointer<CHelpDlg> m_pHelp;
 };

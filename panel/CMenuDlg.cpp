@@ -342,6 +342,12 @@ bool CMenuDlg::WatchPeriod(bool bMayReport)
     return result.action == PeriodWatch::Action::Refuse;
 }
 
+void CMenuDlg::TakePeriod(int nPeriod)
+{
+    m_editTimer->setText(QString::number(nPeriod));
+    WatchPeriod(false);
+}
+
 void CMenuDlg::RefusePeriod(PeriodField::Error error)
 {
     MessageBoxes().AppMessage(this, QString::fromStdU16String(PeriodField::ErrorText(error)));

@@ -126,6 +126,9 @@ public:
     LevelFilter LevelChecked() const;
     // The rotation's period in seconds.
     int Period() const { return m_nTimer; }
+    // A period chosen elsewhere (the settings window) goes into the period
+    // field and is taken as a typed one would be.
+    void TakePeriod(int nPeriod);
     bool IsGrammarBoxHidden() const { return m_bGrammarBoxHidden; }
     // The start-up tick has come: the rotation runs from here on.
     bool IsRotationStarted() const { return m_bRotationStarted; }

@@ -37,27 +37,40 @@ std::optional<long long> ParseInteger(std::u16string_view text)
 
 } // namespace
 
-Value Read(std::u16string_view text)
+Value ReadInRange(std::u16string_view text, int nMin, int nMax)
 {
     const std::optional<long long> n = ParseInteger(text);
     if (!n)
         return {Error::NotInteger, 0};
-    if (*n < kMin || *n > kMax)
+    if (*n < nMin || *n > nMax)
         return {Error::OutOfRange, 0};
     return {Error::None, static_cast<int>(*n)};
 }
 
-std::u16string ErrorText(Error error)
+std::u16string ErrorTextInRange(Error error, int nMin, int nMax)
 {
     switch (error) {
     case Error::NotInteger:
         return u"Enter an integer.";
-    case Error::OutOfRange:
-        return u"Enter an integer between 10 and 180.";
+    case Error::OutOfRange: {
+        const std::string text =
+            "Enter an integer between " + std::to_string(nMin) + " and " + std::to_string(nMax) + ".";
+        return std::u16string(text.begin(), text.end());
+    }
     case Error::None:
         break;
     }
     return {};
+}
+
+Value Read(std::u16string_view text)
+{
+    return ReadInRange(text, kMin, kMax);
+}
+
+std::u16string ErrorText(Error error)
+{
+    return ErrorTextInRange(error, kMin, kMax);
 }
 
 int Step(std::u16string_view text, int nLastPos, int nDelta, int nMin, int nMax)

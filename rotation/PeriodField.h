@@ -31,6 +31,12 @@ Value Read(std::u16string_view text);
 // The message for a refused text; empty for Error::None.
 std::u16string ErrorText(Error error);
 
+// The same for any integer field of a dialog with the range nMin..nMax: the
+// settings window's fields read and refuse as the period field does, e.g.
+// "Enter an integer between 70 and 97.".
+Value ReadInRange(std::u16string_view text, int nMin, int nMax);
+std::u16string ErrorTextInRange(Error error, int nMin, int nMax);
+
 // One step of the field's arrow control (nDelta +1 or -1): starts from the
 // number in the field, or from nLastPos when the field holds none, and stops
 // at either end of the range nMin..nMax.

@@ -19,11 +19,17 @@ import sys
 
 # (folder, layer, the folders it may include besides itself), top to bottom.
 TABLE = [
-    ("app", "app", ("grammar", "quiz", "review", "rotation", "ui", "view", "panel", "game", "progress")),
+    (
+        "app",
+        "app",
+        ("grammar", "quiz", "review", "rotation", "ui", "view", "panel", "game", "progress", "settings", "help"),
+    ),
     ("view", "windows", ("grammar", "quiz", "review", "rotation", "ui")),
     ("panel", "windows", ("grammar", "quiz", "review", "rotation", "ui")),
     ("game", "windows", ("grammar", "quiz", "review", "rotation", "ui")),
     ("progress", "windows", ("grammar", "quiz", "review", "rotation", "ui")),
+    ("settings", "windows", ("grammar", "quiz", "review", "rotation", "ui")),
+    ("help", "windows", ("grammar", "quiz", "review", "rotation", "ui")),
     ("ui", "ui", ("grammar", "quiz", "review", "rotation")),
     ("tools", "tools", ("grammar", "quiz", "review", "rotation")),
     ("quiz", "core", ("grammar",)),

@@ -41,9 +41,9 @@ TEST(MainFrameTest, MenusHoldTheirItemsAndSeparators)
     const QStringList titles{"&File", "&Edit", "&View", "&Help"};
     const QList<QStringList> items{
         {"&New", "&Open...", "&Save", "Save &As...", "-", "Recent File", "-", "E&xit"},
-        {"&Undo", "-", "Cu&t", "&Copy", "&Paste"},
+        {"&Undo", "-", "Cu&t", "&Copy", "&Paste", "-", "Pr&eferences..."},
         {"&Status Bar", "Show Menu"},
-        {"&About Zettelkram..."},
+        {"Zettelkram &Help", "&Keyboard Shortcuts", "-", "&About Zettelkram..."},
     };
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(frame.Menu(i)->title(), titles[i]);
@@ -75,6 +75,12 @@ TEST(MainFrameTest, CommandsHaveTheirKeysStateAndPrompt)
         {F::ID_VIEW_STATUS_BAR, {}, true, "Show or hide the status bar"},
         {F::ID_SHOW_MENU, {}, true, ""},
         {F::ID_APP_ABOUT, {}, true, "Display program information, version number and copyright"},
+        {F::ID_EDIT_PREFERENCES,
+         {"Ctrl+,"},
+         true,
+         "Change the review's retention, the new patterns a day and the panel's period"},
+        {F::ID_HELP_INDEX, {"F1"}, true, "Read how the windows, the game, the review and the files work"},
+        {F::ID_HELP_KEYS, {}, true, "List every key of every window"},
         {F::ID_NEXT_PANE, {"F6"}, true, ""},
         {F::ID_PREV_PANE, {"Shift+F6"}, true, ""},
     };

@@ -1,0 +1,123 @@
+#include "CSettingsDlg.h"
+
+#include "rotation/PeriodField.h"
+#include "ui/MessageBoxes.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+CSettingsDlg::CSettingsDlg(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Preferences"));
+    setObjectName(QStringLiteral("Preferences"));
+    auto* pLayout = new QVBoxLayout(this);
+    auto* pForm = new QFormLayout;
+    pLayout->addLayout(pForm);
+    m_fields.reserve(3);
+    AddField(Settings::kRetention, QStringLiteral("Review &retention (%):"),
+             QStringLiteral("The share of reviews you want to recall"));
+    AddField(Settings::kNewPerDay, QStringLiteral("&New patterns per day:"),
+             QStringLiteral("How many new patterns a day reviews bring in"));
+    AddField(Settings::kTimer, QStringLiteral("&Seconds between examples:"),
+             QStringLiteral("The study panel's period"));
+    for (const Field& field : m_fields) {
+        auto* pLabel = new QLabel(field.strLabel, this);
+        pLabel->setBuddy(field.pEdit);
+        pForm->addRow(pLabel, field.pEdit);
+    }
+
+    auto* pButtons = new QDialogButtonBox(this);
+    m_btnDefaults = pButtons->addButton(QStringLiteral("Restore &defaults"), QDialogButtonBox::ResetRole);
+    QPushButton* pClose = pButtons->addButton(QDialogButtonBox::Close);
+    // Enter takes the field it is pressed in; it never closes the window.
+    m_btnDefaults->setAutoDefault(false);
+    pClose->setAutoDefault(false);
+    connect(m_btnDefaults, &QPushButton::clicked, this, &CSettingsDlg::RestoreDefaults);
+    connect(pClose, &QPushButton::clicked, this, &QDialog::close);
+    pLayout->addWidget(pButtons);
+    Refill(Settings::Get(Settings::kTimer));
+}
+
+void CSettingsDlg::AddField(const IntSetting& setting, const QString& strLabel, const QString& strWhat)
+{
+    auto* pEdit = new QLineEdit(this);
+    QString strName = strLabel;
+    strName.remove(QLatin1Char('&'));
+    strName.chop(1);
+    pEdit->setObjectName(QString::fromLatin1(setting.pszEntry));
+    pEdit->setAccessibleName(strName);
+    pEdit->setAccessibleDescription(QStringLiteral("%1, %2 to %3 (default %4)")
+                                        .arg(strWhat)
+                                        .arg(setting.nMin)
+                                        .arg(setting.nMax)
+                                        .arg(setting.nDefault));
+    pEdit->setToolTip(pEdit->accessibleDescription());
+    m_fields.push_back({&setting, pEdit, strLabel, setting.nDefault});
+    const std::size_t nIndex = m_fields.size() - 1;
+    connect(pEdit, &QLineEdit::editingFinished, this, [this, nIndex] { Commit(m_fields[nIndex]); });
+}
+
+void CSettingsDlg::Refill(int nPeriod)
+{
+    for (Field& field : m_fields) {
+        field.nShown = field.pSetting == &Settings::kTimer ? nPeriod : Settings::Get(*field.pSetting);
+        field.pEdit->setText(QString::number(field.nShown));
+    }
+}
+
+QLineEdit* CSettingsDlg::FieldForTests(const char* pszEntry) const
+{
+    for (const Field& field : m_fields) {
+        if (qstrcmp(field.pSetting->pszEntry, pszEntry) == 0)
+            return field.pEdit;
+    }
+    return nullptr;
+}
+
+bool CSettingsDlg::Commit(Field& field)
+{
+    if (m_bInCommit)
+        return true;
+    const IntSetting& setting = *field.pSetting;
+    const PeriodField::Value value =
+        PeriodField::ReadInRange(field.pEdit->text().toStdU16String(), setting.nMin, setting.nMax);
+    if (value.error != PeriodField::Error::None) {
+        m_bInCommit = true;
+        MessageBoxes().AppMessage(this,
+                                  QString::fromStdU16String(PeriodField::ErrorTextInRange(
+                                      value.error, setting.nMin, setting.nMax)));
+        field.pEdit->setFocus();
+        field.pEdit->selectAll();
+        m_bInCommit = false;
+        return false;
+    }
+    if (value.nValue != field.nShown)
+        Take(field, value.nValue);
+    return true;
+}
+
+void CSettingsDlg::Take(Field& field, int nValue)
+{
+    field.nShown = nValue;
+    field.pEdit->setText(QString::number(nValue));
+    if (field.pSetting == &Settings::kTimer) {
+        emit PeriodChosen(nValue);
+        return;
+    }
+    Settings::Write(*field.pSetting, nValue);
+    emit StudySettingsChanged();
+}
+
+void CSettingsDlg::RestoreDefaults()
+{
+    for (Field& field : m_fields) {
+        if (field.nShown != field.pSetting->nDefault)
+            Take(field, field.pSetting->nDefault);
+        else
+            field.pEdit->setText(QString::number(field.nShown));
+    }
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "ui/Settings.h"
+
+#include <QDialog>
+
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// Edit > Preferences: the review's retention, the new patterns a day and the
+// panel's period, each in a field that reads and refuses as the panel's
+// period field does. A change is written as soon as a field is left or Enter
+// is pressed in it; the period is not written here but handed to the panel
+// (PeriodChosen), whose own field takes it as a typed period.
+class CSettingsDlg : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit CSettingsDlg(QWidget* parent = nullptr);
+
+    // The fields show what the settings hold now (the period as the panel
+    // has it).
+    void Refill(int nPeriod);
+
+    // Test seam: the field of a setting, by its entry name ("Retention",
+    // "NewPerDay", "Timer").
+    QLineEdit* FieldForTests(const char* pszEntry) const;
+    QPushButton* RestoreDefaultsButton() const { return m_btnDefaults; }
+
+signals:
+    // The learner chose a new period for the panel, in seconds.
+    void PeriodChosen(int nPeriod);
+    // A setting the review reads was written.
+    void StudySettingsChanged();
+
+private:
+    struct Field
+    {
+        const IntSetting* pSetting;
+        QLineEdit* pEdit;
+        QString strLabel; // with its Alt letter
+        int nShown; // the value the field showed when it was last taken
+    };
+
+    void AddField(const IntSetting& setting, const QString& strLabel, const QString& strWhat);
+    // Takes the field's text: writes it (or hands the period on) when it is
+    // a new value in range, refuses it with the period field's message
+    // otherwise. Returns false when it was refused.
+    bool Commit(Field& field);
+    void RestoreDefaults();
+    void Take(Field& field, int nValue);
+
+    std::vector<Field> m_fields;
+    QPushButton* m_btnDefaults = nullptr;
+    bool m_bInCommit = false;
+};
