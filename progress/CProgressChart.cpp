@@ -14,8 +14,20 @@
 
 namespace {
 
-const QColor kGridColour(225, 225, 225);
-const QColor kTextColour(0, 0, 0);
+// A ground darker than middle grey takes the lighter set of series colours.
+bool IsDark(const QPalette& palette)
+{
+    return palette.color(QPalette::Base).lightness() < 128;
+}
+
+double Luminance(const QColor& colour)
+{
+    const auto linear = [](double c) {
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF())
+        + 0.0722 * linear(colour.blueF());
+}
 
 // An axis from 0 to `top` in `step`s of 1, 2 or 5 times a power of ten, at
 // most nTicks of them; 0 to 1 when there is nothing to show.
@@ -53,6 +65,53 @@ QString ShortDate(const std::chrono::year_month_day& date)
 }
 
 } // namespace
+
+QColor CProgressChart::RightColour(const QPalette& palette)
+{
+    return IsDark(palette) ? QColor(86, 180, 233) : QColor(0, 114, 178);
+}
+
+QColor CProgressChart::WrongColour(const QPalette& palette)
+{
+    return IsDark(palette) ? QColor(230, 159, 0) : QColor(213, 94, 0);
+}
+
+QColor CProgressChart::NewColour(const QPalette& palette)
+{
+    return IsDark(palette) ? QColor(150, 150, 150) : QColor(128, 128, 128);
+}
+
+QColor CProgressChart::YoungColour(const QPalette& palette)
+{
+    return IsDark(palette) ? QColor(0, 190, 150) : QColor(0, 158, 115);
+}
+
+QColor CProgressChart::GroundColour(const QPalette& palette)
+{
+    return palette.color(QPalette::Base);
+}
+
+QColor CProgressChart::TextColour(const QPalette& palette)
+{
+    return palette.color(QPalette::Text);
+}
+
+QColor CProgressChart::GridColour(const QPalette& palette)
+{
+    // A faint line: an eighth of the way from the ground to the text.
+    const QColor ground = GroundColour(palette);
+    const QColor text = TextColour(palette);
+    const auto mix = [](int a, int b) { return a + (b - a) / 8; };
+    return QColor(mix(ground.red(), text.red()), mix(ground.green(), text.green()),
+                  mix(ground.blue(), text.blue()));
+}
+
+double CProgressChart::Contrast(const QColor& a, const QColor& b)
+{
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 CProgressChart::CProgressChart(Kind kind, QWidget* parent) : QWidget(parent), m_kind(kind)
 {
@@ -197,13 +256,13 @@ QList<QColor> CProgressChart::LegendColours() const
 {
     switch (m_kind) {
     case Kind::AnswersPerDay:
-        return {RightColour(), WrongColour()};
+        return {RightColour(palette()), WrongColour(palette())};
     case Kind::Kept:
-        return {RightColour(), TargetColour()};
+        return {RightColour(palette()), TargetColour(palette())};
     case Kind::DueAhead:
         return {};
     case Kind::PatternsByState:
-        return {NewColour(), YoungColour(), MatureColour()};
+        return {NewColour(palette()), YoungColour(palette()), MatureColour(palette())};
     }
     return {};
 }
@@ -307,8 +366,8 @@ CProgressChart::Frame CProgressChart::Layout() const
 void CProgressChart::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
-    painter.setPen(kTextColour);
+    painter.fillRect(rect(), GroundColour(palette()));
+    painter.setPen(TextColour(palette()));
     DrawTitleAndLegend(painter);
     if (!m_pFigures || !m_pFigures->HasAnswers()) {
         DrawEmpty(painter);
@@ -335,7 +394,7 @@ void CProgressChart::paintEvent(QPaintEvent*)
         QStyleOptionFocusRect option;
         option.initFrom(this);
         option.rect = rect().adjusted(1, 1, -1, -1);
-        option.backgroundColor = Qt::white;
+        option.backgroundColor = GroundColour(palette());
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
     }
 }
@@ -377,10 +436,10 @@ void CProgressChart::DrawTitleAndLegend(QPainter& painter) const
         } else {
             const QRectF swatch(x, std::round(yMiddle - dSwatch / 2), dSwatch, dSwatch);
             painter.fillRect(swatch, colours[i]);
-            painter.setPen(QPen(kTextColour, 1));
+            painter.setPen(QPen(TextColour(palette()), 1));
             painter.drawRect(swatch);
         }
-        painter.setPen(kTextColour);
+        painter.setPen(TextColour(palette()));
         painter.drawText(QPointF(x + dSwatch + h * 0.3, y + fm.ascent()), texts[i]);
         x += dSwatch + h * 0.3 + fm.horizontalAdvance(texts[i]) + h;
     }
@@ -409,7 +468,7 @@ void CProgressChart::DrawEmpty(QPainter& painter) const
     const QFontMetricsF fm(font());
     const qreal h = fm.height();
     const QRectF area = QRectF(rect()).adjusted(h, 2 * h, -h, -h);
-    painter.setPen(kTextColour);
+    painter.setPen(TextColour(palette()));
     painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, Summary());
 }
 
@@ -427,27 +486,27 @@ void CProgressChart::DrawValueAxis(QPainter& painter, const Frame& frame) const
         if (bHorizontal) {
             const qreal x = std::round(plot.left() + d);
             if (v > 0) {
-                painter.setPen(QPen(kGridColour, 1));
+                painter.setPen(QPen(GridColour(palette()), 1));
                 painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
             }
-            painter.setPen(QPen(kTextColour, 1));
+            painter.setPen(QPen(TextColour(palette()), 1));
             painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + h * 0.25));
             painter.drawText(
                 QPointF(x - fm.horizontalAdvance(text) / 2, plot.bottom() + h * 0.3 + fm.ascent()), text);
         } else {
             const qreal y = std::round(plot.bottom() - d);
             if (v > 0) {
-                painter.setPen(QPen(kGridColour, 1));
+                painter.setPen(QPen(GridColour(palette()), 1));
                 painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
             }
-            painter.setPen(QPen(kTextColour, 1));
+            painter.setPen(QPen(TextColour(palette()), 1));
             painter.drawLine(QPointF(plot.left() - h * 0.25, y), QPointF(plot.left(), y));
             painter.drawText(QPointF(plot.left() - h * 0.35 - fm.horizontalAdvance(text),
                                      y - fm.height() / 2 + fm.ascent()),
                              text);
         }
     }
-    painter.setPen(QPen(kTextColour, 1));
+    painter.setPen(QPen(TextColour(palette()), 1));
     if (bHorizontal) {
         const QString strTitle = XAxisTitle();
         painter.drawText(QPointF(plot.center().x() - fm.horizontalAdvance(strTitle) / 2,
@@ -468,7 +527,7 @@ void CProgressChart::DrawItemAxis(QPainter& painter, const Frame& frame) const
     const qreal h = fm.height();
     const QRectF& plot = frame.plot;
     const int n = frame.nItems;
-    painter.setPen(QPen(kTextColour, 1));
+    painter.setPen(QPen(TextColour(palette()), 1));
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.drawLine(QPointF(plot.left(), plot.top()), QPointF(plot.left(), plot.bottom()));
     painter.drawLine(QPointF(plot.left(), plot.bottom()), QPointF(plot.right(), plot.bottom()));
@@ -533,9 +592,9 @@ void CProgressChart::DrawAnswers(QPainter& painter, const Frame& frame) const
         const qreal yAll =
             plot.bottom() - plot.height() * (vecDays[i].nRight + vecDays[i].nWrong) / frame.dTop;
         if (vecDays[i].nRight > 0)
-            painter.fillRect(BarIn(slot, plot.bottom(), yRight), RightColour());
+            painter.fillRect(BarIn(slot, plot.bottom(), yRight), RightColour(palette()));
         if (vecDays[i].nWrong > 0)
-            painter.fillRect(BarIn(slot, yRight, yAll), WrongColour());
+            painter.fillRect(BarIn(slot, yRight, yAll), WrongColour(palette()));
     }
 }
 
@@ -548,11 +607,11 @@ void CProgressChart::DrawKept(QPainter& painter, const Frame& frame) const
     painter.setRenderHint(QPainter::Antialiasing, true);
 
     const qreal yTarget = plot.bottom() - plot.height() * m_pFigures->TargetRetention();
-    painter.setPen(QPen(TargetColour(), 1.5, Qt::DashLine));
+    painter.setPen(QPen(TargetColour(palette()), 1.5, Qt::DashLine));
     painter.drawLine(QPointF(plot.left(), yTarget), QPointF(plot.right(), yTarget));
 
     // Weeks without answers have no share: the line breaks there.
-    const QPen line(RightColour(), std::max(2.0, h / 8), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    const QPen line(RightColour(palette()), std::max(2.0, h / 8), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     const qreal dDot = std::max(2.5, h / 5);
     QPointF previous;
     bool bPrevious = false;
@@ -567,7 +626,7 @@ void CProgressChart::DrawKept(QPainter& painter, const Frame& frame) const
         if (bPrevious)
             painter.drawLine(previous, point);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(RightColour());
+        painter.setBrush(RightColour(palette()));
         painter.drawEllipse(point, dDot, dDot);
         previous = point;
         bPrevious = true;
@@ -584,7 +643,7 @@ void CProgressChart::DrawDue(QPainter& painter, const Frame& frame) const
         if (vecDue[i] > 0)
             painter.fillRect(
                 BarIn(frame.Slot(i), plot.bottom(), plot.bottom() - plot.height() * vecDue[i] / frame.dTop),
-                RightColour());
+                RightColour(palette()));
     }
 }
 
@@ -600,7 +659,7 @@ void CProgressChart::DrawLevels(QPainter& painter, const Frame& frame) const
         const qreal dBar = std::min(slot.height() * 0.6, h * 2);
         const qreal yTop = slot.center().y() - dBar / 2;
         const int counts[] = {vecLevels[i].nNew, vecLevels[i].nYoung, vecLevels[i].nMature};
-        const QColor colours[] = {NewColour(), YoungColour(), MatureColour()};
+        const QColor colours[] = {NewColour(palette()), YoungColour(palette()), MatureColour(palette())};
         qreal x = plot.left();
         for (int s = 0; s < 3; ++s) {
             const qreal dWidth = plot.width() * counts[s] / frame.dTop;
@@ -611,7 +670,10 @@ void CProgressChart::DrawLevels(QPainter& painter, const Frame& frame) const
             // The count on its segment where it fits.
             const QString text = QString::number(counts[s]);
             if (fm.horizontalAdvance(text) + h / 2 <= dWidth && fm.height() <= dBar) {
-                painter.setPen(s == 2 ? Qt::white : kTextColour);
+                // Black or white, whichever reads better on the segment.
+                painter.setPen(Contrast(colours[s], Qt::black) >= Contrast(colours[s], Qt::white)
+                                   ? Qt::black
+                                   : Qt::white);
                 painter.drawText(segment, Qt::AlignCenter, text);
             }
             x += dWidth;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPalette>
 #include <QRectF>
 #include <QString>
 #include <QWidget>
@@ -8,8 +9,9 @@
 class ProgressFigures;
 class QPainter;
 
-// One chart of the progress window, drawn in the program's plain style:
-// white ground, black axes and text, a title, labelled axes and a legend
+// One chart of the progress window, drawn in the program's plain style on
+// the palette's ground (a list's: light or dark, as the desktop has it), with
+// its text colour for axes and text, a title, labelled axes and a legend
 // where two series share the chart. Everything is measured from the
 // widget's font, so the chart reads the same at any scaling. Its accessible
 // name is the title and its description the chart's figures in a sentence.
@@ -25,13 +27,23 @@ public:
         PatternsByState, // stacked horizontal bars per level: new, young, mature
     };
 
-    // The series' colours: two that tell apart in every kind of colour vision.
-    static QColor RightColour() { return QColor(0, 114, 178); }
-    static QColor WrongColour() { return QColor(213, 94, 0); }
-    static QColor NewColour() { return QColor(200, 200, 200); }
-    static QColor YoungColour() { return QColor(86, 180, 233); }
-    static QColor MatureColour() { return RightColour(); }
-    static QColor TargetColour() { return QColor(0, 0, 0); }
+    // The series' colours on a palette's ground: two that tell apart in every
+    // kind of colour vision, each at a contrast of at least 3:1 against the
+    // ground, lighter ones on a dark ground. The default is the
+    // application's palette.
+    static QColor RightColour(const QPalette& palette = QPalette());
+    static QColor WrongColour(const QPalette& palette = QPalette());
+    static QColor NewColour(const QPalette& palette = QPalette());
+    static QColor YoungColour(const QPalette& palette = QPalette());
+    static QColor MatureColour(const QPalette& palette = QPalette()) { return RightColour(palette); }
+    static QColor TargetColour(const QPalette& palette = QPalette()) { return TextColour(palette); }
+    // The ground, the text and axes, and the grid lines.
+    static QColor GroundColour(const QPalette& palette = QPalette());
+    static QColor TextColour(const QPalette& palette = QPalette());
+    static QColor GridColour(const QPalette& palette = QPalette());
+    // The contrast ratio of two colours, 1 to 21, as the web's accessibility
+    // guidelines measure it.
+    static double Contrast(const QColor& a, const QColor& b);
 
     explicit CProgressChart(Kind kind, QWidget* parent = nullptr);
 
