@@ -13,6 +13,13 @@ void ConfusableGroups::AddGroup(const std::vector<std::u16string>& vecWords)
     if (words.size() < 2)
         return;
     const std::uint32_t nGroup = m_nGroups++;
+    // Each group's words in the order they were given, for the pattern window.
+    std::vector<std::u16string> ordered;
+    for (const std::u16string& word : vecWords) {
+        if (std::find(ordered.begin(), ordered.end(), word) == ordered.end())
+            ordered.push_back(word);
+    }
+    m_vecGroupWords.push_back(std::move(ordered));
     for (std::u16string_view word : words) {
         auto it = m_mapGroups.find(word);
         if (it == m_mapGroups.end())
@@ -26,6 +33,16 @@ void ConfusableGroups::AddText(std::string_view text)
 {
     ForEachCompanionLine(text,
                          [this](std::size_t, std::string_view line) { AddGroup(ConfusableLineWords(line)); });
+}
+
+std::vector<const std::vector<std::u16string>*> ConfusableGroups::GroupsOf(std::u16string_view word) const
+{
+    std::vector<const std::vector<std::u16string>*> groups;
+    if (const auto it = m_mapGroups.find(word); it != m_mapGroups.end()) {
+        for (const std::uint32_t nGroup : it->second)
+            groups.push_back(&m_vecGroupWords[nGroup]);
+    }
+    return groups;
 }
 
 bool ConfusableGroups::AreConfusable(std::u16string_view a, std::u16string_view b) const

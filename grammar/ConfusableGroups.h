@@ -27,6 +27,9 @@ public:
     // True when both are the same word or stand together in some group.
     bool AreConfusable(std::u16string_view a, std::u16string_view b) const;
 
+    // The groups `word` stands in, each with all its words in file order.
+    std::vector<const std::vector<std::u16string>*> GroupsOf(std::u16string_view word) const;
+
     std::size_t GroupCount() const { return m_nGroups; }
     bool empty() const { return m_nGroups == 0; }
 
@@ -41,6 +44,7 @@ private:
     };
     // Each word's groups, ascending.
     std::unordered_map<std::u16string, std::vector<std::uint32_t>, Hash, std::equal_to<>> m_mapGroups;
+    std::vector<std::vector<std::u16string>> m_vecGroupWords; // by group number
     std::uint32_t m_nGroups = 0;
 };
 
