@@ -22,7 +22,7 @@ TABLE = [
     (
         "app",
         "app",
-        ("grammar", "quiz", "review", "rotation", "card", "ui", "view", "panel", "game", "progress", "settings", "help"),
+        ("grammar", "quiz", "review", "rotation", "card", "ui", "view", "panel", "game", "progress", "settings", "help", "pattern"),
     ),
     ("view", "windows", ("grammar", "quiz", "review", "rotation", "card", "ui")),
     ("panel", "windows", ("grammar", "quiz", "review", "rotation", "card", "ui")),
@@ -30,6 +30,7 @@ TABLE = [
     ("progress", "windows", ("grammar", "quiz", "review", "rotation", "card", "ui")),
     ("settings", "windows", ("grammar", "quiz", "review", "rotation", "card", "ui")),
     ("help", "windows", ("grammar", "quiz", "review", "rotation", "card", "ui")),
+    ("pattern", "windows", ("grammar", "quiz", "review", "rotation", "card", "ui")),
     ("ui", "ui", ("grammar", "quiz", "review", "rotation")),
     ("tools", "tools", ("grammar", "quiz", "review", "rotation")),
     ("quiz", "core", ("grammar",)),
