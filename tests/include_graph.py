@@ -19,16 +19,17 @@ import sys
 
 # (folder, layer, the folders it may include besides itself), top to bottom.
 TABLE = [
-    ("app", "app", ("grammar", "quiz", "review", "rotation", "ui", "view", "panel", "game", "progress")),
+    ("app", "app", ("grammar", "storage", "quiz", "review", "rotation", "ui", "view", "panel", "game", "progress")),
     ("view", "windows", ("grammar", "quiz", "review", "rotation", "ui")),
     ("panel", "windows", ("grammar", "quiz", "review", "rotation", "ui")),
     ("game", "windows", ("grammar", "quiz", "review", "rotation", "ui")),
     ("progress", "windows", ("grammar", "quiz", "review", "rotation", "ui")),
-    ("ui", "ui", ("grammar", "quiz", "review", "rotation")),
-    ("tools", "tools", ("grammar", "quiz", "review", "rotation")),
+    ("ui", "ui", ("grammar", "storage", "quiz", "review", "rotation")),
+    ("tools", "tools", ("grammar", "storage", "quiz", "review", "rotation")),
     ("quiz", "core", ("grammar",)),
     ("review", "core", ("grammar",)),
     ("rotation", "core", ("grammar",)),
+    ("storage", "core", ("grammar",)),
     ("grammar", "core", ()),
 ]
 LAYER = {folder: layer for folder, layer, _ in TABLE}

@@ -9,11 +9,12 @@
 #include "grammar/GrammarFile.h"
 #include "grammar/GrammarMerge.h"
 #include "grammar/Renames.h"
-#include "grammar/SaveJournal.h"
 #include "grammar/ShippedHistory.h"
 #include "grammar/Utf8.h"
 #include "quiz/GameScreen.h"
 #include "review/ReviewLog.h"
+#include "storage/GrammarLoad.h"
+#include "storage/SaveJournal.h"
 
 #include <algorithm>
 #include <cstdint>

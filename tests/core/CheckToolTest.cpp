@@ -4,7 +4,7 @@
 
 #include "RunProgram.h"
 #include "grammar/GrammarFile.h"
-#include "grammar/SaveJournal.h"
+#include "storage/SaveJournal.h"
 
 #include <gtest/gtest.h>
 

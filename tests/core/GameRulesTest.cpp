@@ -1,8 +1,8 @@
 #include "grammar/ConfusableGroups.h"
-#include "grammar/GrammarFile.h"
 #include "quiz/CGameRules.h"
 #include "quiz/IGameCanvas.h"
 #include "quiz/IGameHost.h"
+#include "storage/GrammarLoad.h"
 
 #include "GameFixture.h"
 

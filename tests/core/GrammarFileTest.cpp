@@ -1,4 +1,6 @@
 #include "grammar/GrammarFile.h"
+#include "storage/GrammarLoad.h"
+#include "storage/GrammarSave.h"
 
 #include <gtest/gtest.h>
 

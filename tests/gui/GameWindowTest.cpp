@@ -3,8 +3,9 @@
 #include "game/CMemDC.h"
 
 #include "app/WindowWiring.h"
-#include "grammar/GrammarFile.h"
 #include "panel/CMenuDlg.h"
+#include "storage/GrammarLoad.h"
+#include "storage/GrammarSave.h"
 #include "ui/CDataPaths.h"
 #include "ui/CZettelkramDoc.h"
 #include "ui/MessageBoxes.h"
