@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-// Prints, after the usual table, each benchmark's time as a ratio of a
-// baseline measured in the same run, so figures compare across machines.
+// Prints, after the usual table, each benchmark's time (or one of its
+// counters) as a ratio of a baseline measured in the same run, so figures
+// compare across machines.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -17,6 +18,7 @@ public:
         std::string subject;
         std::string baseline;
         std::string label;
+        std::string counter; // empty: the time
     };
 
     static std::vector<Ratio>& Ratios()
@@ -29,8 +31,11 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
+            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median") {
                 m_times[run.run_name.str()] = run.GetAdjustedRealTime();
+                for (const auto& [name, counter] : run.counters)
+                    m_times[run.run_name.str() + "#" + name] = counter.value;
+            }
         }
     }
 
@@ -41,8 +46,9 @@ public:
             return;
         std::printf("\nRatios (same run):\n");
         for (const Ratio& ratio : Ratios()) {
-            const auto subject = m_times.find(ratio.subject);
-            const auto baseline = m_times.find(ratio.baseline);
+            const std::string suffix = ratio.counter.empty() ? "" : "#" + ratio.counter;
+            const auto subject = m_times.find(ratio.subject + suffix);
+            const auto baseline = m_times.find(ratio.baseline + suffix);
             if (subject == m_times.end() || baseline == m_times.end() || baseline->second <= 0)
                 continue;
             std::printf("  %-48s %8.2fx  (%s / %s)\n", ratio.label.c_str(),
@@ -57,7 +63,15 @@ private:
 // Registers a ratio line: `subject` time divided by `baseline` time.
 inline bool AddRatio(std::string subject, std::string baseline, std::string label)
 {
-    RatioReporter::Ratios().push_back({std::move(subject), std::move(baseline), std::move(label)});
+    RatioReporter::Ratios().push_back({std::move(subject), std::move(baseline), std::move(label), {}});
+    return true;
+}
+
+// Registers a ratio line of one counter: `subject`'s divided by `baseline`'s.
+inline bool AddCounterRatio(std::string subject, std::string baseline, std::string counter, std::string label)
+{
+    RatioReporter::Ratios().push_back(
+        {std::move(subject), std::move(baseline), std::move(label), std::move(counter)});
     return true;
 }
 

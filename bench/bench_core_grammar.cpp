@@ -4,6 +4,8 @@
 #include "RatioReporter.h"
 #include "SampleGrammar.h"
 #include "grammar/GrammarFile.h"
+#include "storage/GrammarLoad.h"
+#include "storage/GrammarSave.h"
 
 #include <cstdlib>
 #include <fcntl.h>

@@ -1,7 +1,7 @@
 #include "game/CGameDlg.h"
 #include "game/CMemDC.h"
 
-#include "grammar/GrammarFile.h"
+#include "storage/GrammarLoad.h"
 #include "ui/Settings.h"
 
 #include <QCoreApplication>

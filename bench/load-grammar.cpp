@@ -4,7 +4,7 @@
 //   load-grammar --raw FILE   reading the same bytes and nothing more (the baseline)
 // Prints the number of store elements (or bytes), so that nothing is skipped.
 
-#include "grammar/GrammarFile.h"
+#include "storage/GrammarLoad.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -2,7 +2,7 @@
 //   make-sample-grammar OUT [ENTRIES]   (default 100000)
 
 #include "SampleGrammar.h"
-#include "grammar/GrammarFile.h"
+#include "storage/GrammarSave.h"
 
 #include <cstdio>
 #include <string>

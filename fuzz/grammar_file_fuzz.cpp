@@ -6,6 +6,7 @@
 // bytes.
 
 #include "grammar/GrammarFile.h"
+#include "storage/GrammarLoad.h"
 
 #include <cstdint>
 #include <cstdlib>

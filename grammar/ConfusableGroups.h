@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WordHash.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -34,16 +36,8 @@ public:
     bool empty() const { return m_nGroups == 0; }
 
 private:
-    struct Hash
-    {
-        using is_transparent = void;
-        std::size_t operator()(std::u16string_view word) const
-        {
-            return std::hash<std::u16string_view>{}(word);
-        }
-    };
     // Each word's groups, ascending.
-    std::unordered_map<std::u16string, std::vector<std::uint32_t>, Hash, std::equal_to<>> m_mapGroups;
+    std::unordered_map<std::u16string, std::vector<std::uint32_t>, WordHash, std::equal_to<>> m_mapGroups;
     std::vector<std::vector<std::u16string>> m_vecGroupWords; // by group number
     std::uint32_t m_nGroups = 0;
 };

@@ -1,7 +1,5 @@
 #include "GrammarFile.h"
 
-#include "InputFile.h"
-
 #include <algorithm>
 #include <bit>
 #include <charconv>
@@ -277,43 +275,6 @@ private:
 
 } // namespace
 
-std::u16string FileErrorText(FileError error, std::u16string_view path)
-{
-    std::u16string_view format;
-    switch (error) {
-    case FileError::None:
-        return {};
-    case FileError::NotFound:
-        format = u"%1 was not found.";
-        break;
-    case FileError::BadPath:
-        format = u"%1 contains an incorrect path.";
-        break;
-    case FileError::TooManyOpenFiles:
-        format = u"Could not open %1 because there are too many open files.";
-        break;
-    case FileError::AccessDenied:
-        format = u"Access to %1 was denied.";
-        break;
-    case FileError::HardIO:
-        format = u"Encountered a hardware I/O error while accessing %1.";
-        break;
-    case FileError::SharingViolation:
-        format = u"Encountered a sharing violation while accessing %1.";
-        break;
-    case FileError::LockViolation:
-        format = u"Encountered a locking violation while accessing %1.";
-        break;
-    case FileError::Generic:
-        format = u"An unknown error occurred while accessing %1.";
-        break;
-    }
-    std::u16string text(format);
-    const std::size_t at = text.find(u"%1");
-    text.replace(at, 2, path);
-    return text;
-}
-
 GrammarFileKind GrammarFileKindOf(std::string_view bytes, std::size_t nEntries)
 {
     if (nEntries != 0)
@@ -334,47 +295,6 @@ std::u16string GrammarFileKindText(GrammarFileKind kind, std::u16string_view pat
         return std::u16string(path) + u" holds no grammar entries";
     }
     return {};
-}
-
-std::u16string SaveFailureText(SaveFailure failure)
-{
-    switch (failure) {
-    case SaveFailure::None:
-        break;
-    case SaveFailure::ReadOnly:
-        return u"the file is read-only";
-    case SaveFailure::AccessDenied:
-        return u"access was denied";
-    case SaveFailure::NotAFile:
-        return u"it is not a regular file";
-    case SaveFailure::FolderMissing:
-        return u"its folder was not found";
-    case SaveFailure::BadPath:
-        return u"its path leads to no file";
-    case SaveFailure::DiskFull:
-        return u"the disk is full";
-    case SaveFailure::TooLarge:
-        return u"the file would be larger than the size limit allows";
-    case SaveFailure::Busy:
-        return u"another save in its folder did not end";
-    case SaveFailure::JournalOpen:
-        return u"an earlier save of it was cut short and is not put right yet";
-    case SaveFailure::NoPlaceForCopy:
-        return u"no copy of its old contents could be made";
-    case SaveFailure::NotGrammarFile:
-        return u"it no longer holds grammar entries";
-    case SaveFailure::HardIO:
-        return u"a hardware I/O error occurred";
-    case SaveFailure::Generic:
-        return u"an unknown error occurred";
-    }
-    return {};
-}
-
-GrammarSaveResult SaveGrammarFile(const std::filesystem::path& path, const GrammarStore& store,
-                                  const SaveHooks& hooks)
-{
-    return SaveGrammarFile(path, store, std::filesystem::path(), hooks);
 }
 
 GrammarStore ParseGrammarBytes(std::string_view bytes, const GrammarLineObserver& observer)
@@ -409,18 +329,14 @@ std::string SerializeGrammar(const GrammarStore& store)
     return out;
 }
 
-FileError LoadGrammarFile(const std::filesystem::path& path, GrammarStore& store,
-                          const GrammarLineObserver& observer, GrammarFileKind* pKind)
+bool ParseGrammarFrom(std::size_t size, const GrammarByteSource& read, GrammarStore& store,
+                      const GrammarLineObserver& observer, GrammarFileKind* pKind)
 {
-    InputFile file;
-    if (const FileError error = file.Open(path); error != FileError::None)
-        return error;
     // Read straight into the unit buffer; an odd last byte is read and dropped.
-    const std::size_t size = file.SizeHint();
     const std::unique_ptr<char16_t[]> units(new char16_t[(size + 1) / 2]);
     std::size_t got = 0;
-    if (!file.Read(reinterpret_cast<char*>(units.get()), size, got))
-        return FileError::HardIO;
+    if (!read(reinterpret_cast<char*>(units.get()), size, got))
+        return false;
     SwapToNative(units.get(), got / 2);
     store = ParseUnits({units.get(), got / 2}, observer);
     if (pKind) {
@@ -430,15 +346,12 @@ FileError LoadGrammarFile(const std::filesystem::path& path, GrammarStore& store
             SwapToNative(units.get(), got / 2);
         *pKind = GrammarFileKindOf({reinterpret_cast<const char*>(units.get()), got}, nEntries);
     }
-    return FileError::None;
+    return true;
 }
 
-FileError ReadGrammarFileLines(const std::filesystem::path& path, const GrammarLineObserver& observer,
-                               GrammarRecord* pTrailer, GrammarReadReport* pReport)
+bool ParseGrammarLinesFrom(const GrammarByteSource& read, const GrammarLineObserver& observer,
+                           GrammarRecord* pTrailer, GrammarReadReport* pReport)
 {
-    InputFile file;
-    if (const FileError error = file.Open(path); error != FileError::None)
-        return error;
     GrammarLineStream stream(observer);
     // The buffer holds the unread rest of the piece before (from the unit that
     // is never looked at on), then the next piece read behind it.
@@ -459,8 +372,8 @@ FileError ReadGrammarFileLines(const std::filesystem::path& path, const GrammarL
             bytes[have++] = carry;
         const std::size_t want = (units.size() - nRest) * 2 - have;
         std::size_t got = 0;
-        if (!file.Read(bytes + have, want, got))
-            return FileError::HardIO;
+        if (!read(bytes + have, want, got))
+            return false;
         if (pReport)
             scan.Add({bytes + have, got});
         have += got;
@@ -488,5 +401,5 @@ FileError ReadGrammarFileLines(const std::filesystem::path& path, const GrammarL
             nLines != 0 && !tail.empty() && (!tail.ends_with(u'\n') || tail.find(u'\n') + 1 != tail.size());
         pReport->bOddByte = bCarry;
     }
-    return FileError::None;
+    return true;
 }

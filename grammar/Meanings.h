@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WordHash.h"
+
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -29,15 +31,7 @@ public:
     bool empty() const { return m_mapMeanings.empty(); }
 
 private:
-    struct Hash
-    {
-        using is_transparent = void;
-        std::size_t operator()(std::u16string_view word) const
-        {
-            return std::hash<std::u16string_view>{}(word);
-        }
-    };
-    std::unordered_map<std::u16string, std::u16string, Hash, std::equal_to<>> m_mapMeanings;
+    std::unordered_map<std::u16string, std::u16string, WordHash, std::equal_to<>> m_mapMeanings;
 };
 
 struct MeaningLine

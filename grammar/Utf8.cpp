@@ -109,3 +109,9 @@ std::string Utf16ToUtf8(std::u16string_view text, std::string_view (*lone)(char1
     }
     return out;
 }
+
+std::string PathUtf8(const std::filesystem::path& path)
+{
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,3 +17,6 @@ std::string Utf16ToUtf8(std::u16string_view text, std::string_view (*lone)(char1
 
 // Appends the UTF-8 form of one code point.
 void AppendUtf8(std::string& out, char32_t cp);
+
+// A file name as UTF-8 text, for messages and reports.
+std::string PathUtf8(const std::filesystem::path& path);

@@ -37,53 +37,23 @@ CGameRules::CGameRules(IGameHost& host, GrammarStore* pStore) : m_host(host), m_
 {
 }
 
-GameState CGameRules::State() const
-{
-    GameState state;
-    state.m_nHighScore = m_nHighScore;
-    state.m_nScore = m_nScore;
-    state.m_bPlaying = m_bPlaying;
-    state.m_bPipeAnim = m_bPipeAnim;
-    state.m_bWrong = m_bWrong;
-    state.m_nLife = m_nLife;
-    state.m_nLifeShown = m_nLifeShown;
-    state.m_nTextY = m_nTextY;
-    state.m_nFlagRise = m_nFlagRise;
-    state.m_nFallSpeed = m_nFallSpeed;
-    state.m_vecQuestion = m_vecQuestion;
-    state.m_vecWrong = m_vecWrong;
-    state.m_strWrongList = m_strWrongList;
-    state.m_strLastWrong = m_strLastWrong;
-    state.m_nChoice = m_nChoice;
-    state.m_nAnswerPos = m_nAnswerPos;
-    state.m_nCur = m_nCur;
-    state.m_ptMouse = m_ptMouse;
-    state.m_ptClick = m_ptClick;
-    state.m_nPipeStep = s_nPipeStep;
-    state.m_nTitleY = s_nTitleY;
-    state.m_bTitleDown = s_bTitleDown;
-    return state;
-}
-
 void CGameRules::SetLivesForTests(int nLife, int nLifeShown)
 {
-    m_nLife = nLife;
-    m_nLifeShown = nLifeShown;
+    m_state.m_nLife = nLife;
+    m_state.m_nLifeShown = nLifeShown;
 }
 
 void CGameRules::BeginPipeAnimationForTests(GamePoint ptClick, bool bWrong)
 {
-    m_bPlaying = true;
-    m_bPipeAnim = true;
-    m_bWrong = bWrong;
-    m_ptClick = ptClick;
+    m_state.m_bPlaying = true;
+    m_state.m_bPipeAnim = true;
+    m_state.m_bWrong = bWrong;
+    m_state.m_ptClick = ptClick;
 }
 
 void CGameRules::ResetProcessStateForTests()
 {
-    s_nPipeStep = 0;
-    s_nTitleY = 30;
-    s_bTitleDown = true;
+    s_process = GameProcessState();
 }
 
 const GrammarRecord* CGameRules::Entry(unsigned nPos) const
@@ -96,23 +66,23 @@ const GrammarRecord* CGameRules::Entry(unsigned nPos) const
 
 const GrammarRecord* CGameRules::CurrentEntry() const
 {
-    if (m_nCur >= m_vecQuestion.size())
+    if (m_state.m_nCur >= m_state.m_vecQuestion.size())
         return nullptr;
-    return Entry(m_vecQuestion[m_nCur]);
+    return Entry(m_state.m_vecQuestion[m_state.m_nCur]);
 }
 
 int CGameRules::QuestionsLeft() const
 {
-    return static_cast<int>(m_vecQuestion.size()) - static_cast<int>(m_nCur);
+    return static_cast<int>(m_state.m_vecQuestion.size()) - static_cast<int>(m_state.m_nCur);
 }
 
 void CGameRules::ResetGame()
 {
     ClearGame();
     if (m_pStore)
-        m_vecQuestion = PoolPositions(*m_pStore, m_host.GetLevelFilter());
-    if (!m_vecQuestion.empty())
-        Shuffle(m_vecQuestion, [this] { return m_host.Rand(); });
+        m_state.m_vecQuestion = PoolPositions(*m_pStore, m_host.GetLevelFilter());
+    if (!m_state.m_vecQuestion.empty())
+        Shuffle(m_state.m_vecQuestion, [this] { return m_host.Rand(); });
     NextQuestion();
 }
 
@@ -120,20 +90,20 @@ void CGameRules::ClearGame()
 {
     m_bReview = false;
     m_vecReviewPool.clear();
-    m_nScore = 0;
-    m_nHighScore = m_host.ReadHighScore();
-    m_nLife = 3;
-    m_nLifeShown = 3;
-    m_nTextY = 30;
-    m_nCur = 0;
-    m_nFlagRise = 0;
-    m_bPlaying = false;
-    m_bPipeAnim = false;
-    m_bWrong = false;
-    m_strLastWrong.clear();
-    m_vecQuestion.clear();
-    m_vecWrong.clear();
-    m_strWrongList = kWrongListHeader;
+    m_state.m_nScore = 0;
+    m_state.m_nHighScore = m_host.ReadHighScore();
+    m_state.m_nLife = 3;
+    m_state.m_nLifeShown = 3;
+    m_state.m_nTextY = 30;
+    m_state.m_nCur = 0;
+    m_state.m_nFlagRise = 0;
+    m_state.m_bPlaying = false;
+    m_state.m_bPipeAnim = false;
+    m_state.m_bWrong = false;
+    m_state.m_strLastWrong.clear();
+    m_state.m_vecQuestion.clear();
+    m_state.m_vecWrong.clear();
+    m_state.m_strWrongList = kWrongListHeader;
 }
 
 void CGameRules::StartReview(std::vector<unsigned> vecPositions)
@@ -144,7 +114,7 @@ void CGameRules::StartReview(std::vector<unsigned> vecPositions)
         return;
     ClearGame();
     m_bReview = true;
-    m_vecQuestion = std::move(vecPositions);
+    m_state.m_vecQuestion = std::move(vecPositions);
     m_vecReviewPool = PoolPositions(*m_pStore, m_host.GetLevelFilter());
     PlaceAnswers();
     BeginPlay();
@@ -216,9 +186,9 @@ unsigned CGameRules::WrongWordFor(unsigned q, bool bNeedComma)
         const GrammarRecord* pEntry = Entry(c);
         return !bNeedComma || (pEntry && HasComma(pEntry->strGrammar));
     };
-    const std::size_t nLength = m_vecQuestion.size();
+    const std::size_t nLength = m_state.m_vecQuestion.size();
     for (int nDraw = 0; nDraw < kMaxWrongWordDraws; ++nDraw) {
-        const unsigned c = m_vecQuestion[static_cast<unsigned>(m_host.Rand()) % nLength];
+        const unsigned c = m_state.m_vecQuestion[static_cast<unsigned>(m_host.Rand()) % nLength];
         if (qualifies(c))
             return c;
     }
@@ -228,7 +198,7 @@ unsigned CGameRules::WrongWordFor(unsigned q, bool bNeedComma)
     // of one) the right word itself.
     std::vector<unsigned> candidates;
     const auto collect = [&](const auto& accepts) {
-        for (unsigned c : m_vecQuestion) {
+        for (unsigned c : m_state.m_vecQuestion) {
             if (accepts(c))
                 candidates.push_back(c);
         }
@@ -243,62 +213,63 @@ unsigned CGameRules::WrongWordFor(unsigned q, bool bNeedComma)
 
 void CGameRules::NextQuestion()
 {
-    if (m_nCur + 1 >= m_vecQuestion.size())
+    if (m_state.m_nCur + 1 >= m_state.m_vecQuestion.size())
         return;
-    m_nCur += 1;
+    m_state.m_nCur += 1;
     PlaceAnswers();
 }
 
 void CGameRules::PlaceAnswers()
 {
-    const unsigned q = m_vecQuestion[m_nCur];
-    m_nAnswerPos = static_cast<int>(static_cast<unsigned>(m_host.Rand()) % 4);
+    const unsigned q = m_state.m_vecQuestion[m_state.m_nCur];
+    m_state.m_nAnswerPos = static_cast<int>(static_cast<unsigned>(m_host.Rand()) % 4);
     if (m_bReview) {
         const std::array<unsigned, 3> nWrong = ReviewWrongWords(q);
-        for (std::size_t n = 0, nNext = 0; n < m_nChoice.size(); ++n)
-            m_nChoice[n] = static_cast<int>(n) == m_nAnswerPos ? q : nWrong[nNext++];
+        for (std::size_t n = 0, nNext = 0; n < m_state.m_nChoice.size(); ++n)
+            m_state.m_nChoice[n] = static_cast<int>(n) == m_state.m_nAnswerPos ? q : nWrong[nNext++];
     } else {
         // A word is drawn for the answer's own button too, then replaced.
         const GrammarRecord* pRight = Entry(q);
         const bool bNeedComma = pRight && HasComma(pRight->strGrammar);
-        for (unsigned& nChoice : m_nChoice)
+        for (unsigned& nChoice : m_state.m_nChoice)
             nChoice = WrongWordFor(q, bNeedComma);
-        m_nChoice[m_nAnswerPos] = q;
+        m_state.m_nChoice[m_state.m_nAnswerPos] = q;
     }
 
-    const int nAnswered = static_cast<int>(m_nCur) - FirstAsked();
+    const int nAnswered = static_cast<int>(m_state.m_nCur) - FirstAsked();
     if (nAnswered <= 0) {
-        m_nFlagRise = 0;
+        m_state.m_nFlagRise = 0;
     } else {
-        const int nWrong = static_cast<int>(m_vecWrong.size());
-        m_nFlagRise = static_cast<int>(static_cast<double>(nAnswered - nWrong) / nAnswered * 128);
+        const int nWrong = static_cast<int>(m_state.m_vecWrong.size());
+        m_state.m_nFlagRise = static_cast<int>(static_cast<double>(nAnswered - nWrong) / nAnswered * 128);
     }
 }
 
 void CGameRules::RecordWrongAnswer()
 {
-    m_nScore -= 10;
-    m_nLife -= 1;
-    if (m_nCur < m_vecQuestion.size()) {
-        const unsigned q = m_vecQuestion[m_nCur];
-        m_vecWrong.push_back(static_cast<int>(q) + 1);
+    m_state.m_nScore -= 10;
+    m_state.m_nLife -= 1;
+    if (m_state.m_nCur < m_state.m_vecQuestion.size()) {
+        const unsigned q = m_state.m_vecQuestion[m_state.m_nCur];
+        m_state.m_vecWrong.push_back(static_cast<int>(q) + 1);
         if (GrammarRecord* pEntry = m_pStore && q < m_pStore->size() ? &(*m_pStore)[q] : nullptr) {
             const std::u16string strNum = FormatInt(pEntry->nNum);
-            m_strWrongList += u"\n[" + strNum + u"][" + pEntry->strGrammar + u"]" + pEntry->strExample;
+            m_state.m_strWrongList +=
+                u"\n[" + strNum + u"][" + pEntry->strGrammar + u"]" + pEntry->strExample;
             // The count stays at the top of its 32-bit range rather than wrap.
             if (pEntry->nIncorrect < std::numeric_limits<std::int32_t>::max())
                 pEntry->nIncorrect += 1;
-            m_strLastWrong =
+            m_state.m_strLastWrong =
                 u"Gramar number : " + strNum + u"\n[" + pEntry->strGrammar + u"]\n -> " + pEntry->strExample;
         }
     }
-    m_bWrong = true;
+    m_state.m_bWrong = true;
 }
 
 void CGameRules::StartGame()
 {
     ResetGame();
-    if (m_vecQuestion.size() < kMinQuestions) {
+    if (m_state.m_vecQuestion.size() < kMinQuestions) {
         // Positions 0 and 1 are never asked: without a third entry there is no
         // game. The title screen stays.
         m_host.ShowAppMessage(kTooFewText);
@@ -310,20 +281,20 @@ void CGameRules::StartGame()
 
 void CGameRules::BeginPlay()
 {
-    m_bPlaying = true;
-    m_nTextY = 20;
-    m_nFallSpeed = 0;
+    m_state.m_bPlaying = true;
+    m_state.m_nTextY = 20;
+    m_state.m_nFallSpeed = 0;
     // The timer runs on behind the box: frames step the game with the
     // sentence standing still.
     if (m_host.AskYesNo(kFallingWordsText, kFallingWordsCaption))
-        m_nFallSpeed = 2;
-    if (m_bPlaying)
+        m_state.m_nFallSpeed = 2;
+    if (m_state.m_bPlaying)
         m_host.OnQuestionAsked();
 }
 
 void CGameRules::EndGame(bool bCleared)
 {
-    const std::u16string strMessage = (bCleared ? kClearedText : kLostText) + m_strWrongList;
+    const std::u16string strMessage = (bCleared ? kClearedText : kLostText) + m_state.m_strWrongList;
     // Reset before the box: frames behind it are title frames.
     ResetGame();
     m_host.ShowAppMessage(strMessage);
@@ -333,31 +304,31 @@ void CGameRules::EndGame(bool bCleared)
 
 void CGameRules::ScoreRightAnswer()
 {
-    m_nScore += 20;
-    if (m_nLife < 3)
-        m_nLife += 1;
+    m_state.m_nScore += 20;
+    if (m_state.m_nLife < 3)
+        m_state.m_nLife += 1;
 }
 
 void CGameRules::RightAnswer()
 {
-    m_nTextY = 20;
+    m_state.m_nTextY = 20;
     ScoreRightAnswer();
     NextQuestion();
-    m_bPipeAnim = true;
+    m_state.m_bPipeAnim = true;
 }
 
 void CGameRules::WrongAnswer()
 {
-    m_nTextY = 20;
+    m_state.m_nTextY = 20;
     RecordWrongAnswer();
     NextQuestion();
-    m_bPipeAnim = true;
+    m_state.m_bPipeAnim = true;
 }
 
 bool CGameRules::HitButton(int x, int y) const
 {
-    return x < m_ptMouse.x && m_ptMouse.x < x + m_szButton.cx && y < m_ptMouse.y
-        && m_ptMouse.y < y + m_szButton.cy;
+    return x < m_state.m_ptMouse.x && m_state.m_ptMouse.x < x + m_szButton.cx && y < m_state.m_ptMouse.y
+        && m_state.m_ptMouse.y < y + m_szButton.cy;
 }
 
 void CGameRules::OnLButtonDown(GamePoint point)
@@ -366,16 +337,16 @@ void CGameRules::OnLButtonDown(GamePoint point)
         ResetGame();
         m_host.HideWindow();
     }
-    if (!m_bPlaying) {
+    if (!m_state.m_bPlaying) {
         if (HitButton(kStartButton.x, kStartButton.y))
             StartGame();
-        if (!m_bPlaying)
+        if (!m_state.m_bPlaying)
             return;
     }
-    m_ptClick = point;
-    if (m_bPipeAnim)
+    m_state.m_ptClick = point;
+    if (m_state.m_bPipeAnim)
         return;
-    const GamePoint ptRight = kAnswerButtons[m_nAnswerPos];
+    const GamePoint ptRight = kAnswerButtons[m_state.m_nAnswerPos];
     if (HitButton(ptRight.x, ptRight.y)) {
         AnswerClicked(true);
         return;
@@ -384,7 +355,8 @@ void CGameRules::OnLButtonDown(GamePoint point)
         if (HitButton(kAnswerButtons[n].x, kAnswerButtons[n].y)) {
             // A word that fits the blank as well is offered only when the list
             // holds nothing else; picking it is no miss.
-            AnswerClicked(m_nCur < m_vecQuestion.size() && FitsBlankOf(m_vecQuestion[m_nCur], m_nChoice[n]));
+            AnswerClicked(m_state.m_nCur < m_state.m_vecQuestion.size()
+                          && FitsBlankOf(m_state.m_vecQuestion[m_state.m_nCur], m_state.m_nChoice[n]));
             return;
         }
     }
@@ -433,7 +405,7 @@ void CGameRules::OnBnClickedOk()
 
 void CGameRules::OnPaint(IGameCanvas& canvas)
 {
-    if (m_bPlaying)
+    if (m_state.m_bPlaying)
         DrawPlayScreen(canvas);
     else
         DrawTitleScreen(canvas);
@@ -447,19 +419,19 @@ void CGameRules::OnPaint()
 
 void CGameRules::DrawTitleScreen(IGameCanvas& canvas)
 {
-    m_nFlagRise = 128;
-    canvas.DrawBackground(m_nLifeShown, m_nFlagRise);
-    if (s_bTitleDown) {
-        s_nTitleY += 5;
-        if (s_nTitleY > 300)
-            s_bTitleDown = false;
+    m_state.m_nFlagRise = 128;
+    canvas.DrawBackground(m_state.m_nLifeShown, m_state.m_nFlagRise);
+    if (s_process.m_bTitleDown) {
+        s_process.m_nTitleY += 5;
+        if (s_process.m_nTitleY > 300)
+            s_process.m_bTitleDown = false;
     } else {
-        s_nTitleY -= 5;
-        if (s_nTitleY < 30)
-            s_bTitleDown = true;
+        s_process.m_nTitleY -= 5;
+        if (s_process.m_nTitleY < 30)
+            s_process.m_bTitleDown = true;
     }
-    DrawQuestion(canvas, s_nTitleY);
-    if (!m_bPlaying)
+    DrawQuestion(canvas, s_process.m_nTitleY);
+    if (!m_state.m_bPlaying)
         canvas.DrawButton(kStartCaption, kStartButton.x, kStartButton.y, GameFont::Large,
                           HitButton(kStartButton.x, kStartButton.y));
     canvas.DrawButton(kExitCaption, kExitButton.x, kExitButton.y, GameFont::Large,
@@ -469,22 +441,22 @@ void CGameRules::DrawTitleScreen(IGameCanvas& canvas)
 
 void CGameRules::DrawPlayScreen(IGameCanvas& canvas)
 {
-    canvas.DrawBackground(m_nLifeShown, m_nFlagRise);
+    canvas.DrawBackground(m_state.m_nLifeShown, m_state.m_nFlagRise);
     if (PipeStep()) {
-        // The sprite is chosen after the end-of-answer step cleared m_bWrong.
-        const int x = m_ptClick.x - 15;
-        const int y = m_ptClick.y - 130 + s_nPipeStep;
-        if (m_bWrong)
+        // The sprite is chosen after the end-of-answer step cleared m_state.m_bWrong.
+        const int x = m_state.m_ptClick.x - 15;
+        const int y = m_state.m_ptClick.y - 130 + s_process.m_nPipeStep;
+        if (m_state.m_bWrong)
             canvas.DrawKupa(x, y);
         else
             canvas.DrawMario(x, y);
-        canvas.DrawPipe(m_ptClick.x, m_ptClick.y);
+        canvas.DrawPipe(m_state.m_ptClick.x, m_state.m_ptClick.y);
     } else {
-        DrawQuestion(canvas, m_nTextY);
+        DrawQuestion(canvas, m_state.m_nTextY);
     }
     DrawAnswers(canvas);
     StepGame();
-    if (!m_bPlaying)
+    if (!m_state.m_bPlaying)
         canvas.DrawButton(kStartCaption, kStartButton.x, kStartButton.y, GameFont::Small,
                           HitButton(kStartButton.x, kStartButton.y));
     canvas.DrawButton(kExitCaption, kExitButton.x, kExitButton.y, GameFont::Small,
@@ -501,7 +473,7 @@ void CGameRules::DrawQuestion(IGameCanvas& canvas, int y)
 void CGameRules::DrawAnswers(IGameCanvas& canvas)
 {
     for (std::size_t i = 0; i < kAnswerButtons.size(); ++i) {
-        const GrammarRecord* pEntry = Entry(m_nChoice[i]);
+        const GrammarRecord* pEntry = Entry(m_state.m_nChoice[i]);
         const GamePoint pt = kAnswerButtons[i];
         canvas.DrawButton(AnswerCaption(pEntry ? pEntry->strGrammar : kNoText), pt.x, pt.y, GameFont::Small,
                           HitButton(pt.x, pt.y));
@@ -516,28 +488,29 @@ void CGameRules::DrawHud(IGameCanvas& canvas)
         canvas.DrawText(strText, x, y, GameFont::Small);
     };
     line(15, u"Score");
-    line(30, FormatInt(m_nScore));
+    line(30, FormatInt(m_state.m_nScore));
     line(55, u"HighScore");
-    line(70, FormatInt(m_nHighScore));
+    line(70, FormatInt(m_state.m_nHighScore));
     line(95, u"JLPT Level");
     line(110, LevelLine(m_host.LevelChecked()));
     line(135, u"Grammar number");
     // The store position counted from 1, not the entry's own number.
     line(150,
-         m_nCur < m_vecQuestion.size() ? FormatInt(static_cast<int>(m_vecQuestion[m_nCur]) + 1)
-                                       : std::u16string());
+         m_state.m_nCur < m_state.m_vecQuestion.size()
+             ? FormatInt(static_cast<int>(m_state.m_vecQuestion[m_state.m_nCur]) + 1)
+             : std::u16string());
     line(175, u"Life");
-    line(190, FormatInt(m_nLife));
+    line(190, FormatInt(m_state.m_nLife));
     line(215, u"Having problems");
     line(230, FormatInt(QuestionsLeft()));
 }
 
 bool CGameRules::PipeStep()
 {
-    if (!m_bPipeAnim)
+    if (!m_state.m_bPipeAnim)
         return false;
-    s_nPipeStep += 9;
-    if (s_nPipeStep >= 100)
+    s_process.m_nPipeStep += 9;
+    if (s_process.m_nPipeStep >= 100)
         EndOfAnswerStep();
     return true;
 }
@@ -545,54 +518,54 @@ bool CGameRules::PipeStep()
 void CGameRules::EndOfAnswerStep()
 {
     // Cleared before the box: a frame nested in it does not end the answer again.
-    s_nPipeStep = 0;
-    m_bPipeAnim = false;
+    s_process.m_nPipeStep = 0;
+    m_state.m_bPipeAnim = false;
     m_host.StopFrameTimer();
-    if (m_bWrong) {
-        m_host.ShowMessage(m_strLastWrong, kCorrentCaption);
-        m_bWrong = false;
+    if (m_state.m_bWrong) {
+        m_host.ShowMessage(m_state.m_strLastWrong, kCorrentCaption);
+        m_state.m_bWrong = false;
     }
     m_host.StartFrameTimer();
-    m_nLifeShown = m_nLife;
+    m_state.m_nLifeShown = m_state.m_nLife;
     // The next question shows from the next frame, unless this miss lost the
     // game (StepGame ends it in this frame).
-    if (m_bPlaying && m_nLifeShown >= 0)
+    if (m_state.m_bPlaying && m_state.m_nLifeShown >= 0)
         m_host.OnQuestionAsked();
 }
 
 void CGameRules::StepGame()
 {
-    m_nTextY += m_nFallSpeed;
-    switch (m_nLife) {
+    m_state.m_nTextY += m_state.m_nFallSpeed;
+    switch (m_state.m_nLife) {
     case 3:
-        if (m_nTextY > 300)
+        if (m_state.m_nTextY > 300)
             TimeOut();
         break;
     case 2:
-        if (m_nTextY > 340)
+        if (m_state.m_nTextY > 340)
             TimeOut();
         break;
     case 1:
-        if (m_nTextY > 390)
+        if (m_state.m_nTextY > 390)
             TimeOut();
         break;
     case 0:
-        if (m_nTextY > 500)
+        if (m_state.m_nTextY > 500)
             EndGame(false);
         break;
     default:
         break;
     }
-    if (m_nLifeShown < 0)
+    if (m_state.m_nLifeShown < 0)
         EndGame(false);
 }
 
 void CGameRules::TimeOut()
 {
     ReportAnswer(false);
-    m_nLife -= 1;
-    m_nLifeShown = m_nLife;
-    m_nTextY = 30;
+    m_state.m_nLife -= 1;
+    m_state.m_nLifeShown = m_state.m_nLife;
+    m_state.m_nTextY = 30;
     RecordWrongAnswer();
     ShowCorrection();
     // The list has no question after the last one.
@@ -607,15 +580,15 @@ void CGameRules::TimeOut()
 void CGameRules::ShowCorrection()
 {
     m_host.StopFrameTimer();
-    m_host.ShowMessage(m_strLastWrong, kCorrentCaption);
-    m_bWrong = false;
+    m_host.ShowMessage(m_state.m_strLastWrong, kCorrentCaption);
+    m_state.m_bWrong = false;
     m_host.StartFrameTimer();
 }
 
 void CGameRules::CheckHighScore()
 {
-    if (m_nScore > m_nHighScore) {
-        m_nHighScore = m_nScore;
-        m_host.WriteHighScore(m_nHighScore);
+    if (m_state.m_nScore > m_state.m_nHighScore) {
+        m_state.m_nHighScore = m_state.m_nScore;
+        m_host.WriteHighScore(m_state.m_nHighScore);
     }
 }

@@ -24,8 +24,9 @@ struct GameSize
     int cy = 0;
 };
 
-// What the game stands at, copied out of the rules: what the window and the
-// tests read. The last three are process-wide (see CGameRules).
+// What the game stands at: the rules keep it in one of these and State()
+// hands out a copy, which the window and the tests read. The defaults are
+// those of a window just made.
 struct GameState
 {
     int m_nHighScore = 0;
@@ -33,9 +34,9 @@ struct GameState
     bool m_bPlaying = false;
     bool m_bPipeAnim = false;
     bool m_bWrong = false;
-    int m_nLife = 0;
-    int m_nLifeShown = 0;
-    int m_nTextY = 0;
+    int m_nLife = 3;
+    int m_nLifeShown = 3;
+    int m_nTextY = 30;
     int m_nFlagRise = 0;
     int m_nFallSpeed = 0;
     std::vector<unsigned> m_vecQuestion;
@@ -45,11 +46,18 @@ struct GameState
     std::array<unsigned, 4> m_nChoice{};
     int m_nAnswerPos = 0;
     unsigned m_nCur = 0;
-    GamePoint m_ptMouse;
+    // Outside every button until the pointer first moves over the window.
+    GamePoint m_ptMouse{-1, -1};
     GamePoint m_ptClick;
+};
+
+// What lives as long as the process, across games and windows: the pipe
+// animation and the title sentence go on where the last window left them.
+struct GameProcessState
+{
     int m_nPipeStep = 0;
-    int m_nTitleY = 0;
-    bool m_bTitleDown = false;
+    int m_nTitleY = 30;
+    bool m_bTitleDown = true;
 };
 
 // The grammar game's state and every rule of it: questions, answers, lives,
@@ -123,7 +131,7 @@ public:
     void WrongAnswer();
 
     bool HitButton(int x, int y) const;
-    void OnMouseMove(GamePoint point) { m_ptMouse = point; }
+    void OnMouseMove(GamePoint point) { m_state.m_ptMouse = point; }
     void OnLButtonDown(GamePoint point);
     // IDOK: back to the title screen, window hidden.
     void OnBnClickedOk();
@@ -132,19 +140,12 @@ public:
     // else the title screen. The game steps run at fixed points of the drawing.
     void OnPaint(IGameCanvas& canvas);
     void OnPaint(); // a frame that draws nothing
-    void DrawTitleScreen(IGameCanvas& canvas);
-    void DrawPlayScreen(IGameCanvas& canvas);
-    void DrawQuestion(IGameCanvas& canvas, int y);
-    void DrawAnswers(IGameCanvas& canvas);
-    void DrawHud(IGameCanvas& canvas);
-
-    // The play frame's pipe step, right after the background; true when the
-    // sprite and pipe are drawn this frame instead of the sentence.
-    bool PipeStep();
+    // The end of an answer's pipe animation: a miss shows its correction, and
+    // the shown lives catch up with the lives.
     void EndOfAnswerStep();
-    void StepGame();
+    // The sentence fell too far: a miss that costs a life, then its
+    // correction and the next question (or the game's end).
     void TimeOut();
-    void CheckHighScore();
 
     // The store entry at a store position; null when there is none.
     const GrammarRecord* Entry(unsigned nPos) const;
@@ -153,24 +154,40 @@ public:
     // Questions left, the current one included.
     int QuestionsLeft() const;
 
-    bool IsPlaying() const { return m_bPlaying; }
-    // A copy of the whole state, process-wide values included.
-    GameState State() const;
+    bool IsPlaying() const { return m_state.m_bPlaying; }
+    // A copy of the game's state.
+    GameState State() const { return m_state; }
+    // The values that outlive the window (see GameProcessState).
+    static GameProcessState ProcessState() { return s_process; }
 
     // Seams for tests and benchmarks: a state a game reaches only after many
     // frames or a box, set up at once. The window never calls them.
     void SetLivesForTests(int nLife, int nLifeShown);
-    void SetTextYForTests(int nTextY) { m_nTextY = nTextY; }
-    void SetFallSpeedForTests(int nFallSpeed) { m_nFallSpeed = nFallSpeed; }
-    void SetQuestionsForTests(std::vector<unsigned> vecQuestion) { m_vecQuestion = std::move(vecQuestion); }
-    void SetCurrentQuestionForTests(unsigned nCur) { m_nCur = nCur; }
+    void SetTextYForTests(int nTextY) { m_state.m_nTextY = nTextY; }
+    void SetFallSpeedForTests(int nFallSpeed) { m_state.m_nFallSpeed = nFallSpeed; }
+    void SetQuestionsForTests(std::vector<unsigned> vecQuestion)
+    {
+        m_state.m_vecQuestion = std::move(vecQuestion);
+    }
+    void SetCurrentQuestionForTests(unsigned nCur) { m_state.m_nCur = nCur; }
     // Playing, in the pipe animation of an answer clicked at ptClick.
     void BeginPipeAnimationForTests(GamePoint ptClick, bool bWrong);
     // The process-wide values as at the program's start.
     static void ResetProcessStateForTests();
-    static void SetPipeStepForTests(int nPipeStep) { s_nPipeStep = nPipeStep; }
+    static void SetPipeStepForTests(int nPipeStep) { s_process.m_nPipeStep = nPipeStep; }
 
 private:
+    // The parts of one frame that OnPaint draws.
+    void DrawTitleScreen(IGameCanvas& canvas);
+    void DrawPlayScreen(IGameCanvas& canvas);
+    void DrawQuestion(IGameCanvas& canvas, int y);
+    void DrawAnswers(IGameCanvas& canvas);
+    void DrawHud(IGameCanvas& canvas);
+    // The play frame's pipe step, right after the background; true when the
+    // sprite and pipe are drawn this frame instead of the sentence.
+    bool PipeStep();
+    void StepGame();
+    void CheckHighScore();
     // Score, lives and lists of a fresh game, in normal-game mode.
     void ClearGame();
     // Places the current question's answers and raises the flag to the share
@@ -185,7 +202,7 @@ private:
     void ShowCorrection();
     // A miss on the last question ends the game: a normal game is played to
     // its end (cleared); a review is lost when the miss took the last life.
-    void EndAfterLastMiss() { EndGame(!m_bReview || m_nLife >= 0); }
+    void EndAfterLastMiss() { EndGame(!m_bReview || m_state.m_nLife >= 0); }
     unsigned WrongWordFor(unsigned q, bool bNeedComma);
     std::array<unsigned, 3> ReviewWrongWords(unsigned q);
     // Whether the entry at store position c fits the blank of question q as
@@ -201,33 +218,10 @@ private:
     const ConfusableGroups* m_pConfusable = nullptr;
     GameSize m_szButton;
 
-    // Outside every button until the pointer first moves over the window.
-    GamePoint m_ptMouse{-1, -1};
-    GamePoint m_ptClick;
-    int m_nHighScore = 0;
-    int m_nScore = 0;
-    bool m_bPlaying = false;
-    bool m_bPipeAnim = false;
-    bool m_bWrong = false;
-    int m_nLife = 3;
-    int m_nLifeShown = 3;
-    int m_nTextY = 30;
-    int m_nFlagRise = 0;
-    int m_nFallSpeed = 0;
-    std::vector<unsigned> m_vecQuestion;
-    std::vector<int> m_vecWrong;
-    std::u16string m_strWrongList;
-    std::u16string m_strLastWrong;
-    std::array<unsigned, 4> m_nChoice{};
-    int m_nAnswerPos = 0;
-    unsigned m_nCur = 0;
+    GameState m_state;
     bool m_bReview = false;
     // The level's pool when the review started: where its wrong words come from.
     std::vector<unsigned> m_vecReviewPool;
 
-    // Live as long as the process, across games and windows: the pipe
-    // animation and the title sentence go on where the last window left them.
-    static inline int s_nPipeStep = 0;
-    static inline int s_nTitleY = 30;
-    static inline bool s_bTitleDown = true;
+    static inline GameProcessState s_process;
 };

@@ -3,6 +3,7 @@
 #include "Fsrs.h"
 #include "ReviewLog.h"
 #include "grammar/GrammarStore.h"
+#include "grammar/WordHash.h"
 
 #include <chrono>
 #include <cstddef>
@@ -123,14 +124,8 @@ public:
     std::optional<std::size_t> Find(std::string_view word, bool* pRenamed = nullptr);
 
 private:
-    struct Hash
-    {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view word) const { return std::hash<std::string_view>{}(word); }
-    };
-
     const Schedule& m_schedule;
     const Renames& m_renames;
     // Words the file lacks -> their entry, or the schedule's size() for none.
-    std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> m_mapOtherWords;
+    std::unordered_map<std::string, std::size_t, WordHash, std::equal_to<>> m_mapOtherWords;
 };

@@ -18,7 +18,6 @@ public:
     // record) and shuffles it with `rand`; the rotation starts afresh.
     void Build(const GrammarStore& store, const Rand& rand);
 
-    bool IsBuilt() const { return m_bBuilt; }
     const std::vector<unsigned>& Order() const { return m_vecOrder; }
     std::size_t Pos() const { return m_nPos; }
 

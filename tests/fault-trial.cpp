@@ -14,7 +14,9 @@
 // 64 usage error. "load" prints the outcome of a save that was cut short:
 // none, restored, copy-mismatch or restore-failed.
 
-#include "grammar/GrammarFile.h"
+#include "storage/FirstCopy.h"
+#include "storage/GrammarLoad.h"
+#include "storage/GrammarSave.h"
 
 #include <cstdio>
 #include <cstdlib>

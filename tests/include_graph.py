@@ -17,26 +17,26 @@ import pathlib
 import re
 import sys
 
+# The study rooms of the core and the windows, as the rows below name them.
+ROOMS = ("quiz", "review", "rotation", "card")
+WINDOWS = ("view", "panel", "game", "progress", "settings", "help", "pattern")
 # (folder, layer, the folders it may include besides itself), top to bottom.
 TABLE = [
-    (
-        "app",
-        "app",
-        ("grammar", "quiz", "review", "rotation", "card", "ui", "view", "panel", "game", "progress", "settings", "help", "pattern"),
-    ),
-    ("view", "windows", ("grammar", "quiz", "review", "rotation", "card", "ui")),
-    ("panel", "windows", ("grammar", "quiz", "review", "rotation", "card", "ui")),
-    ("game", "windows", ("grammar", "quiz", "review", "rotation", "card", "ui")),
-    ("progress", "windows", ("grammar", "quiz", "review", "rotation", "card", "ui")),
-    ("settings", "windows", ("grammar", "quiz", "review", "rotation", "card", "ui")),
-    ("help", "windows", ("grammar", "quiz", "review", "rotation", "card", "ui")),
-    ("pattern", "windows", ("grammar", "quiz", "review", "rotation", "card", "ui")),
-    ("ui", "ui", ("grammar", "quiz", "review", "rotation")),
-    ("tools", "tools", ("grammar", "quiz", "review", "rotation")),
+    ("app", "app", ("grammar", "storage") + ROOMS + ("ui",) + WINDOWS),
+    ("view", "windows", ("grammar",) + ROOMS + ("ui",)),
+    ("panel", "windows", ("grammar",) + ROOMS + ("ui",)),
+    ("game", "windows", ("grammar",) + ROOMS + ("ui",)),
+    ("progress", "windows", ("grammar",) + ROOMS + ("ui",)),
+    ("settings", "windows", ("grammar",) + ROOMS + ("ui",)),
+    ("help", "windows", ("grammar",) + ROOMS + ("ui",)),
+    ("pattern", "windows", ("grammar",) + ROOMS + ("ui",)),
+    ("ui", "ui", ("grammar", "storage") + ROOMS),
+    ("tools", "tools", ("grammar", "storage") + ROOMS),
     ("quiz", "core", ("grammar",)),
     ("review", "core", ("grammar",)),
     ("rotation", "core", ("grammar",)),
     ("card", "core", ("grammar",)),
+    ("storage", "core", ("grammar",)),
     ("grammar", "core", ()),
 ]
 LAYER = {folder: layer for folder, layer, _ in TABLE}

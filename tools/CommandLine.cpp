@@ -1,8 +1,8 @@
 #include "CommandLine.h"
 
-#ifdef _WIN32
 #include "grammar/Utf8.h"
 
+#ifdef _WIN32
 #include <windows.h>
 #include <shellapi.h>
 #endif
@@ -56,6 +56,11 @@ std::filesystem::path PathFromText(std::string_view text)
 #endif
     // Elsewhere a file name is the bytes it was given.
     return std::filesystem::path(std::string(text));
+}
+
+std::u16string TextUnits(std::string_view text)
+{
+    return Utf8ToUtf16(text).value_or(std::u16string(text.begin(), text.end()));
 }
 
 std::vector<std::filesystem::path> RenamesFilesFor(const std::filesystem::path& grammarFile)

@@ -8,6 +8,10 @@
 // A file name from text of the command line (or a part of it).
 std::filesystem::path PathFromText(std::string_view text);
 
+// Text of the command line (a file name, say) as UTF-16 units for messages:
+// byte by byte where it is not UTF-8.
+std::u16string TextUnits(std::string_view text);
+
 // The renames.tsv files that carry a grammar file's old words to its
 // entries, in the order they are read: the installed data folder's (found
 // from the tool's own folder, as the program finds it), then the one beside

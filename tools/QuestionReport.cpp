@@ -2,11 +2,11 @@
 
 #include "CommandLine.h"
 #include "grammar/ConfusableGroups.h"
-#include "grammar/GrammarFile.h"
 #include "grammar/Utf8.h"
 #include "quiz/CGameRules.h"
 #include "quiz/GameScreen.h"
 #include "quiz/IGameHost.h"
+#include "storage/GrammarLoad.h"
 
 #include <charconv>
 #include <cstdio>

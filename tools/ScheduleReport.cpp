@@ -1,11 +1,11 @@
 #include "ScheduleReport.h"
 
 #include "CommandLine.h"
-#include "grammar/GrammarFile.h"
 #include "grammar/Renames.h"
 #include "grammar/Utf8.h"
 #include "review/Schedule.h"
 #include "review/UtcTime.h"
+#include "storage/GrammarLoad.h"
 
 #include <chrono>
 #include <cstdio>

@@ -9,11 +9,12 @@
 #include "grammar/GrammarFile.h"
 #include "grammar/GrammarMerge.h"
 #include "grammar/Renames.h"
-#include "grammar/SaveJournal.h"
 #include "grammar/ShippedHistory.h"
 #include "grammar/Utf8.h"
 #include "quiz/GameScreen.h"
 #include "review/ReviewLog.h"
+#include "storage/GrammarLoad.h"
+#include "storage/SaveJournal.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -132,12 +133,6 @@ void AppendDumpText(std::string& out, std::u16string_view text)
 std::string Utf8(std::u16string_view text)
 {
     return Utf16ToUtf8(text);
-}
-
-std::string PathUtf8(const std::filesystem::path& path)
-{
-    const std::u8string text = path.u8string();
-    return {text.begin(), text.end()};
 }
 
 // The sentence with every occurrence of `part` taken out, left to right.
@@ -405,8 +400,7 @@ FileError CheckGrammarFile(const std::filesystem::path& path, std::string_view p
         dump(text);
     }
     // The file as a whole, as the program sees it when it loads the file.
-    const std::u16string pathUnits =
-        Utf8ToUtf16(pathText).value_or(std::u16string(pathText.begin(), pathText.end()));
+    const std::u16string pathUnits = TextUnits(pathText);
     if (report.kind != GrammarFileKind::Utf16)
         checker.Warn(0, Utf8(GrammarFileKindText(report.kind, pathUnits)));
     if (report.bUnreadText)
@@ -538,8 +532,7 @@ int Run(const Options& options)
         CheckGrammarFile(options.grammar->path, options.grammar->text, companions, summary, dump);
     if (error != FileError::None) {
         const std::string& pathText = options.grammar->text;
-        const auto pathUnits =
-            Utf8ToUtf16(pathText).value_or(std::u16string(pathText.begin(), pathText.end()));
+        const std::u16string pathUnits = TextUnits(pathText);
         Write(stderr, "zettelkram-check: " + Utf8(FileErrorText(error, pathUnits)) + "\n");
         return 2;
     }
@@ -614,8 +607,7 @@ int RunMergePreview(const CommandLine& args)
     // A file that cannot be read stops the preview as it stops the check.
     const auto load = [](const NamedFile& file, GrammarStore& store, bool bNoteEmpty) {
         GrammarFileKind kind = GrammarFileKind::Utf16;
-        const std::u16string units =
-            Utf8ToUtf16(file.text).value_or(std::u16string(file.text.begin(), file.text.end()));
+        const std::u16string units = TextUnits(file.text);
         if (const FileError error = LoadGrammarFile(file.path, store, {}, &kind); error != FileError::None) {
             Write(stderr, "zettelkram-check: " + Utf8(FileErrorText(error, units)) + "\n");
             return false;

@@ -1,7 +1,8 @@
 #include "CDataPaths.h"
 
 #include "GamePictureFiles.h"
-#include "grammar/GrammarFile.h"
+#include "storage/FirstCopy.h"
+#include "storage/SaveJournal.h"
 
 #include <QCoreApplication>
 #include <QDir>

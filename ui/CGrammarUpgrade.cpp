@@ -6,8 +6,10 @@
 #include "Settings.h"
 #include "grammar/GrammarFile.h"
 #include "grammar/Renames.h"
-#include "grammar/SaveJournal.h"
 #include "grammar/ShippedHistory.h"
+#include "storage/FirstCopy.h"
+#include "storage/GrammarSave.h"
+#include "storage/SaveJournal.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

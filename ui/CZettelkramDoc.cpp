@@ -4,6 +4,8 @@
 #include "FilePath.h"
 #include "MessageBoxes.h"
 #include "grammar/GrammarFile.h"
+#include "storage/GrammarLoad.h"
+#include "storage/GrammarSave.h"
 
 #include <QDateTime>
 #include <QDir>

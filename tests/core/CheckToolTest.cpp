@@ -4,7 +4,8 @@
 
 #include "RunProgram.h"
 #include "grammar/GrammarFile.h"
-#include "grammar/SaveJournal.h"
+#include "grammar/Utf8.h"
+#include "storage/SaveJournal.h"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +22,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Utf8(const fs::path& path)
-{
-    const std::u8string text = path.u8string();
-    return {text.begin(), text.end()};
-}
 
 // Each test has a folder of its own, which the tool runs in: the files beside
 // the grammar file are the test's alone.
@@ -158,7 +153,8 @@ TEST_F(CheckTool, AFileWithAJapaneseNameIsCheckedAndDumped)
     EXPECT_EQ(outcome.code, 0) << outcome.all();
     EXPECT_EQ(outcome.out, "1\tものの\t買ったものの\t2\t0\n1\tものの\t買ったものの\t2\t0\n");
     EXPECT_EQ(outcome.err,
-              Utf8(path) + ": 1 entries (level 1: 0, level 2: 1, other: 0)\nalso checked: meanings.tsv\n");
+              PathUtf8(path)
+                  + ": 1 entries (level 1: 0, level 2: 1, other: 0)\nalso checked: meanings.tsv\n");
 }
 
 // The groups and the meanings are checked against the entry words: those in
@@ -283,9 +279,9 @@ TEST_F(CheckTool, WarnsAboutWhatTheProgramCannotReadAndWritesNothing)
          saved,
          {{"JLPTGrammar.dat.bak", saved}, {"JLPTGrammar.dat.bak.journal", FormatSaveJournal(SaveJournal{})}},
          "warning: a save of the file was cut short: its journal "
-             + Utf8(fs::canonical(m_dir) / "JLPTGrammar.dat.bak.journal")
+             + PathUtf8(fs::canonical(m_dir) / "JLPTGrammar.dat.bak.journal")
              + " is still there, and Zettelkram puts the file right from "
-             + Utf8(fs::canonical(m_dir) / "JLPTGrammar.dat.bak") + " at its next start\n"},
+             + PathUtf8(fs::canonical(m_dir) / "JLPTGrammar.dat.bak") + " at its next start\n"},
         {"a companion file over 4 MiB",
          saved,
          {{"confusable.tsv", std::string((4 << 20) + 1, '\t')}},

@@ -1,9 +1,9 @@
 #include "grammar/CompanionCheck.h"
 #include "grammar/CompanionFile.h"
 #include "grammar/ConfusableGroups.h"
-#include "grammar/GrammarFile.h"
 #include "grammar/Meanings.h"
 #include "grammar/Utf8.h"
+#include "storage/GrammarLoad.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "grammar/ConfusableGroups.h"
-#include "grammar/GrammarFile.h"
 #include "quiz/CGameRules.h"
 #include "quiz/IGameCanvas.h"
 #include "quiz/IGameHost.h"
+#include "storage/GrammarLoad.h"
 
 #include "GameFixture.h"
 
@@ -128,12 +128,12 @@ TEST_F(GameTest, AnswersChangeScoreAndLivesAndTheCastleCatchesUpAfterTwelveFrame
 
         for (int nFrame = 1; nFrame <= 11; ++nFrame) {
             rules.OnPaint();
-            EXPECT_EQ(rules.State().m_nPipeStep, 9 * nFrame);
+            EXPECT_EQ(CGameRules::ProcessState().m_nPipeStep, 9 * nFrame);
         }
         EXPECT_EQ(host.Count("box:"), 0u);
         rules.OnPaint();
         EXPECT_FALSE(rules.State().m_bPipeAnim);
-        EXPECT_EQ(rules.State().m_nPipeStep, 0);
+        EXPECT_EQ(CGameRules::ProcessState().m_nPipeStep, 0);
         EXPECT_EQ(rules.State().m_nLifeShown, c.nLifeAfter);
         EXPECT_FALSE(rules.State().m_bWrong);
         if (c.bRight) {
@@ -178,7 +178,7 @@ TEST_F(GameTest, ClicksDuringThePipeAnimationOnlyMoveTheClickPoint)
     EXPECT_EQ(rules.State().m_nCur, nCur);
     EXPECT_EQ(rules.State().m_nScore, 20);
     EXPECT_TRUE(rules.State().m_bPipeAnim);
-    EXPECT_EQ(rules.State().m_nPipeStep, 27);
+    EXPECT_EQ(CGameRules::ProcessState().m_nPipeStep, 27);
 }
 
 TEST_F(GameTest, FlagShowsTheShareOfRightAnswers)
@@ -371,7 +371,7 @@ TEST_F(GameTest, AMissThenExitRaisesTheCountInMemoryWithoutSaving)
     EXPECT_EQ(host.Count("hide"), 1u);
     EXPECT_EQ(host.Count("save"), 0u);
     // The step of the animation carries over into the next game.
-    EXPECT_EQ(rules.State().m_nPipeStep, 36);
+    EXPECT_EQ(CGameRules::ProcessState().m_nPipeStep, 36);
     Start();
     Answer(true);
     Frames(7);
@@ -691,7 +691,7 @@ TEST_F(GameTest, TitleSentenceSweepsBetween25And305)
     std::vector<int> ys;
     for (int i = 0; i < 120; ++i) {
         rules.OnPaint();
-        ys.push_back(rules.State().m_nTitleY);
+        ys.push_back(CGameRules::ProcessState().m_nTitleY);
     }
     EXPECT_EQ(ys.front(), 35);
     EXPECT_EQ(*std::max_element(ys.begin(), ys.end()), 305);

@@ -1,8 +1,12 @@
 #include "grammar/GrammarFile.h"
+#include "storage/GrammarLoad.h"
+#include "storage/GrammarSave.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -48,6 +52,47 @@ TEST(GrammarFile, ReadsCompleteLinesAndAppendsTheTrailer)
                                 R(2, u"ものの", u"買ったものの", 2, 12),
                                 R(2, u"ものの", u"買ったものの", 2, 12)};
     EXPECT_EQ(store, expected);
+}
+
+// The bytes, a piece per read as a file gives them; read number nFailAt
+// (from 0) fails, as a disk error would.
+GrammarByteSource PieceSource(const std::string& bytes, int nFailAt)
+{
+    return [&bytes, nFailAt, nRead = 0, at = std::size_t{0}](char* data, std::size_t size,
+                                                             std::size_t& got) mutable {
+        if (nRead++ == nFailAt)
+            return false;
+        got = std::min(size, bytes.size() - at);
+        std::memcpy(data, bytes.data() + at, got);
+        at += got;
+        return true;
+    };
+}
+
+TEST(GrammarFile, AReadThatFailsIsReportedAndLeavesTheStore)
+{
+    std::u16string lines;
+    for (int i = 0; i < 20000; ++i)
+        lines += u"1;言葉;例文をここに書く;2;1\r\n";
+    const std::string bytes = WithMark(lines);
+    const GrammarStore before{R(9, u"元", u"元の例", 1, 3)};
+
+    GrammarStore store = before;
+    EXPECT_FALSE(ParseGrammarFrom(bytes.size(), PieceSource(bytes, 0), store));
+    EXPECT_EQ(store, before);
+    ASSERT_TRUE(ParseGrammarFrom(bytes.size(), PieceSource(bytes, -1), store));
+    EXPECT_EQ(store, ParseGrammarBytes(bytes));
+
+    // The line reader reads in pieces: a failure after the first is reported
+    // too, and the lines seen are those before it.
+    std::size_t nSeen = 0;
+    const auto count = [&nSeen](std::size_t, const GrammarRecord&, const GrammarLineInfo&) { ++nSeen; };
+    EXPECT_FALSE(ParseGrammarLinesFrom(PieceSource(bytes, 1), count));
+    EXPECT_GT(nSeen, 0u);
+    EXPECT_LT(nSeen, 20000u);
+    nSeen = 0;
+    EXPECT_TRUE(ParseGrammarLinesFrom(PieceSource(bytes, -1), count));
+    EXPECT_EQ(nSeen, 20000u);
 }
 
 TEST(GrammarFile, LineCases)

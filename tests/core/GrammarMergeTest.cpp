@@ -1,9 +1,9 @@
 #include "grammar/CompanionFile.h"
-#include "grammar/GrammarFile.h"
 #include "grammar/GrammarMerge.h"
 #include "grammar/Renames.h"
 #include "grammar/ShippedHistory.h"
 #include "grammar/Utf8.h"
+#include "storage/GrammarLoad.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,8 @@
 // load puts back to the old ones from the copy, and says so.
 
 #include "grammar/GrammarFile.h"
+#include "storage/GrammarLoad.h"
+#include "storage/GrammarSave.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "RunProgram.h"
-#include "grammar/GrammarFile.h"
+#include "storage/GrammarLoad.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,9 @@
 // one, and the contents reach the real file wherever links lead.
 
 #include "grammar/GrammarFile.h"
+#include "storage/FirstCopy.h"
+#include "storage/GrammarLoad.h"
+#include "storage/GrammarSave.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,8 @@
 
 #include "RunProgram.h"
 #include "grammar/GrammarFile.h"
+#include "storage/GrammarLoad.h"
+#include "storage/GrammarSave.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +23,7 @@
 #include <vector>
 
 #ifdef _WIN32
-#include "grammar/GrammarSaveWin32.h"
+#include "storage/GrammarSaveWin32.h"
 #include <windows.h>
 #else
 #include <sys/wait.h>

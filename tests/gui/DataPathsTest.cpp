@@ -1,4 +1,4 @@
-#include "grammar/GrammarFile.h"
+#include "storage/FirstCopy.h"
 #include "ui/CDataPaths.h"
 
 #include <QDir>

@@ -3,8 +3,9 @@
 #include "game/CMemDC.h"
 
 #include "app/WindowWiring.h"
-#include "grammar/GrammarFile.h"
 #include "panel/CMenuDlg.h"
+#include "storage/GrammarLoad.h"
+#include "storage/GrammarSave.h"
 #include "ui/CDataPaths.h"
 #include "ui/CZettelkramDoc.h"
 #include "ui/MessageBoxes.h"
@@ -322,12 +323,12 @@ TEST_F(GameWindowTest, EscapeAndEnterDoNothingAndExitOnlyHides)
     ClickAt(QPoint(623 + 20, 450 + 20));
     ClickAt(QPoint(CGameRules::kAnswerButtons[0].x + 20, 530));
     Frame();
-    const int nPipeStep = Rules().State().m_nPipeStep;
+    const int nPipeStep = CGameRules::ProcessState().m_nPipeStep;
     ClickAt(QPoint(623 + 20, 530 + 20));
     EXPECT_FALSE(pDlg->isVisible());
     EXPECT_FALSE(Rules().State().m_bPlaying);
     EXPECT_TRUE(pDlg->IsFrameTimerRunning());
-    EXPECT_EQ(Rules().State().m_nPipeStep, nPipeStep);
+    EXPECT_EQ(CGameRules::ProcessState().m_nPipeStep, nPipeStep);
 }
 
 TEST_F(GameWindowTest, FramesGoOnBehindTheEndMessageButNotBehindCorrentGrammar)

@@ -3,6 +3,8 @@
 #include "app/WindowWiring.h"
 #include "grammar/GrammarFile.h"
 #include "panel/CMenuDlg.h"
+#include "storage/GrammarLoad.h"
+#include "storage/GrammarSave.h"
 #include "ui/CZettelkramDoc.h"
 #include "ui/MessageBoxes.h"
 #include "view/CGrammarListModel.h"

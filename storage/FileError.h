@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
 // Why a grammar file could not be opened for reading.
 enum class FileError
 {
@@ -13,3 +16,7 @@ enum class FileError
     SharingViolation,
     LockViolation,
 };
+
+// The message for a failed open, with `path` in place of %1, e.g.
+// u"JLPTGrammar.dat was not found.".
+std::u16string FileErrorText(FileError error, std::u16string_view path);

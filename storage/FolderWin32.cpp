@@ -1,31 +1,13 @@
-#include "GrammarFile.h"
-#include "GrammarSaveWin32.h"
+#include "FolderWin32.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <string>
-#include <utility>
+
+namespace storage_win32 {
 
 namespace {
-
-ReplaceFileCall& CurrentReplaceCall()
-{
-    static ReplaceFileCall call;
-    return call;
-}
-
-bool ReplaceTarget(const std::filesystem::path& target, const std::filesystem::path& replacement)
-{
-    if (const ReplaceFileCall& call = CurrentReplaceCall())
-        return call(target.c_str(), replacement.c_str());
-    return ReplaceFileW(target.c_str(), replacement.c_str(), nullptr, 0, nullptr, nullptr) != 0;
-}
-
-bool Exists(const std::filesystem::path& path)
-{
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
 
 // Marks the open file for deletion when its last handle closes, or takes the
 // mark back. The mark also holds when the program dies, as the system closes
@@ -81,15 +63,6 @@ HANDLE CreateTemp(const std::filesystem::path& target, bool bTargetExists, std::
     return INVALID_HANDLE_VALUE;
 }
 
-} // namespace
-
-ReplaceFileCall SetReplaceFileCall(ReplaceFileCall call)
-{
-    return std::exchange(CurrentReplaceCall(), std::move(call));
-}
-
-namespace {
-
 SaveFailure FailureFromWin32(DWORD error)
 {
     switch (error) {
@@ -117,6 +90,13 @@ SaveFailure FailureFromWin32(DWORD error)
     default:
         return SaveFailure::Generic;
     }
+}
+
+} // namespace
+
+bool Exists(const std::filesystem::path& path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 GrammarSaveResult FailedWithLastError()
@@ -156,73 +136,4 @@ GrammarSaveResult WriteTempFile(const std::filesystem::path& path, bool bExists,
     return {};
 }
 
-} // namespace
-
-// Windows replaces the file in one step whatever links it has, so no save
-// here rewrites a file in place and none leaves a journal; the state folder
-// is not needed.
-GrammarSaveResult SaveGrammarFile(const std::filesystem::path& path, const GrammarStore& store,
-                                  const std::filesystem::path&, const SaveHooks& hooks)
-{
-    if (path.empty())
-        return {SaveFailure::BadPath, 0};
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-    if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return {SaveFailure::NotAFile, 0};
-    if (exists && (attributes & FILE_ATTRIBUTE_READONLY))
-        return {SaveFailure::ReadOnly, 0};
-    std::filesystem::path temp;
-    if (const GrammarSaveResult written = WriteTempFile(path, exists, SerializeGrammar(store), hooks, temp);
-        !written)
-        return written;
-
-    if (!exists) {
-        if (MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH))
-            return {};
-        const GrammarSaveResult moveFailure = FailedWithLastError();
-        DeleteFileW(temp.c_str());
-        return moveFailure;
-    }
-    if (ReplaceTarget(path, temp))
-        return {};
-    // A replace can fail after it moved the target away
-    // (ERROR_UNABLE_TO_MOVE_REPLACEMENT_2): the new file is then the only copy
-    // of the data. It goes in place of the target, and stays where it is if
-    // even that fails.
-    const GrammarSaveResult replaceFailure = FailedWithLastError();
-    if (GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 || !Exists(path)) {
-        if (MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            return {};
-        return FailedWithLastError();
-    }
-    DeleteFileW(temp.c_str());
-    return replaceFailure;
-}
-
-GrammarLoadResult LoadGrammarFileRecovering(const std::filesystem::path& path, const std::filesystem::path&,
-                                            GrammarStore& store, const SaveHooks&)
-{
-    GrammarLoadResult result;
-    result.error = LoadGrammarFile(path, store, {}, &result.kind);
-    return result;
-}
-
-CreateFileResult CreateFileOnce(const std::filesystem::path& path, std::string_view bytes,
-                                const SaveHooks& hooks)
-{
-    if (path.empty())
-        return CreateFileResult::Failed;
-    if (Exists(path))
-        return CreateFileResult::Exists;
-    std::filesystem::path temp;
-    if (!WriteTempFile(path, false, bytes, hooks, temp))
-        return CreateFileResult::Failed;
-    // Without MOVEFILE_REPLACE_EXISTING the move never replaces a file.
-    if (MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH))
-        return CreateFileResult::Created;
-    const DWORD error = GetLastError();
-    DeleteFileW(temp.c_str());
-    return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? CreateFileResult::Exists
-                                                                       : CreateFileResult::Failed;
-}
+} // namespace storage_win32

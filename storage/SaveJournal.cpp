@@ -1,6 +1,6 @@
 #include "SaveJournal.h"
 
-#include "CompanionFile.h"
+#include "grammar/CompanionFile.h"
 
 #include <bit>
 #include <charconv>
