@@ -8,7 +8,7 @@
 const std::vector<ExampleSentences::Sentence>& ExampleSentences::For(std::u16string_view strGrammar) const
 {
     static const std::vector<Sentence> kNone;
-    const auto it = m_mapSentences.find(std::u16string(strGrammar));
+    const auto it = m_mapSentences.find(strGrammar);
     return it == m_mapSentences.end() ? kNone : it->second;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "WordHash.h"
 #include "Readings.h"
 
 #include <filesystem>
@@ -39,7 +40,7 @@ public:
     std::size_t size() const { return m_nSentences; }
 
 private:
-    std::unordered_map<std::u16string, std::vector<Sentence>> m_mapSentences;
+    std::unordered_map<std::u16string, std::vector<Sentence>, WordHash, std::equal_to<>> m_mapSentences;
     std::size_t m_nSentences = 0;
 };
 

@@ -8,7 +8,7 @@
 const std::vector<Neighbours::Line>& Neighbours::For(std::u16string_view strGrammar) const
 {
     static const std::vector<Line> kNone;
-    const auto it = m_mapLines.find(std::u16string(strGrammar));
+    const auto it = m_mapLines.find(strGrammar);
     return it == m_mapLines.end() ? kNone : it->second;
 }
 

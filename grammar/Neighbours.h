@@ -1,5 +1,6 @@
 #pragma once
 
+#include "WordHash.h"
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -31,7 +32,7 @@ public:
     void AddText(std::string_view text);
 
 private:
-    std::unordered_map<std::u16string, std::vector<Line>> m_mapLines;
+    std::unordered_map<std::u16string, std::vector<Line>, WordHash, std::equal_to<>> m_mapLines;
 };
 
 Neighbours ReadNeighbours(const std::vector<std::filesystem::path>& vecPaths);

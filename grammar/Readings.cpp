@@ -34,7 +34,7 @@ std::vector<WordReading> ParseWordReadings(std::u16string_view text)
 
 const Readings::Entry* Readings::Find(std::u16string_view strGrammar) const
 {
-    const auto it = m_mapReadings.find(std::u16string(strGrammar));
+    const auto it = m_mapReadings.find(strGrammar);
     return it == m_mapReadings.end() ? nullptr : &it->second;
 }
 

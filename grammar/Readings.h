@@ -1,5 +1,6 @@
 #pragma once
 
+#include "WordHash.h"
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -48,7 +49,7 @@ public:
     std::size_t size() const { return m_mapReadings.size(); }
 
 private:
-    std::unordered_map<std::u16string, Entry> m_mapReadings;
+    std::unordered_map<std::u16string, Entry, WordHash, std::equal_to<>> m_mapReadings;
 };
 
 Readings ReadReadings(const std::vector<std::filesystem::path>& vecPaths);
