@@ -19,12 +19,13 @@ import sys
 
 # (folder, layer, the folders it may include besides itself), top to bottom.
 TABLE = [
-    ("app", "app", ("grammar", "quiz", "review", "rotation", "ui", "view", "panel", "game", "progress")),
-    ("view", "windows", ("grammar", "quiz", "review", "rotation", "ui")),
-    ("panel", "windows", ("grammar", "quiz", "review", "rotation", "ui")),
-    ("game", "windows", ("grammar", "quiz", "review", "rotation", "ui")),
-    ("progress", "windows", ("grammar", "quiz", "review", "rotation", "ui")),
-    ("ui", "ui", ("grammar", "quiz", "review", "rotation")),
+    ("app", "app", ("grammar", "quiz", "review", "rotation", "document", "ui", "view", "panel", "game", "progress")),
+    ("view", "windows", ("grammar", "quiz", "review", "rotation", "document", "ui")),
+    ("panel", "windows", ("grammar", "quiz", "review", "rotation", "document", "ui")),
+    ("game", "windows", ("grammar", "quiz", "review", "rotation", "document", "ui")),
+    ("progress", "windows", ("grammar", "quiz", "review", "rotation", "document", "ui")),
+    ("ui", "ui", ("grammar", "quiz", "review", "rotation", "document")),
+    ("document", "document", ("grammar", "quiz", "review", "rotation")),
     ("tools", "tools", ("grammar", "quiz", "review", "rotation")),
     ("quiz", "core", ("grammar",)),
     ("review", "core", ("grammar",)),

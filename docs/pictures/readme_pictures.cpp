@@ -17,10 +17,10 @@
 #include "panel/CMenuDlg.h"
 #include "progress/CProgressDlg.h"
 #include "review/ReviewLog.h"
-#include "ui/CDataPaths.h"
-#include "ui/FilePath.h"
+#include "document/CDataPaths.h"
+#include "document/FilePath.h"
 #include "ui/MessageBoxes.h"
-#include "ui/Settings.h"
+#include "document/Settings.h"
 
 #include <QDir>
 #include <QFile>

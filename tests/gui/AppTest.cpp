@@ -7,10 +7,10 @@
 #include "grammar/GrammarFile.h"
 #include "grammar/SaveJournal.h"
 #include "panel/CMenuDlg.h"
-#include "ui/CDataPaths.h"
-#include "ui/CZettelkramDoc.h"
+#include "document/CDataPaths.h"
+#include "document/CZettelkramDoc.h"
 #include "ui/MessageBoxes.h"
-#include "ui/Settings.h"
+#include "document/Settings.h"
 #include "view/CZettelkramView.h"
 
 #include <QAbstractButton>
@@ -199,7 +199,7 @@ TEST_F(AppTest, AReloadWithFewerEntriesSendsAnOpenGameBackToItsTitleScreen)
     Panel()->OnBnClickedGame();
     CGameDlg* pGame = app->Windows()->Game();
     ASSERT_NE(pGame, nullptr);
-    CGameRules& rules = pGame->m_rules;
+    CGameRules& rules = pGame->RulesForTests();
     rules.StartGame();
     ASSERT_TRUE(rules.State().m_bPlaying);
     rules.WrongAnswer();

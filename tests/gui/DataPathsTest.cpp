@@ -1,5 +1,5 @@
 #include "grammar/GrammarFile.h"
-#include "ui/CDataPaths.h"
+#include "document/CDataPaths.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "app/WindowWiring.h"
 #include "grammar/GrammarFile.h"
 #include "panel/CMenuDlg.h"
-#include "ui/CZettelkramDoc.h"
+#include "document/CZettelkramDoc.h"
 #include "ui/MessageBoxes.h"
 #include "view/CGrammarListModel.h"
 #include "view/CZettelkramView.h"
@@ -69,6 +69,8 @@ protected:
             panel = windows->Panel();
         }
         panel->SetLevelFilterForTests(static_cast<LevelFilter>(nLevelFilter));
+        // The panel tells the document a level it chose; this one was set.
+        doc.SetLevelFilter(panel->GetLevelFilter(), panel->LevelChecked(), false);
     }
 
     QStringList Column(int nColumn) const
