@@ -7,7 +7,6 @@
 #include <QBoxLayout>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDate>
 #include <QDateTime>
 #include <QGridLayout>
 #include <QGuiApplication>
