@@ -70,7 +70,7 @@ protected:
         for (const QString& strFolder : {Work(), Program(), Data(), User()})
             ASSERT_TRUE(QDir().mkpath(strFolder));
         Write(Data() + "/renames.tsv", "極まる\t極まりない\n");
-        Settings::Remove(QStringLiteral("Upgrade"), QStringLiteral("DeclinedGrammar"));
+        Settings::Remove(Settings::kDeclinedGrammar);
         SetMessageBoxes(&boxes);
     }
     void TearDown() override { SetMessageBoxes(nullptr); }
