@@ -20,9 +20,11 @@ struct SaveRecovery;
 
 // The document: owns the grammar store for the whole run, the grammar file it
 // is read from and written to, and the companions read beside it (the game's
-// confusable groups, the meanings shown with the entries). The windows show
-// it. Its own file commands hold no data: opening reads nothing, saving
-// writes an empty file.
+// confusable groups, the meanings shown with the entries), and the level
+// filter the windows follow. The windows show it. It opens no box: its
+// results come back as values and signals, which the application shows. Its
+// own file commands hold no data: opening reads nothing, saving writes an
+// empty file.
 class CZettelkramDoc : public QObject
 {
     Q_OBJECT

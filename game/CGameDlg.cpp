@@ -17,7 +17,9 @@
 #include <QScreen>
 #include <QTimerEvent>
 
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
