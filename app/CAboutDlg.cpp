@@ -1,9 +1,9 @@
 #include "CAboutDlg.h"
 
-#include "ui/CDataPaths.h"
+#include "document/CDataPaths.h"
 #include "ui/DialogUnits.h"
 #include "ui/PlainToolTip.h"
-#include "ui/Settings.h"
+#include "document/Settings.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -28,6 +28,12 @@ public:
     // A rectangle of the template in dialog units, in pixels of the dialog font.
     QRect MapDialogRect(int x, int y, int cx, int cy) const;
 
+    // Test seams: the two links and the OK button.
+    QLabel* Link1ForTests() const { return m_stcLink1; }
+    QLabel* Link2ForTests() const { return m_stcLink2; }
+    QPushButton* OkButtonForTests() const { return m_btnOk; }
+
+private:
     QLabel* m_stcLink1 = nullptr;
     QLabel* m_stcLink2 = nullptr;
     QPushButton* m_btnOk = nullptr;

@@ -1,19 +1,8 @@
 #include "CRecentFileList.h"
 
-#include "ui/Settings.h"
+#include "document/Settings.h"
 
 #include <QFileInfo>
-
-namespace {
-
-const QString kSection = QString::fromLatin1(Settings::kRecentFileSection);
-
-QString Entry(int nIndex)
-{
-    return QStringLiteral("File%1").arg(nIndex + 1);
-}
-
-} // namespace
 
 CRecentFileList::CRecentFileList(int nSize) : m_nSize(nSize)
 {
@@ -23,7 +12,7 @@ void CRecentFileList::Load()
 {
     m_files.clear();
     for (int i = 0; i < m_nSize; ++i) {
-        const QString strPath = Settings::GetString(kSection, Entry(i), QString());
+        const QString strPath = Settings::GetRecentFile(i);
         if (!strPath.isEmpty() && !m_files.contains(strPath))
             m_files.append(strPath);
     }
@@ -49,10 +38,6 @@ void CRecentFileList::Remove(int nIndex)
 
 void CRecentFileList::Save() const
 {
-    for (int i = 0; i < m_nSize; ++i) {
-        if (i < m_files.size())
-            Settings::WriteString(kSection, Entry(i), m_files[i]);
-        else
-            Settings::Remove(kSection, Entry(i));
-    }
+    for (int i = 0; i < m_nSize; ++i)
+        Settings::WriteRecentFile(i, i < m_files.size() ? m_files[i] : QString());
 }

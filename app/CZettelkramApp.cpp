@@ -2,11 +2,15 @@
 
 #include "CAboutDlg.h"
 #include "CMainFrame.h"
+#include "DocumentBoxes.h"
 #include "WindowWiring.h"
 #include "panel/CMenuDlg.h"
-#include "ui/CDataPaths.h"
-#include "ui/CGrammarUpgrade.h"
-#include "ui/CZettelkramDoc.h"
+#include "document/CDataPaths.h"
+#include "document/CGrammarUpgrade.h"
+#include "document/CZettelkramDoc.h"
+#include "document/FilePath.h"
+#include "document/RandomSource.h"
+#include "grammar/CompanionNames.h"
 #include "ui/MessageBoxes.h"
 #include "view/CZettelkramView.h"
 
@@ -21,8 +25,6 @@
 #include <QStandardPaths>
 #include <QTimer>
 
-#include <cstdlib>
-#include <ctime>
 #include <filesystem>
 
 namespace {
@@ -123,7 +125,7 @@ bool CZettelkramApp::InitInstance(const QStringList& arguments)
     if (parser.isSet(portable))
         CDataPaths::SetNamedPortableFolder(parser.value(portable));
 
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    SeedRandomSource();
     // Where every file is, asked once for the start.
     const CDataPaths paths = CDataPaths::ForThisProcess();
     InstallFont(paths);
@@ -132,15 +134,15 @@ bool CZettelkramApp::InitInstance(const QStringList& arguments)
     CreateMainWindow(paths.GrammarFile());
     // The confusable groups and the meanings, shipped and the learner's own,
     // read once; a file that is missing or malformed gives none.
-    const auto companions = [&paths](const QString& strName) {
+    const auto companions = [&paths](const char* pszName) {
         std::vector<std::filesystem::path> files;
-        for (const QString& strPath : paths.CompanionFiles(strName))
-            files.emplace_back(strPath.toStdU16String());
+        for (const QString& strPath : paths.CompanionFiles(QString::fromLatin1(pszName)))
+            files.push_back(FilePath(strPath));
         return files;
     };
-    m_pDoc->SetCompanions(ReadConfusableGroups(companions(QStringLiteral("confusable.tsv"))),
-                          ReadMeanings(companions(QStringLiteral("meanings.tsv"))));
-    m_pDoc->SetTranslationFiles(companions(QStringLiteral("translations.tsv")));
+    m_pDoc->SetCompanions(ReadConfusableGroups(companions(CompanionNames::kConfusable)),
+                          ReadMeanings(companions(CompanionNames::kMeanings)));
+    m_pDoc->SetTranslationFiles(companions(CompanionNames::kTranslations));
 
     // A document named on the command line opens as an empty document; one
     // that cannot be opened is reported and a new document takes its place,
@@ -240,7 +242,8 @@ void CZettelkramApp::PrepareGrammarFile(const CDataPaths& paths, bool bAskAgain)
         if (const QString strMissing = paths.MissingDataFolderMessage(); !strMissing.isEmpty())
             MessageBoxes().AppMessage(nullptr, strMissing);
     }
-    CGrammarUpgrade::AtStartUp(paths, copy, CDataPaths::StateFolder(), bAskAgain);
+    CGrammarUpgrade upgrade = CGrammarUpgrade::AtStartUp(paths, copy, CDataPaths::StateFolder(), bAskAgain);
+    DocumentBoxes::AskUpgrade(upgrade);
 }
 
 void CZettelkramApp::RemoveFont()
@@ -258,7 +261,7 @@ void CZettelkramApp::RenewDocument()
 {
     // The reload replaces the store: counts a failed save left in it are
     // saved now or given up by the learner, or the store stays.
-    if (m_pDoc && !m_pDoc->MayDropUnsavedCounts())
+    if (m_pDoc && !DocumentBoxes::MayDropUnsavedCounts(*m_pDoc))
         return;
     if (m_pWindows)
         m_pWindows->OnInitialUpdate();
@@ -266,7 +269,7 @@ void CZettelkramApp::RenewDocument()
 
 bool CZettelkramApp::MayQuit()
 {
-    if (!m_pDoc || m_pDoc->MayDropUnsavedCounts())
+    if (!m_pDoc || DocumentBoxes::MayDropUnsavedCounts(*m_pDoc))
         return true;
     // The learner keeps the program: a closed main window comes back.
     if (m_pMainFrame && !m_pMainFrame->isVisible())

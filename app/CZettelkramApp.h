@@ -2,7 +2,7 @@
 
 #include "CFontInstaller.h"
 #include "CRecentFileList.h"
-#include "ui/CDataPaths.h"
+#include "document/CDataPaths.h"
 
 #include <QApplication>
 

@@ -1,13 +1,14 @@
 #include "WindowWiring.h"
 
 #include "CMainFrame.h"
+#include "DocumentBoxes.h"
 #include "game/CGameDlg.h"
 #include "help/CHelpDlg.h"
 #include "panel/CMenuDlg.h"
 #include "progress/CProgressDlg.h"
 #include "rotation/GrammarHeading.h"
 #include "settings/CSettingsDlg.h"
-#include "ui/CZettelkramDoc.h"
+#include "document/CZettelkramDoc.h"
 #include "ui/MessageBoxes.h"
 #include "view/CZettelkramView.h"
 
@@ -20,6 +21,7 @@ WindowWiring::WindowWiring(CZettelkramDoc& doc, CZettelkramView& view, std::func
     , m_view(view)
     , m_fnAbout(std::move(fnAbout))
 {
+    DocumentBoxes::Show(m_doc);
     LinkView();
     LinkStudyMenu();
     LinkHelpAndPreferences();
@@ -112,15 +114,8 @@ QWidget* WindowWiring::MainWindow() const
     return pWindow != &m_view ? pWindow : nullptr;
 }
 
-LevelFilter WindowWiring::CurrentLevelFilter() const
-{
-    // The filter is the panel's; before the panel exists both levels show.
-    return m_pPanel ? m_pPanel->GetLevelFilter() : kLevelBoth;
-}
-
 void WindowWiring::LinkView()
 {
-    m_view.SetLinks({[this] { return CurrentLevelFilter(); }});
     // A picked row shows its entry in the panel and its own texts in the
     // status bar.
     QObject::connect(
@@ -145,6 +140,15 @@ void WindowWiring::LinkView()
         if (m_pGame)
             m_pGame->OnGrammarReloaded();
     });
+    // The counts a game raised are listed (after its save, saved or not).
+    QObject::connect(&m_doc, &CZettelkramDoc::CountsChanged, &m_view, [this] { m_view.FillGrammarList(); });
+    // The list and the progress window follow the level filter, the list
+    // first.
+    QObject::connect(&m_doc, &CZettelkramDoc::LevelFilterChanged, &m_view, [this] {
+        m_view.FillGrammarList();
+        if (m_pProgress)
+            m_pProgress->Refresh();
+    });
 }
 
 void WindowWiring::CreatePanel()
@@ -153,11 +157,10 @@ void WindowWiring::CreatePanel()
     // owned by the application's main window.
     m_pPanel = new CMenuDlg(MainWindow());
     m_pPanel->SetLinks({&m_doc, m_view.window(), &m_view});
-    QObject::connect(m_pPanel, &CMenuDlg::LevelFilterChanged, &m_view, [this] {
-        m_view.FillGrammarList();
-        if (m_pProgress)
-            m_pProgress->Refresh();
-    });
+    // The panel's level choice is the document's filter, which the windows
+    // follow.
+    QObject::connect(m_pPanel, &CMenuDlg::LevelFilterChanged, &m_view,
+                     [this] { m_doc.SetLevelFilter(m_pPanel->GetLevelFilter(), m_pPanel->LevelChecked()); });
     QObject::connect(m_pPanel, &CMenuDlg::EntryFound, &m_view,
                      [this](std::size_t nPos) { m_view.SelectEntry(nPos); });
     QObject::connect(m_pPanel, &CMenuDlg::GameRequested, m_pPanel, [this] { OnOpenGame(); });
@@ -167,27 +170,17 @@ void WindowWiring::CreatePanel()
     });
     AddStudyCommands(m_pPanel);
     m_pPanel->OnInitDialog();
+    // The level the panel starts with (kept in the settings) comes with no
+    // change to tell; the list is filled after this.
+    m_doc.SetLevelFilter(m_pPanel->GetLevelFilter(), m_pPanel->LevelChecked(), false);
 }
 
 void WindowWiring::CreateGame()
 {
-    CGameDlg::Links links;
-    links.pStore = &m_doc.Store();
-    links.pConfusable = &m_doc.Confusable();
-    links.fnLevelFilter = [this] { return CurrentLevelFilter(); };
-    links.fnLevelChecked = [this] { return m_pPanel ? m_pPanel->LevelChecked() : kLevelBoth; };
-    // At the end of a game the file is written first, then the list refilled;
-    // the answers of the game are on the disk by then too.
-    links.fnSaveGrammarFile = [this] {
-        m_doc.SaveGrammarFile();
-        m_doc.Study().Sync();
-    };
-    links.fnAnswerJudged = [this](const GrammarRecord& entry, bool bRight, std::optional<std::int64_t> nMs) {
-        m_doc.Study().LogAnswer(entry, bRight, nMs);
-    };
-    links.fnFillGrammarList = [this] { m_view.FillGrammarList(); };
     // No owner: window managers minimise an owned window together with its
     // owner, and minimising the game must leave the list and the panel be.
+    CGameDlg::Links links;
+    links.pDoc = &m_doc;
     m_pGame = new CGameDlg(std::move(links));
     AddStudyCommands(m_pGame);
 }
@@ -209,7 +202,7 @@ void WindowWiring::LinkStudyMenu()
     // The count is of now and of the panel's filter, so it is made as the
     // menu opens; review waits while a game is being played.
     QObject::connect(pFrame, &CMainFrame::StudyMenuAboutToShow, pFrame, [this, pFrame] {
-        pFrame->SetReviewDueCount(m_doc.Study().DueCount(CurrentLevelFilter()));
+        pFrame->SetReviewDueCount(m_doc.Study().DueCount(m_doc.GetLevelFilter()));
         pFrame->Action(CMainFrame::ID_STUDY_REVIEW)->setEnabled(!(m_pGame && m_pGame->IsPlaying()));
     });
     QObject::connect(pFrame->Action(CMainFrame::ID_STUDY_REVIEW), &QAction::triggered, pFrame,
@@ -245,7 +238,6 @@ void WindowWiring::OnProgress()
     if (!m_pProgress) {
         CProgressDlg::Links links;
         links.pDoc = &m_doc;
-        links.fnLevelFilter = [this] { return CurrentLevelFilter(); };
         // No owner, as the game window: it stays when the main window is
         // minimised or hidden.
         m_pProgress = new CProgressDlg(std::move(links));
@@ -267,7 +259,7 @@ void WindowWiring::OnReview()
 {
     if (m_pGame && m_pGame->IsPlaying())
         return;
-    const LevelFilter nLevelFilter = CurrentLevelFilter();
+    const LevelFilter nLevelFilter = m_doc.GetLevelFilter();
     const ReviewQueue queue = m_doc.Study().Queue(nLevelFilter);
     std::vector<unsigned> vecPositions = queue.vecDue;
     vecPositions.insert(vecPositions.end(), queue.vecNew.begin(), queue.vecNew.end());

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "grammar/GrammarStore.h"
-
 #include <QPointer>
 
 #include <functional>
@@ -16,10 +14,12 @@ class CZettelkramDoc;
 class CZettelkramView;
 class QWidget;
 
-// The one place where the windows meet. The list, the study panel and the
-// game window each know only the core and the links they are given; this
-// creates the panel and the game window when they are first needed and gives
-// each the links to the others. The main window is the list's window and
+// The one place where the windows meet. Every window is handed the document
+// for what it shows and says what the learner did through signals; this
+// creates the panel, the game and the progress window when they are first
+// needed and connects the signals of the document and the windows to the
+// windows that follow them. The document's failures and questions are shown
+// in the application's boxes from here on (DocumentBoxes). The main window is the list's window and
 // owns the panel; the panel and the game window live until this goes (or the
 // panel's owner does).
 class WindowWiring
@@ -76,7 +76,6 @@ private:
     CMainFrame* Frame() const;
     void CreatePanel();
     void CreateGame();
-    LevelFilter CurrentLevelFilter() const;
 
     CZettelkramDoc& m_doc;
     CZettelkramView& m_view;

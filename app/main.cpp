@@ -1,6 +1,6 @@
 #include "CCursorBlinkLimit.h"
 #include "CZettelkramApp.h"
-#include "ui/CDataPaths.h"
+#include "document/CDataPaths.h"
 
 int main(int argc, char** argv)
 {

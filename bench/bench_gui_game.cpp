@@ -2,7 +2,8 @@
 #include "game/CMemDC.h"
 
 #include "storage/GrammarLoad.h"
-#include "ui/Settings.h"
+#include "document/Settings.h"
+#include "grammar/GrammarFile.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -33,8 +34,8 @@ struct GameBench
                     {i + 1, u"にもかかわらず", u"雨にもかかわらず、彼は出かけた。", 1 + i % 2, 0});
             store.push_back(store.back());
         }
-        pDlg->m_rules.SetStore(&store);
-        pDlg->m_rules.ResetGame();
+        pDlg->RulesForTests().SetStore(&store);
+        pDlg->RulesForTests().ResetGame();
     }
     ~GameBench() { Settings::UseFolderForTests(QString()); }
 
@@ -42,7 +43,7 @@ struct GameBench
     // answers, Exit and the HUD, with no box.
     void PreparePipeFrame()
     {
-        CGameRules& rules = pDlg->m_rules;
+        CGameRules& rules = pDlg->RulesForTests();
         rules.BeginPipeAnimationForTests({300, 530}, true);
         rules.SetFallSpeedForTests(0);
         CGameRules::SetPipeStepForTests(0);
@@ -104,7 +105,7 @@ void BM_PlayFrameReloadingPictures(benchmark::State& state)
     const QString strFolder = QStringLiteral(ZK_DATA_DIR);
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        bench.pDlg->m_pictures.LoadPictures(strFolder);
+        bench.pDlg->PicturesForTests().LoadPictures(strFolder);
         bench.PreparePipeFrame();
         bench.pDlg->OnTimer();
     }

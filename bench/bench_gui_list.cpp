@@ -3,7 +3,7 @@
 #include "SampleGrammar.h"
 
 #include "app/CMainFrame.h"
-#include "ui/CZettelkramDoc.h"
+#include "document/CZettelkramDoc.h"
 #include "view/CZettelkramView.h"
 
 #include <QCoreApplication>
@@ -29,17 +29,14 @@ struct ListBench
         pView = new CZettelkramView(&doc, &frame);
         frame.setCentralWidget(pView);
         frame.resize(1000, 700);
-        pView->SetLinks({[this] { return nLevelFilter; }});
         pView->FillGrammarList();
         frame.show();
         QCoreApplication::processEvents();
     }
-    ~ListBench() { pView->SetLinks({}); }
 
     CZettelkramDoc doc;
     CMainFrame frame;
     CZettelkramView* pView = nullptr;
-    LevelFilter nLevelFilter = kLevelBoth;
 };
 
 ListBench& Bench()
@@ -70,11 +67,12 @@ void BM_ListRefill(benchmark::State& state)
 {
     ListBench& bench = Bench();
     for (auto _ : state) {
-        bench.nLevelFilter = bench.nLevelFilter == kLevelOne ? kLevelTwo : kLevelOne;
+        const LevelFilter nNext = bench.doc.GetLevelFilter() == kLevelOne ? kLevelTwo : kLevelOne;
+        bench.doc.SetLevelFilter(nNext, nNext, false);
         bench.pView->FillGrammarList();
         QCoreApplication::processEvents();
     }
-    bench.nLevelFilter = kLevelBoth;
+    bench.doc.SetLevelFilter(kLevelBoth, kLevelBoth, false);
     bench.pView->FillGrammarList();
 }
 BENCHMARK(BM_ListRefill)->Unit(benchmark::kMillisecond);

@@ -9,9 +9,9 @@
 #include "progress/CProgressDlg.h"
 #include "review/ReviewLog.h"
 #include "review/Schedule.h"
-#include "ui/CStudyRecord.h"
-#include "ui/CZettelkramDoc.h"
-#include "ui/Settings.h"
+#include "document/CStudyRecord.h"
+#include "document/CZettelkramDoc.h"
+#include "document/Settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -84,7 +84,7 @@ void BM_ProgressOpen(benchmark::State& state)
     ProgressBench& bench = Bench();
     for (auto _ : state) {
         bench.doc.Study().Forget();
-        CProgressDlg dlg(CProgressDlg::Links{&bench.doc, {}, {}});
+        CProgressDlg dlg(CProgressDlg::Links{&bench.doc, {}});
         dlg.show();
         QCoreApplication::processEvents();
         if (!dlg.Figures() || !dlg.Figures()->HasAnswers())
@@ -99,7 +99,7 @@ BENCHMARK(BM_ProgressOpen)->Unit(benchmark::kMillisecond);
 void BM_ProgressRefresh(benchmark::State& state)
 {
     ProgressBench& bench = Bench();
-    CProgressDlg dlg(CProgressDlg::Links{&bench.doc, {}, {}});
+    CProgressDlg dlg(CProgressDlg::Links{&bench.doc, {}});
     dlg.show();
     QCoreApplication::processEvents();
     for (auto _ : state) {
@@ -114,7 +114,7 @@ BENCHMARK(BM_ProgressRefresh)->Unit(benchmark::kMillisecond);
 void BM_ProgressPaintAnswers(benchmark::State& state)
 {
     ProgressBench& bench = Bench();
-    CProgressDlg dlg(CProgressDlg::Links{&bench.doc, {}, {}});
+    CProgressDlg dlg(CProgressDlg::Links{&bench.doc, {}});
     dlg.SetSpanDays(static_cast<int>(state.range(0)));
     dlg.show();
     QCoreApplication::processEvents();

@@ -20,11 +20,9 @@ public:
     void DrawPipe(int x, int y) override;
     void DrawFlag(int y);
 
-    // The frame each sheet shows when it is drawn next; they live as long as
-    // the process, across games and game windows.
-    static inline int s_nMarioFrame = 0;
-    static inline int s_nKupaFrame = 0;
-    static inline int s_nFlagFrame = 0;
+    // Test seam: the frame of the flag's sheet drawn next (the sheets' frames
+    // live as long as the process, across games and game windows).
+    static int FlagFrameForTests();
 
 private:
     const CGamePictures& m_pictures;

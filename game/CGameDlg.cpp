@@ -3,9 +3,11 @@
 #include "CGameCanvas.h"
 #include "CMemDC.h"
 
+#include "document/CZettelkramDoc.h"
+#include "document/RandomSource.h"
+#include "document/Settings.h"
 #include "quiz/GameScreen.h"
 #include "ui/MessageBoxes.h"
-#include "ui/Settings.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -15,8 +17,9 @@
 #include <QScreen>
 #include <QTimerEvent>
 
+#include <cstdint>
 #include <cstdlib>
-#include <ctime>
+#include <optional>
 
 namespace {
 
@@ -30,22 +33,23 @@ GamePoint ToGamePoint(const QPointF& pt)
 
 CGameDlg::CGameDlg(Links links, QWidget* pOwner)
     : QDialog(pOwner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-    , m_rules(*this, links.pStore)
     , m_links(std::move(links))
+    , m_rules(*this, m_links.pDoc ? &m_links.pDoc->Store() : nullptr)
 {
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    SeedRandomSource();
     setWindowTitle(QStringLiteral("超Simple Game"));
     setFixedSize(kClientWidth, kClientHeight);
     setMouseTracking(true);
     // Every frame covers the whole window: nothing is erased in between.
     setAttribute(Qt::WA_OpaquePaintEvent);
 
-    m_rules.SetConfusableGroups(m_links.pConfusable);
+    m_rules.SetConfusableGroups(m_links.pDoc ? &m_links.pDoc->Confusable() : nullptr);
 
     m_pictures.LoadPictures(m_links.strPictureFolder);
     const QScreen* pScreen = screen();
     m_pictures.CreateFonts(pScreen ? qRound(pScreen->logicalDotsPerInchY()) : 96);
-    m_rules.SetButtonSize({m_pictures.m_imgButtonN.width(), m_pictures.m_imgButtonN.height()});
+    const QImage& imgButton = m_pictures.Picture(kButtonN);
+    m_rules.SetButtonSize({imgButton.width(), imgButton.height()});
 
     m_rules.ResetGame();
     StartFrameTimer();
@@ -221,24 +225,24 @@ void CGameDlg::WriteHighScore(int nHighScore)
 
 LevelFilter CGameDlg::GetLevelFilter()
 {
-    return m_links.fnLevelFilter ? m_links.fnLevelFilter() : kLevelBoth;
+    return m_links.pDoc ? m_links.pDoc->GetLevelFilter() : CZettelkramDoc::kNoFilterKnown;
 }
 
 LevelFilter CGameDlg::LevelChecked()
 {
-    return m_links.fnLevelChecked ? m_links.fnLevelChecked() : kLevelBoth;
+    return m_links.pDoc ? m_links.pDoc->LevelChecked() : CZettelkramDoc::kNoFilterKnown;
 }
 
 void CGameDlg::SaveGrammarFile()
 {
-    if (m_links.fnSaveGrammarFile)
-        m_links.fnSaveGrammarFile();
+    if (m_links.pDoc)
+        m_links.pDoc->SaveGameCounts();
 }
 
 void CGameDlg::FillGrammarList()
 {
-    if (m_links.fnFillGrammarList)
-        m_links.fnFillGrammarList();
+    if (m_links.pDoc)
+        m_links.pDoc->ShowGameCounts();
 }
 
 void CGameDlg::HideWindow()
@@ -263,8 +267,8 @@ void CGameDlg::OnAnswerJudged(const GrammarRecord& entry, bool bRight)
     if (m_timerAnswer.isValid())
         nMs = m_timerAnswer.elapsed();
     m_timerAnswer.invalidate();
-    if (m_links.fnAnswerJudged)
-        m_links.fnAnswerJudged(entry, bRight, nMs);
+    if (m_links.pDoc)
+        m_links.pDoc->Study().LogAnswer(entry, bRight, nMs);
 }
 
 void CGameDlg::DescribeQuestion()

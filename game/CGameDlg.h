@@ -9,12 +9,9 @@
 #include <QDialog>
 #include <QImage>
 
-#include <cstdint>
-#include <functional>
-#include <optional>
 #include <vector>
 
-class ConfusableGroups;
+class CZettelkramDoc;
 
 // The game window "超Simple Game": created once, on the first "Simple Game",
 // hidden on Exit, shown again on every "Simple Game". It turns events into
@@ -30,27 +27,14 @@ public:
     static constexpr int kClientWidth = 765;
     static constexpr int kClientHeight = 565;
 
-    // What the game reaches outside itself; the application wires it. Left
-    // empty, the game has no questions, plays both levels and saves nothing.
+    // What the game is handed; the application wires it. Without a
+    // document the game has no questions, plays both levels and saves nothing.
     struct Links
     {
-        // The document's grammar store, whose counts the game raises.
-        GrammarStore* pStore = nullptr;
-        // Words that are easily taken for each other, offered as wrong answers.
-        const ConfusableGroups* pConfusable = nullptr;
-        // The panel's level filter.
-        std::function<LevelFilter()> fnLevelFilter;
-        // The panel's checked level button: kLevelOne "Level 1", kLevelTwo
-        // "Level 2", else kLevelBoth.
-        std::function<LevelFilter()> fnLevelChecked;
-        // At the end of a game: the grammar file is written, then the list
-        // refilled.
-        std::function<void()> fnSaveGrammarFile;
-        std::function<void()> fnFillGrammarList;
-        // Every answer the game judges, with the time from the question to
-        // the answer in milliseconds (unknown when the question was not timed).
-        std::function<void(const GrammarRecord& entry, bool bRight, std::optional<std::int64_t> nMs)>
-            fnAnswerJudged;
+        // The document: its store, whose counts the game raises and saves at
+        // a game's end, its confusable groups (offered as wrong answers), its
+        // level filter and its study record, which logs every answer.
+        CZettelkramDoc* pDoc = nullptr;
         // The folder of the nine pictures; empty for the one the data paths name.
         QString strPictureFolder;
     };
@@ -80,8 +64,10 @@ public:
     const QImage& Frame() const { return m_imgFrame; }
     bool IsFrameTimerRunning() const { return m_timerFrame.isActive(); }
 
-    CGamePictures m_pictures;
-    CGameRules m_rules;
+    // Test seams: the rules the window plays and the pictures it draws.
+    CGameRules& RulesForTests() { return m_rules; }
+    const CGamePictures& PicturesForTests() const { return m_pictures; }
+    CGamePictures& PicturesForTests() { return m_pictures; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -113,6 +99,8 @@ private:
     void DescribeQuestion();
 
     Links m_links;
+    CGamePictures m_pictures;
+    CGameRules m_rules;
     QBasicTimer m_timerFrame;
     bool m_bFramePosted = false;
     // Frames nest while a box opened inside a frame is up.

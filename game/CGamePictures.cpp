@@ -1,7 +1,6 @@
 #include "CGamePictures.h"
 
-#include "ui/CDataPaths.h"
-#include "ui/GamePictureFiles.h"
+#include "document/CDataPaths.h"
 #include "ui/PointFont.h"
 
 #include <QDir>
@@ -26,18 +25,8 @@ QImage CGamePictures::LoadKeyed(const QString& strPath)
 void CGamePictures::LoadPictures(const QString& strFolder)
 {
     const QString strFrom = strFolder.isEmpty() ? CDataPaths::ForThisProcess().PictureFolder() : strFolder;
-    const auto load = [&](GamePicture picture) {
-        return LoadKeyed(QDir(strFrom).filePath(QString::fromLatin1(kGamePictureFiles[picture])));
-    };
-    m_imgCastle = load(kCastle);
-    m_imgWaterfall = load(kWaterfall);
-    m_imgButtonN = load(kButtonN);
-    m_imgButtonS = load(kButtonS);
-    m_imgPipe = load(kPipe);
-    m_imgMario = load(kMario);
-    m_imgKupa = load(kKupa);
-    m_imgFlagBar = load(kFlagBar);
-    m_imgFlag = load(kFlag);
+    for (int n = 0; n < kGamePictureCount; ++n)
+        m_pictures[n] = LoadKeyed(QDir(strFrom).filePath(QString::fromLatin1(kGamePictureFiles[n])));
 }
 
 void CGamePictures::CreateFonts(int nDpiY)

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "document/GamePictureFiles.h"
+#include "quiz/IGameCanvas.h"
+
 #include <QFont>
 #include <QImage>
 #include <QString>
+
+#include <array>
 
 // The game's nine pictures and two fonts, prepared once per game window.
 class CGamePictures
@@ -20,15 +25,11 @@ public:
     // "azuki_font" at 10 and 14 points for a screen of nDpiY dots per inch.
     void CreateFonts(int nDpiY);
 
-    QImage m_imgCastle;
-    QImage m_imgWaterfall;
-    QImage m_imgButtonN;
-    QImage m_imgButtonS;
-    QImage m_imgPipe;
-    QImage m_imgMario;
-    QImage m_imgKupa;
-    QImage m_imgFlagBar;
-    QImage m_imgFlag;
+    const QImage& Picture(GamePicture picture) const { return m_pictures[picture]; }
+    const QFont& Font(GameFont font) const { return font == GameFont::Large ? m_fontLarge : m_fontSmall; }
+
+private:
+    std::array<QImage, kGamePictureCount> m_pictures;
     QFont m_fontSmall;
     QFont m_fontLarge;
 };

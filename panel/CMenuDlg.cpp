@@ -3,12 +3,12 @@
 #include "CUpDownCtrl.h"
 #include "rotation/GrammarHeading.h"
 
-#include "ui/CZettelkramDoc.h"
+#include "document/CZettelkramDoc.h"
 #include "ui/DialogUnits.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PlainToolTip.h"
 #include "ui/PointFont.h"
-#include "ui/Settings.h"
+#include "document/Settings.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -133,7 +133,6 @@ public:
     // The start-up tick has come: the rotation runs from here on.
     bool IsRotationStarted() const { return m_bRotationStarted; }
     const ExampleRotation& Rotation() const { return m_rotation; }
-    const std::u16string& FindText() const { return m_strFind; }
 
     QLabel* HeadingLabel() const { return m_stcHeading; }
     QLabel* ExampleLabel() const { return m_stcExample; }

@@ -16,7 +16,6 @@ public:
 
     void SetBuddy(QLineEdit* pBuddy) { m_pBuddy = pBuddy; }
     void SetRange(int nLower, int nUpper);
-    int GetPos() const { return m_nPos; }
     void SetPos(int nPos);
 
     // One step up (+1) or down (-1), as a click on an arrow or the Up and

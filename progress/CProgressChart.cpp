@@ -113,6 +113,123 @@ double CProgressChart::Contrast(const QColor& a, const QColor& b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+// Everything that differs between the kinds of chart, one row per kind.
+struct CProgressChart::KindInfo
+{
+    const char* pszTitle;
+    const char* pszXAxis;
+    const char* pszYAxis;
+    // The legend's texts and colours; none for a chart of one series.
+    std::vector<const char*> legend;
+    std::vector<QColor (*)(const QPalette&)> legendColours;
+    // Every label step tried, smallest first, for the item axis.
+    std::vector<int> vecLabelSteps;
+    // The items are rows (levels) with the values across, not columns.
+    bool bRows;
+    // The values are shares in percent, drawn as a line against the
+    // learner's target, which the legend names.
+    bool bShare;
+    // The items run from today forward, labelled from the first; otherwise
+    // back from today, labelled from the last.
+    bool bAhead;
+    std::string (*fnSummary)(const ProgressFigures& figures, int nSpanDays);
+    int (*fnItemCount)(const ProgressFigures& figures, int nSpanDays);
+    // The largest value shown, before the axis is rounded up.
+    double (*fnAxisTop)(const ProgressFigures& figures, int nSpanDays);
+    QString (*fnItemLabel)(const ProgressFigures& figures, int nSpanDays, int nItem);
+    void (CProgressChart::*draw)(QPainter& painter, const Frame& frame) const;
+};
+
+const CProgressChart::KindInfo& CProgressChart::Info(Kind kind)
+{
+    static const KindInfo kKinds[] = {
+        {"Answers per day",
+         "day",
+         "answers",
+         {"Right", "Wrong"},
+         {&RightColour, &WrongColour},
+         {1, 2, 3, 5, 7, 14, 28, 61, 91, 182},
+         false,
+         false,
+         false,
+         [](const ProgressFigures& figures, int nSpanDays) { return figures.AnswersSummary(nSpanDays); },
+         [](const ProgressFigures& figures, int nSpanDays) {
+             return static_cast<int>(figures.AnswersPerDay(nSpanDays).size());
+         },
+         [](const ProgressFigures& figures, int nSpanDays) {
+             double dMax = 0;
+             for (const DayAnswers& day : figures.AnswersPerDay(nSpanDays))
+                 dMax = std::max(dMax, double(day.nRight + day.nWrong));
+             return dMax;
+         },
+         [](const ProgressFigures& figures, int nSpanDays, int nItem) {
+             return ShortDate(figures.Date(figures.AnswersPerDay(nSpanDays)[nItem].nDay));
+         },
+         &CProgressChart::DrawAnswers},
+        {"Kept",
+         "week, from Monday",
+         "% right",
+         {"Kept", "Target %1%"},
+         {&RightColour, &TargetColour},
+         {1, 2, 4, 8, 13, 26},
+         false,
+         true,
+         false,
+         [](const ProgressFigures& figures, int nSpanDays) { return figures.KeptSummary(nSpanDays); },
+         [](const ProgressFigures& figures, int nSpanDays) {
+             return static_cast<int>(figures.KeptPerWeek(nSpanDays).size());
+         },
+         [](const ProgressFigures&, int) { return 100.0; },
+         [](const ProgressFigures& figures, int nSpanDays, int nItem) {
+             return ShortDate(figures.Date(figures.KeptPerWeek(nSpanDays)[nItem].nMonday));
+         },
+         &CProgressChart::DrawKept},
+        {"Due ahead",
+         "day",
+         "reviews",
+         {},
+         {},
+         {1, 2, 3, 5, 7, 10, 15, 29},
+         false,
+         false,
+         true,
+         [](const ProgressFigures& figures, int) { return figures.DueSummary(); },
+         [](const ProgressFigures&, int) { return ProgressFigures::kDueDays; },
+         [](const ProgressFigures& figures, int) {
+             double dMax = 0;
+             for (int n : figures.DueAhead())
+                 dMax = std::max(dMax, double(n));
+             return dMax;
+         },
+         [](const ProgressFigures& figures, int, int nItem) {
+             return nItem == 0 ? QStringLiteral("today") : ShortDate(figures.Date(figures.Today() + nItem));
+         },
+         &CProgressChart::DrawDue},
+        {"Patterns by state",
+         "patterns",
+         "level",
+         {"New", "Young", "Mature"},
+         {&NewColour, &YoungColour, &MatureColour},
+         {1},
+         true,
+         false,
+         false,
+         [](const ProgressFigures& figures, int) { return figures.LevelsSummary(); },
+         [](const ProgressFigures& figures, int) { return static_cast<int>(figures.Levels().size()); },
+         [](const ProgressFigures& figures, int) {
+             double dMax = 0;
+             for (const LevelStates& level : figures.Levels())
+                 dMax = std::max(dMax, double(level.nNew + level.nYoung + level.nMature));
+             return dMax;
+         },
+         [](const ProgressFigures& figures, int, int nItem) {
+             return QStringLiteral("Level %1").arg(figures.Levels()[nItem].nLevel);
+         },
+         &CProgressChart::DrawLevels},
+    };
+    return kKinds[static_cast<int>(kind)];
+}
+
 CProgressChart::CProgressChart(Kind kind, QWidget* parent) : QWidget(parent), m_kind(kind)
 {
     setAutoFillBackground(false);
@@ -126,17 +243,7 @@ CProgressChart::CProgressChart(Kind kind, QWidget* parent) : QWidget(parent), m_
 
 QString CProgressChart::Title() const
 {
-    switch (m_kind) {
-    case Kind::AnswersPerDay:
-        return QStringLiteral("Answers per day");
-    case Kind::Kept:
-        return QStringLiteral("Kept");
-    case Kind::DueAhead:
-        return QStringLiteral("Due ahead");
-    case Kind::PatternsByState:
-        return QStringLiteral("Patterns by state");
-    }
-    return {};
+    return QString::fromLatin1(Info(m_kind).pszTitle);
 }
 
 void CProgressChart::SetFigures(const ProgressFigures* pFigures, int nSpanDays)
@@ -154,34 +261,14 @@ QString CProgressChart::Summary() const
     if (!m_pFigures || !m_pFigures->HasAnswers())
         return QString::fromUtf8(ProgressFigures::kNoAnswers.data(),
                                  static_cast<qsizetype>(ProgressFigures::kNoAnswers.size()));
-    switch (m_kind) {
-    case Kind::AnswersPerDay:
-        return QString::fromStdString(m_pFigures->AnswersSummary(m_nSpanDays));
-    case Kind::Kept:
-        return QString::fromStdString(m_pFigures->KeptSummary(m_nSpanDays));
-    case Kind::DueAhead:
-        return QString::fromStdString(m_pFigures->DueSummary());
-    case Kind::PatternsByState:
-        return QString::fromStdString(m_pFigures->LevelsSummary());
-    }
-    return {};
+    return QString::fromStdString(Info(m_kind).fnSummary(*m_pFigures, m_nSpanDays));
 }
 
 int CProgressChart::ItemCount() const
 {
     if (!m_pFigures || !m_pFigures->HasAnswers())
         return 0;
-    switch (m_kind) {
-    case Kind::AnswersPerDay:
-        return static_cast<int>(m_pFigures->AnswersPerDay(m_nSpanDays).size());
-    case Kind::Kept:
-        return static_cast<int>(m_pFigures->KeptPerWeek(m_nSpanDays).size());
-    case Kind::DueAhead:
-        return ProgressFigures::kDueDays;
-    case Kind::PatternsByState:
-        return static_cast<int>(m_pFigures->Levels().size());
-    }
-    return 0;
+    return Info(m_kind).fnItemCount(*m_pFigures, m_nSpanDays);
 }
 
 QRectF CProgressChart::Frame::Slot(int nItem) const
@@ -215,101 +302,41 @@ QSize CProgressChart::minimumSizeHint() const
 
 double CProgressChart::AxisTop() const
 {
-    double dMax = 0;
-    switch (m_kind) {
-    case Kind::AnswersPerDay:
-        for (const DayAnswers& day : m_pFigures->AnswersPerDay(m_nSpanDays))
-            dMax = std::max(dMax, double(day.nRight + day.nWrong));
-        break;
-    case Kind::Kept:
-        return 100;
-    case Kind::DueAhead:
-        for (int n : m_pFigures->DueAhead())
-            dMax = std::max(dMax, double(n));
-        break;
-    case Kind::PatternsByState:
-        for (const LevelStates& level : m_pFigures->Levels())
-            dMax = std::max(dMax, double(level.nNew + level.nYoung + level.nMature));
-        break;
-    }
-    return dMax;
+    return Info(m_kind).fnAxisTop(*m_pFigures, m_nSpanDays);
 }
 
 QStringList CProgressChart::LegendTexts() const
 {
-    switch (m_kind) {
-    case Kind::AnswersPerDay:
-        return {QStringLiteral("Right"), QStringLiteral("Wrong")};
-    case Kind::Kept:
-        return {
-            QStringLiteral("Kept"),
-            QStringLiteral("Target %1%").arg(m_pFigures ? qRound(m_pFigures->TargetRetention() * 100) : 90)};
-    case Kind::DueAhead:
-        return {};
-    case Kind::PatternsByState:
-        return {QStringLiteral("New"), QStringLiteral("Young"), QStringLiteral("Mature")};
-    }
-    return {};
+    QStringList texts;
+    for (const char* pszText : Info(m_kind).legend)
+        texts << QString::fromLatin1(pszText);
+    // The target is the learner's retention setting.
+    if (Info(m_kind).bShare)
+        texts.last() = texts.last().arg(m_pFigures ? qRound(m_pFigures->TargetRetention() * 100) : 90);
+    return texts;
 }
 
 QList<QColor> CProgressChart::LegendColours() const
 {
-    switch (m_kind) {
-    case Kind::AnswersPerDay:
-        return {RightColour(palette()), WrongColour(palette())};
-    case Kind::Kept:
-        return {RightColour(palette()), TargetColour(palette())};
-    case Kind::DueAhead:
-        return {};
-    case Kind::PatternsByState:
-        return {NewColour(palette()), YoungColour(palette()), MatureColour(palette())};
-    }
-    return {};
+    QList<QColor> colours;
+    for (QColor (*fnColour)(const QPalette&) : Info(m_kind).legendColours)
+        colours << fnColour(palette());
+    return colours;
 }
 
 QString CProgressChart::XAxisTitle() const
 {
-    switch (m_kind) {
-    case Kind::AnswersPerDay:
-    case Kind::DueAhead:
-        return QStringLiteral("day");
-    case Kind::Kept:
-        return QStringLiteral("week, from Monday");
-    case Kind::PatternsByState:
-        return QStringLiteral("patterns");
-    }
-    return {};
+    return QString::fromLatin1(Info(m_kind).pszXAxis);
 }
 
 QString CProgressChart::YAxisTitle() const
 {
-    switch (m_kind) {
-    case Kind::AnswersPerDay:
-        return QStringLiteral("answers");
-    case Kind::Kept:
-        return QStringLiteral("% right");
-    case Kind::DueAhead:
-        return QStringLiteral("reviews");
-    case Kind::PatternsByState:
-        return QStringLiteral("level");
-    }
-    return {};
+    return QString::fromLatin1(Info(m_kind).pszYAxis);
 }
 
 QString CProgressChart::ItemLabel(int nItem) const
 {
-    switch (m_kind) {
-    case Kind::AnswersPerDay:
-        return ShortDate(m_pFigures->Date(m_pFigures->AnswersPerDay(m_nSpanDays)[nItem].nDay));
-    case Kind::Kept:
-        return ShortDate(m_pFigures->Date(m_pFigures->KeptPerWeek(m_nSpanDays)[nItem].nMonday));
-    case Kind::DueAhead:
-        return nItem == 0 ? QStringLiteral("today")
-                          : ShortDate(m_pFigures->Date(m_pFigures->Today() + nItem));
-    case Kind::PatternsByState:
-        return QStringLiteral("Level %1").arg(m_pFigures->Levels()[nItem].nLevel);
-    }
-    return {};
+    return Info(m_kind).fnItemLabel(*m_pFigures, m_nSpanDays, nItem);
 }
 
 CProgressChart::Frame CProgressChart::Layout() const
@@ -330,11 +357,11 @@ CProgressChart::Frame CProgressChart::Layout() const
     dTop += h * 0.6;
     Frame frame;
     frame.nItems = ItemCount();
-    frame.bRows = m_kind == Kind::PatternsByState;
+    frame.bRows = Info(m_kind).bRows;
     const double dMax = m_pFigures ? AxisTop() : 0;
     const qreal dBottom = height() - dMargin - 2 * h - h * 0.3;
     const QString strDateSample = QStringLiteral("May 30");
-    if (m_kind == Kind::PatternsByState) {
+    if (frame.bRows) {
         qreal dLabels = 0;
         for (int i = 0; i < frame.nItems; ++i)
             dLabels = std::max(dLabels, fm.horizontalAdvance(ItemLabel(i)));
@@ -350,12 +377,12 @@ CProgressChart::Frame CProgressChart::Layout() const
     }
     dTop += h; // the value axis' title
     const int nTicks = std::max(1, int((dBottom - dTop) / (1.8 * h)));
-    const Scale scale = m_kind == Kind::Kept ? Scale{std::max(20.0, NiceScale(100, nTicks).dStep), 100}
-                                             : NiceScale(dMax, nTicks);
+    const bool bShare = Info(m_kind).bShare;
+    const Scale scale =
+        bShare ? Scale{std::max(20.0, NiceScale(100, nTicks).dStep), 100} : NiceScale(dMax, nTicks);
     frame.dTop = scale.dTop;
     frame.dStep = scale.dStep;
-    const QString strWidest =
-        m_kind == Kind::Kept ? QStringLiteral("100%") : QString::number(scale.dTop, 'f', 0);
+    const QString strWidest = bShare ? QStringLiteral("100%") : QString::number(scale.dTop, 'f', 0);
     const qreal dLeft =
         dMargin + std::max(fm.horizontalAdvance(strWidest), fm.horizontalAdvance(YAxisTitle()) / 2) + h * 0.6;
     const qreal dRight = width() - dMargin - fm.horizontalAdvance(strDateSample) / 2;
@@ -374,20 +401,7 @@ void CProgressChart::paintEvent(QPaintEvent*)
     } else {
         const Frame frame = Layout();
         DrawValueAxis(painter, frame);
-        switch (m_kind) {
-        case Kind::AnswersPerDay:
-            DrawAnswers(painter, frame);
-            break;
-        case Kind::Kept:
-            DrawKept(painter, frame);
-            break;
-        case Kind::DueAhead:
-            DrawDue(painter, frame);
-            break;
-        case Kind::PatternsByState:
-            DrawLevels(painter, frame);
-            break;
-        }
+        (this->*Info(m_kind).draw)(painter, frame);
         DrawItemAxis(painter, frame);
     }
     if (hasFocus()) {
@@ -428,7 +442,7 @@ void CProgressChart::DrawTitleAndLegend(QPainter& painter) const
     const qreal dSwatch = LegendSwatchWidth();
     for (int i = 0; i < texts.size(); ++i) {
         const qreal yMiddle = y + h / 2;
-        if (m_kind == Kind::Kept) {
+        if (Info(m_kind).bShare) {
             painter.setRenderHint(QPainter::Antialiasing, false);
             painter.setPen(
                 QPen(colours[i], i == 0 ? std::max(2.0, h / 8) : 1.5, i == 0 ? Qt::SolidLine : Qt::DashLine));
@@ -448,7 +462,7 @@ void CProgressChart::DrawTitleAndLegend(QPainter& painter) const
 qreal CProgressChart::LegendSwatchWidth() const
 {
     const qreal h = QFontMetricsF(font()).height();
-    return m_kind == Kind::Kept ? std::round(h * 1.4) : std::round(h * 0.6);
+    return Info(m_kind).bShare ? std::round(h * 1.4) : std::round(h * 0.6);
 }
 
 qreal CProgressChart::LegendWidth() const
@@ -477,12 +491,12 @@ void CProgressChart::DrawValueAxis(QPainter& painter, const Frame& frame) const
     const QFontMetricsF fm(font());
     const qreal h = fm.height();
     const QRectF& plot = frame.plot;
-    const bool bHorizontal = m_kind == Kind::PatternsByState;
+    const bool bHorizontal = frame.bRows;
     const qreal dLength = bHorizontal ? plot.width() : plot.height();
     for (double v = 0; v <= frame.dTop + 1e-9; v += frame.dStep) {
         const qreal d = dLength * v / frame.dTop;
         const QString text =
-            QString::number(v, 'f', 0) + (m_kind == Kind::Kept ? QStringLiteral("%") : QString());
+            QString::number(v, 'f', 0) + (Info(m_kind).bShare ? QStringLiteral("%") : QString());
         if (bHorizontal) {
             const qreal x = std::round(plot.left() + d);
             if (v > 0) {
@@ -531,7 +545,7 @@ void CProgressChart::DrawItemAxis(QPainter& painter, const Frame& frame) const
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.drawLine(QPointF(plot.left(), plot.top()), QPointF(plot.left(), plot.bottom()));
     painter.drawLine(QPointF(plot.left(), plot.bottom()), QPointF(plot.right(), plot.bottom()));
-    if (m_kind == Kind::PatternsByState) {
+    if (frame.bRows) {
         for (int i = 0; i < n; ++i) {
             const QRectF slot = frame.Slot(i);
             const QString text = ItemLabel(i);
@@ -546,9 +560,7 @@ void CProgressChart::DrawItemAxis(QPainter& painter, const Frame& frame) const
     // for the days to come).
     const qreal dSlot = plot.width() / n;
     const qreal dLabel = fm.horizontalAdvance(QStringLiteral("May 30")) + h;
-    const std::vector<int> vecSteps = m_kind == Kind::Kept ? std::vector<int>{1, 2, 4, 8, 13, 26}
-        : m_kind == Kind::DueAhead                         ? std::vector<int>{1, 2, 3, 5, 7, 10, 15, 29}
-                                   : std::vector<int>{1, 2, 3, 5, 7, 14, 28, 61, 91, 182};
+    const std::vector<int>& vecSteps = Info(m_kind).vecLabelSteps;
     int nStep = vecSteps.back();
     for (int step : vecSteps) {
         if (step * dSlot >= dLabel) {
@@ -557,7 +569,7 @@ void CProgressChart::DrawItemAxis(QPainter& painter, const Frame& frame) const
         }
     }
     for (int k = 0; k < n; k += nStep) {
-        const int i = m_kind == Kind::DueAhead ? k : n - 1 - k;
+        const int i = Info(m_kind).bAhead ? k : n - 1 - k;
         const qreal x = frame.Slot(i).center().x();
         const QString text = ItemLabel(i);
         painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + h * 0.25));

@@ -19,6 +19,7 @@ class CProgressChart : public QWidget
 {
     Q_OBJECT
 public:
+    // In the order of the table of kinds (CProgressChart.cpp).
     enum class Kind
     {
         AnswersPerDay, // stacked bars, right and wrong, one per day
@@ -82,6 +83,9 @@ private:
         // Item nItem's share of the plot; empty outside the items.
         QRectF Slot(int nItem) const;
     };
+
+    struct KindInfo;
+    static const KindInfo& Info(Kind kind);
 
     Frame Layout() const;
     double AxisTop() const;

@@ -1,13 +1,12 @@
 #include "CProgressDlg.h"
 
-#include "ui/CZettelkramDoc.h"
-#include "ui/FilePath.h"
-#include "ui/Settings.h"
+#include "document/CZettelkramDoc.h"
+#include "document/FilePath.h"
+#include "document/Settings.h"
 
 #include <QBoxLayout>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDate>
 #include <QDateTime>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -23,15 +22,6 @@ namespace {
 constexpr CProgressChart::Kind kKinds[] = {CProgressChart::Kind::AnswersPerDay, CProgressChart::Kind::Kept,
                                            CProgressChart::Kind::DueAhead,
                                            CProgressChart::Kind::PatternsByState};
-
-// The calendar of CStudyRecord::LocalDay, whose days are Julian days.
-std::chrono::year_month_day JulianDate(long long nDay)
-{
-    const QDate date = QDate::fromJulianDay(nDay);
-    return std::chrono::year_month_day{std::chrono::year(date.year()),
-                                       std::chrono::month(static_cast<unsigned>(date.month())),
-                                       std::chrono::day(static_cast<unsigned>(date.day()))};
-}
 
 } // namespace
 
@@ -121,10 +111,10 @@ void CProgressDlg::Refresh()
     }
     CStudyRecord& study = m_links.pDoc->Study();
     const Schedule& schedule = study.GetSchedule();
-    const ProgressCalendar calendar{m_links.fnNow ? m_links.fnNow() : CStudyRecord::Now(),
-                                    &CStudyRecord::LocalDay, &JulianDate};
+    const ProgressCalendar calendar =
+        CStudyRecord::Calendar(m_links.fnNow ? m_links.fnNow() : CStudyRecord::Now());
     const ProgressSources sources{m_links.pDoc->Store(), schedule, study.GetRenames(),
-                                  m_links.fnLevelFilter ? m_links.fnLevelFilter() : kLevelBoth, calendar};
+                                  m_links.pDoc->GetLevelFilter(), calendar};
     auto pFigures =
         std::make_unique<ProgressFigures>(ProgressFigures::Read(FilePath(study.LogFile()), sources));
     m_pFigures.swap(pFigures);
@@ -218,7 +208,5 @@ void CProgressDlg::FillMissedList()
 
 void CProgressDlg::SaveGeometry() const
 {
-    Settings::WriteString(QString::fromLatin1(Settings::kProgressGeometry.pszSection),
-                          QString::fromLatin1(Settings::kProgressGeometry.pszEntry),
-                          QString::fromLatin1(saveGeometry().toBase64()));
+    Settings::Write(Settings::kProgressGeometry, QString::fromLatin1(saveGeometry().toBase64()));
 }

@@ -28,10 +28,9 @@ public:
     // What the window reads; the application wires it.
     struct Links
     {
-        // The document: its store, and its study record (the log and the schedule).
+        // The document: its store, its level filter and its study record (the
+        // log and the schedule).
         CZettelkramDoc* pDoc = nullptr;
-        // The panel's level filter; empty for both levels.
-        std::function<LevelFilter()> fnLevelFilter;
         // The time the figures are counted to; empty for the clock (tests fix it).
         std::function<std::chrono::sys_seconds()> fnNow;
     };

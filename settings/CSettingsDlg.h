@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/Settings.h"
+#include "document/Settings.h"
 
 #include <QDialog>
 

@@ -4,7 +4,9 @@
 TABLE below is the one statement of the layers: each folder of the program,
 its layer, and the folders it may include besides its own. The README's
 layer table is printed from it (--markdown) and compared with it in CTest
-(--compare-readme README.md). The core and the tools include no Qt at all.
+(--compare-readme README.md). The core and the tools include no Qt at all;
+the document layer links Qt Core alone (document/CMakeLists.txt), so a
+widget header there does not build.
 Nothing includes in a circle, within a folder either (a unit is a header and
 its source: panel/CMenuDlg.h and .cpp).
 
@@ -22,15 +24,16 @@ ROOMS = ("quiz", "review", "rotation", "card")
 WINDOWS = ("view", "panel", "game", "progress", "settings", "help", "pattern")
 # (folder, layer, the folders it may include besides itself), top to bottom.
 TABLE = [
-    ("app", "app", ("grammar", "storage") + ROOMS + ("ui",) + WINDOWS),
-    ("view", "windows", ("grammar",) + ROOMS + ("ui",)),
-    ("panel", "windows", ("grammar",) + ROOMS + ("ui",)),
-    ("game", "windows", ("grammar",) + ROOMS + ("ui",)),
-    ("progress", "windows", ("grammar",) + ROOMS + ("ui",)),
-    ("settings", "windows", ("grammar",) + ROOMS + ("ui",)),
-    ("help", "windows", ("grammar",) + ROOMS + ("ui",)),
-    ("pattern", "windows", ("grammar",) + ROOMS + ("ui",)),
-    ("ui", "ui", ("grammar", "storage") + ROOMS),
+    ("app", "app", ("grammar", "storage") + ROOMS + ("document", "ui") + WINDOWS),
+    ("view", "windows", ("grammar",) + ROOMS + ("document", "ui")),
+    ("panel", "windows", ("grammar",) + ROOMS + ("document", "ui")),
+    ("game", "windows", ("grammar",) + ROOMS + ("document", "ui")),
+    ("progress", "windows", ("grammar",) + ROOMS + ("document", "ui")),
+    ("settings", "windows", ("grammar",) + ROOMS + ("document", "ui")),
+    ("help", "windows", ("grammar",) + ROOMS + ("document", "ui")),
+    ("pattern", "windows", ("grammar",) + ROOMS + ("document", "ui")),
+    ("ui", "ui", ("grammar",) + ROOMS + ("document",)),
+    ("document", "document", ("grammar", "storage") + ROOMS),
     ("tools", "tools", ("grammar", "storage") + ROOMS),
     ("quiz", "core", ("grammar",)),
     ("review", "core", ("grammar",)),

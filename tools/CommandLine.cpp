@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "grammar/CompanionNames.h"
 #include "grammar/Utf8.h"
 
 #ifdef _WIN32
@@ -67,11 +68,11 @@ std::vector<std::filesystem::path> RenamesFilesFor(const std::filesystem::path& 
 {
     std::vector<std::filesystem::path> files;
     if (const std::filesystem::path program = ProgramFolder(); !program.empty())
-        files.push_back((program / ZK_DATA_FROM_PROGRAM / "renames.tsv").lexically_normal());
+        files.push_back((program / ZK_DATA_FROM_PROGRAM / CompanionNames::kRenames).lexically_normal());
     std::error_code error;
     const std::filesystem::path file = std::filesystem::absolute(grammarFile, error);
     std::filesystem::path beside =
-        ((error ? grammarFile : file).parent_path() / "renames.tsv").lexically_normal();
+        ((error ? grammarFile : file).parent_path() / CompanionNames::kRenames).lexically_normal();
     if (files.empty() || files.front() != beside)
         files.push_back(std::move(beside));
     return files;

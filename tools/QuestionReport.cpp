@@ -1,6 +1,7 @@
 #include "QuestionReport.h"
 
 #include "CommandLine.h"
+#include "grammar/CompanionNames.h"
 #include "grammar/ConfusableGroups.h"
 #include "grammar/Utf8.h"
 #include "quiz/CGameRules.h"
@@ -117,7 +118,7 @@ int RunQuestions(const CommandLine& args)
         return kUnreadable;
     }
     const ConfusableGroups confusable =
-        ReadConfusableGroups({groups ? *groups : grammarFile->parent_path() / "confusable.tsv"});
+        ReadConfusableGroups({groups ? *groups : grammarFile->parent_path() / CompanionNames::kConfusable});
 
     // The program seeds the same generator at start-up; the same S repeats
     // the same questions with the same C library.

@@ -5,6 +5,7 @@
 #include "QuestionReport.h"
 #include "ScheduleReport.h"
 #include "grammar/CompanionCheck.h"
+#include "grammar/CompanionNames.h"
 #include "grammar/CompanionFile.h"
 #include "grammar/GrammarFile.h"
 #include "grammar/GrammarMerge.h"
@@ -487,9 +488,9 @@ std::optional<std::string> ReadCompanions(const Options& options, std::vector<Co
         const char* fileName;
         decltype(Companion::check) check;
     } kinds[] = {
-        {options.groups, "the groups file", "confusable.tsv", CheckConfusableText},
-        {options.meanings, "the meanings file", "meanings.tsv", CheckMeaningsText},
-        {options.translations, "the translations file", "translations.tsv", CheckTranslationsText},
+        {options.groups, "the groups file", CompanionNames::kConfusable, CheckConfusableText},
+        {options.meanings, "the meanings file", CompanionNames::kMeanings, CheckMeaningsText},
+        {options.translations, "the translations file", CompanionNames::kTranslations, CheckTranslationsText},
     };
     for (const auto& kind : kinds) {
         if (kind.named) {
@@ -645,15 +646,15 @@ int RunMergePreview(const CommandLine& args)
     }
     const std::filesystem::path data = shippedFile.path.parent_path();
     // Also with a base: one that shares no word with the copy counts as none.
-    const ShippedHistory history = ReadShippedHistory(data / "history.tsv");
+    const ShippedHistory history = ReadShippedHistory(data / CompanionNames::kHistory);
     if (!base)
         Write(stderr,
               "zettelkram-check: no base beside " + learnerFile.text + "; the history "
-                  + PathUtf8(data / "history.tsv")
+                  + PathUtf8(data / CompanionNames::kHistory)
                   + (history.empty() ? " is missing or empty\n" : " tells edits apart\n"));
 
     const GrammarMergeResult result =
-        MergeGrammar(baseStore, learner, shipped, ReadRenames({data / "renames.tsv"}), history);
+        MergeGrammar(baseStore, learner, shipped, ReadRenames({data / CompanionNames::kRenames}), history);
     std::string text = "action\tword\tfield\told\tnew\n";
     for (const MergeStep& step : result.vecSteps) {
         text += MergeActionName(step.action);

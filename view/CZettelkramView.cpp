@@ -1,8 +1,8 @@
 #include "CZettelkramView.h"
 
 #include "CGrammarListModel.h"
-#include "ui/CZettelkramDoc.h"
-#include "ui/Settings.h"
+#include "document/CZettelkramDoc.h"
+#include "document/Settings.h"
 
 #include <QHeaderView>
 
@@ -57,8 +57,7 @@ CZettelkramView::CZettelkramView(CZettelkramDoc* pDoc, QWidget* parent)
 
 void CZettelkramView::FillGrammarList()
 {
-    const LevelFilter nLevelFilter = m_links.fnLevelFilter ? m_links.fnLevelFilter() : kLevelBoth;
-    m_pModel->Refill(ListedPositions(m_pDoc->Store(), nLevelFilter), m_sort);
+    m_pModel->Refill(ListedPositions(m_pDoc->Store(), m_pDoc->GetLevelFilter()), m_sort);
 }
 
 std::size_t CZettelkramView::FindGrammarWord(std::u16string strWord) const

@@ -7,28 +7,17 @@
 #include <QTableView>
 
 #include <cstddef>
-#include <functional>
 #include <string>
 
 class CZettelkramDoc;
 
 // The grammar list: the main window's only view. Shows the document's store
-// under the panel's level filter and tells which entry the user picks.
+// under the document's level filter and tells which entry the user picks.
 class CZettelkramView : public QTableView
 {
     Q_OBJECT
 public:
-    // What the list asks of the windows around it; the application wires it.
-    // Left empty, the list shows both levels.
-    struct Links
-    {
-        // The panel's level filter.
-        std::function<LevelFilter()> fnLevelFilter;
-    };
-
     explicit CZettelkramView(CZettelkramDoc* pDoc, QWidget* parent = nullptr);
-
-    CZettelkramDoc* GetDocument() const { return m_pDoc; }
 
     void FillGrammarList();
     std::size_t FindGrammarWord(std::u16string strWord) const;
@@ -48,8 +37,6 @@ public:
     // settings), the entry shown before still selected.
     void OnHeaderClicked(int nColumn);
 
-    void SetLinks(Links links) { m_links = std::move(links); }
-
 signals:
     // The user picked a row: the store position its number names (-1 when it
     // names no entry) and the row's own record.
@@ -61,6 +48,5 @@ private:
 
     CZettelkramDoc* m_pDoc;
     CGrammarListModel* m_pModel;
-    Links m_links;
     CGrammarListModel::Sort m_sort;
 };

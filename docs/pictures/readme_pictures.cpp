@@ -18,10 +18,10 @@
 #include "review/ReviewLog.h"
 #include "storage/GrammarLoad.h"
 #include "storage/GrammarSave.h"
-#include "ui/CDataPaths.h"
-#include "ui/FilePath.h"
+#include "document/CDataPaths.h"
+#include "document/FilePath.h"
 #include "ui/MessageBoxes.h"
-#include "ui/Settings.h"
+#include "document/Settings.h"
 
 #include <QDir>
 #include <QFile>

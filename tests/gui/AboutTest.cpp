@@ -1,7 +1,7 @@
 #include "app/CAboutDlg.h"
 #include "app/CZettelkramApp.h"
-#include "ui/CDataPaths.h"
-#include "ui/Settings.h"
+#include "document/CDataPaths.h"
+#include "document/Settings.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -54,14 +54,14 @@ TEST(AboutTest, ShowsTheTemplateTextsAndPictures)
     EXPECT_TRUE(dlg.isModal());
     EXPECT_TRUE(PlainTexts(dlg).contains(QStringLiteral("Zettelkram, Version 2.0")));
     EXPECT_TRUE(PlainTexts(dlg).contains(QStringLiteral("PS : This program for Odabel")));
-    EXPECT_EQ(dlg.m_btnOk->text(), QStringLiteral("OK"));
-    EXPECT_TRUE(dlg.m_btnOk->isDefault());
+    EXPECT_EQ(dlg.OkButtonForTests()->text(), QStringLiteral("OK"));
+    EXPECT_TRUE(dlg.OkButtonForTests()->isDefault());
 
     // Everything sits where the template's dialog units put it.
     EXPECT_EQ(dlg.size(), dlg.MapDialogRect(0, 0, 312, 274).size());
-    EXPECT_EQ(dlg.m_btnOk->geometry(), dlg.MapDialogRect(179, 245, 122, 19));
-    EXPECT_EQ(dlg.m_stcLink1->geometry(), dlg.MapDialogRect(11, 244, 156, 10));
-    EXPECT_EQ(dlg.m_stcLink2->geometry(), dlg.MapDialogRect(11, 255, 156, 10));
+    EXPECT_EQ(dlg.OkButtonForTests()->geometry(), dlg.MapDialogRect(179, 245, 122, 19));
+    EXPECT_EQ(dlg.Link1ForTests()->geometry(), dlg.MapDialogRect(11, 244, 156, 10));
+    EXPECT_EQ(dlg.Link2ForTests()->geometry(), dlg.MapDialogRect(11, 255, 156, 10));
 
     // The pictures take their own sizes.
     const QLabel* pColour = dlg.findChild<QLabel*>(QStringLiteral("Colour"));
@@ -77,15 +77,15 @@ TEST(AboutTest, LinksShowAndOpenTheirAddressesEachClick)
     BrowserRecorder browser;
     CAboutDlg dlg;
     EXPECT_EQ(
-        dlg.m_stcLink1->text(),
+        dlg.Link1ForTests()->text(),
         QStringLiteral("Blog in Korea : <a href=\"https://www.jlpt.or.kr/\">https://www.jlpt.or.kr/</a>"));
     EXPECT_EQ(
-        dlg.m_stcLink2->text(),
+        dlg.Link2ForTests()->text(),
         QStringLiteral("Blog in Japan : <a href=\"https://www.jlpt.jp/e/\">https://www.jlpt.jp/e/</a>"));
 
-    emit dlg.m_stcLink1->linkActivated(QStringLiteral("https://www.jlpt.or.kr/"));
-    emit dlg.m_stcLink1->linkActivated(QStringLiteral("https://www.jlpt.or.kr/"));
-    emit dlg.m_stcLink2->linkActivated(QStringLiteral("https://www.jlpt.jp/e/"));
+    emit dlg.Link1ForTests()->linkActivated(QStringLiteral("https://www.jlpt.or.kr/"));
+    emit dlg.Link1ForTests()->linkActivated(QStringLiteral("https://www.jlpt.or.kr/"));
+    emit dlg.Link2ForTests()->linkActivated(QStringLiteral("https://www.jlpt.jp/e/"));
     EXPECT_EQ(browser.opened,
               (QStringList{"https://www.jlpt.or.kr/", "https://www.jlpt.or.kr/", "https://www.jlpt.jp/e/"}));
 }
@@ -125,7 +125,7 @@ TEST(AboutTest, AddressesComeFromSettingsAndStayText)
     set("https://example.org/<b>x</b>", "file:///etc/passwd");
     {
         CAboutDlg dlg;
-        EXPECT_TRUE(dlg.m_stcLink1->text().contains(QStringLiteral("&lt;b&gt;x&lt;/b&gt;")));
+        EXPECT_TRUE(dlg.Link1ForTests()->text().contains(QStringLiteral("&lt;b&gt;x&lt;/b&gt;")));
         dlg.OnNMClickSyslink1();
         dlg.OnNMClickSyslink2();
     }
@@ -173,7 +173,7 @@ TEST(AboutTest, AppAboutRunsTheBoxModallyUntilOkOrEscape)
                 QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
                 QCoreApplication::sendEvent(pDlg, &escape);
             } else {
-                pDlg->m_btnOk->click();
+                pDlg->OkButtonForTests()->click();
             }
         });
         CZettelkramApp::OnAppAbout();

@@ -9,10 +9,10 @@
 #include "storage/GrammarLoad.h"
 #include "storage/GrammarSave.h"
 #include "storage/SaveJournal.h"
-#include "ui/CDataPaths.h"
-#include "ui/CZettelkramDoc.h"
+#include "document/CDataPaths.h"
+#include "document/CZettelkramDoc.h"
 #include "ui/MessageBoxes.h"
-#include "ui/Settings.h"
+#include "document/Settings.h"
 #include "view/CZettelkramView.h"
 
 #include <QAbstractButton>
@@ -201,7 +201,7 @@ TEST_F(AppTest, AReloadWithFewerEntriesSendsAnOpenGameBackToItsTitleScreen)
     Panel()->OnBnClickedGame();
     CGameDlg* pGame = app->Windows()->Game();
     ASSERT_NE(pGame, nullptr);
-    CGameRules& rules = pGame->m_rules;
+    CGameRules& rules = pGame->RulesForTests();
     rules.StartGame();
     ASSERT_TRUE(rules.State().m_bPlaying);
     rules.WrongAnswer();

@@ -1,5 +1,6 @@
 #include "storage/FirstCopy.h"
-#include "ui/CDataPaths.h"
+#include "document/CDataPaths.h"
+#include "grammar/GrammarFile.h"
 
 #include <QDir>
 #include <QFile>

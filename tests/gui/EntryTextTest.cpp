@@ -2,7 +2,7 @@
 #include "app/WindowWiring.h"
 #include "game/CGameDlg.h"
 #include "panel/CMenuDlg.h"
-#include "ui/CZettelkramDoc.h"
+#include "document/CZettelkramDoc.h"
 #include "ui/MessageBoxes.h"
 #include "view/CZettelkramView.h"
 
@@ -122,11 +122,10 @@ TEST(EntryTextTest, TheGamesBoxesShowTheMissedEntryWithItsTags)
 {
     SetMessageBoxes(nullptr);
     GrammarStore store = TaggedStore();
-    CGameDlg::Links links;
-    links.pStore = &store;
-    CGameDlg dlg(links);
+    CGameDlg dlg;
     BoxWatcher watcher;
-    CGameRules& rules = dlg.m_rules;
+    CGameRules& rules = dlg.RulesForTests();
+    rules.SetStore(&store);
     rules.StartGame();
     rules.RecordWrongAnswer();
     rules.EndOfAnswerStep();

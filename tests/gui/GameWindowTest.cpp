@@ -6,8 +6,8 @@
 #include "panel/CMenuDlg.h"
 #include "storage/GrammarLoad.h"
 #include "storage/GrammarSave.h"
-#include "ui/CDataPaths.h"
-#include "ui/CZettelkramDoc.h"
+#include "document/CDataPaths.h"
+#include "document/CZettelkramDoc.h"
 #include "ui/MessageBoxes.h"
 #include "view/CGrammarListModel.h"
 #include "view/CZettelkramView.h"
@@ -121,13 +121,13 @@ protected:
         links.strPictureFolder = pictures.path();
         pDlg = std::make_unique<CGameDlg>(links);
         store = MakeStore(6);
-        pDlg->m_rules.SetStore(&store);
-        pDlg->m_rules.ResetGame();
+        pDlg->RulesForTests().SetStore(&store);
+        pDlg->RulesForTests().ResetGame();
         CGameRules::SetPipeStepForTests(0);
     }
     void TearDown() override { SetMessageBoxes(nullptr); }
 
-    CGameRules& Rules() { return pDlg->m_rules; }
+    CGameRules& Rules() { return pDlg->RulesForTests(); }
     QImage Frame()
     {
         pDlg->OnTimer();
@@ -188,7 +188,7 @@ TEST_F(GameWindowTest, ThePanelGetsTheWindowAndTheWindowThePanelsStore)
     windows.Panel()->OnBnClickedGame();
     CGameDlg* pGame = windows.Game();
     ASSERT_NE(pGame, nullptr);
-    EXPECT_EQ(pGame->m_rules.Store(), &doc.Store());
+    EXPECT_EQ(pGame->RulesForTests().Store(), &doc.Store());
     windows.Panel()->OnBnClickedGame();
     EXPECT_EQ(windows.Game(), pGame);
 }
@@ -237,11 +237,11 @@ TEST_F(GameWindowTest, FlagStandsAtTheTopOnTitleAndAtTheFootAtRiseZero)
 TEST_F(GameWindowTest, SheetsShowTheirNextFrameOnEveryDrawing)
 {
     for (int i = 0; i < 6; ++i) {
-        const int nExpected = CGameCanvas::s_nFlagFrame;
+        const int nExpected = CGameCanvas::FlagFrameForTests();
         const QImage frame = Frame();
         EXPECT_EQ(frame.pixel(460, 344), kFlagFrames[nExpected]);
         EXPECT_EQ(frame.pixel(474, 358), kFlagFrames[nExpected]); // drawn at 16 x 16 from x 459
-        EXPECT_EQ(CGameCanvas::s_nFlagFrame, (nExpected + 1) % 4);
+        EXPECT_EQ(CGameCanvas::FlagFrameForTests(), (nExpected + 1) % 4);
     }
 }
 
@@ -281,7 +281,7 @@ TEST_F(GameWindowTest, TheSentenceIsHiddenWhileThePipeAnimationRuns)
 TEST_F(GameWindowTest, AHighDpiFrameScalesThePicturesByPickingPixels)
 {
     CMemDC dc(pDlg->size(), 2.0);
-    CGameCanvas canvas(pDlg->m_pictures, dc.Painter());
+    CGameCanvas canvas(pDlg->PicturesForTests(), dc.Painter());
     Rules().OnPaint(canvas);
     const QImage frame = dc.TakeFrame();
     ASSERT_EQ(frame.size(), QSize(1530, 1130));
@@ -308,7 +308,7 @@ TEST_F(GameWindowTest, MissingPicturesLeaveTheirPlacesEmptyWithoutAMessage)
     EXPECT_EQ(frame.pixel(700, 300), qRgb(247, 140, 140));
     EXPECT_EQ(frame.pixel(5, 5), qRgb(255, 255, 255));
     EXPECT_TRUE(boxes.log.isEmpty());
-    EXPECT_EQ(dlg.m_rules.ButtonSize().cx, 0);
+    EXPECT_EQ(dlg.RulesForTests().ButtonSize().cx, 0);
 }
 
 TEST_F(GameWindowTest, EscapeAndEnterDoNothingAndExitOnlyHides)
@@ -448,7 +448,7 @@ TEST(GameEndToEndTest, ALostGameWritesTheRaisedCountsToTheFileAndTheList)
     CGameDlg* pGame = windows.Game();
     ASSERT_NE(pGame, nullptr);
     EXPECT_TRUE(pGame->isVisible());
-    EXPECT_EQ(&pGame->m_rules.Store()->front(), &doc.Store().front());
+    EXPECT_EQ(&pGame->RulesForTests().Store()->front(), &doc.Store().front());
 
     const auto click = [&](QPoint pt) {
         QMouseEvent move(QEvent::MouseMove, pt, pGame->mapToGlobal(pt), Qt::NoButton, Qt::NoButton,
@@ -459,19 +459,19 @@ TEST(GameEndToEndTest, ALostGameWritesTheRaisedCountsToTheFileAndTheList)
         QApplication::sendEvent(pGame, &press);
     };
     click(QPoint(623 + 20, 450 + 20));
-    ASSERT_TRUE(pGame->m_rules.State().m_bPlaying);
+    ASSERT_TRUE(pGame->RulesForTests().State().m_bPlaying);
     EXPECT_EQ(boxes.log, QStringList{QStringLiteral("Level select")});
 
     std::vector<unsigned> missed;
-    for (int nAnswer = 0; nAnswer < 10 && pGame->m_rules.State().m_bPlaying; ++nAnswer) {
-        const CGameRules& rules = pGame->m_rules;
+    for (int nAnswer = 0; nAnswer < 10 && pGame->RulesForTests().State().m_bPlaying; ++nAnswer) {
+        const CGameRules& rules = pGame->RulesForTests();
         missed.push_back(rules.State().m_vecQuestion[rules.State().m_nCur]);
         const GamePoint wrong = CGameRules::kAnswerButtons[(rules.State().m_nAnswerPos + 1) % 4];
         click(QPoint(wrong.x + 20, wrong.y + 10));
         for (int nFrame = 0; nFrame < 12; ++nFrame)
             pGame->OnTimer();
     }
-    EXPECT_FALSE(pGame->m_rules.State().m_bPlaying);
+    EXPECT_FALSE(pGame->RulesForTests().State().m_bPlaying);
     ASSERT_EQ(missed.size(), 4u);
     ASSERT_EQ(boxes.log.size(), 6);
     for (int i = 1; i <= 4; ++i)

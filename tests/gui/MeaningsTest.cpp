@@ -4,8 +4,8 @@
 #include "game/CGameDlg.h"
 #include "panel/CMenuDlg.h"
 #include "storage/GrammarSave.h"
-#include "ui/CDataPaths.h"
-#include "ui/CZettelkramDoc.h"
+#include "document/CDataPaths.h"
+#include "document/CZettelkramDoc.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PlainToolTip.h"
 #include "view/CGrammarListModel.h"
@@ -188,7 +188,7 @@ TEST(CompanionFilesAtStartTest, TheFilesBesideTheGrammarFileAreReadOnceAtStart)
         ASSERT_TRUE(app->InitInstance({QStringLiteral("zettelkram")}));
         app->Windows()->Panel()->OnBnClickedGame();
         ASSERT_NE(app->Windows()->Game(), nullptr);
-        EXPECT_EQ(app->Windows()->Game()->m_rules.Confusable(), &app->Document()->Confusable());
+        EXPECT_EQ(app->Windows()->Game()->RulesForTests().Confusable(), &app->Document()->Confusable());
     };
     // The game window goes with the windows, before the document it reads.
     const auto end = [&] { app->ExitInstance(); };

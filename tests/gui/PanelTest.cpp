@@ -3,9 +3,9 @@
 #include "game/CGameDlg.h"
 #include "panel/CMenuDlg.h"
 #include "panel/CUpDownCtrl.h"
-#include "ui/CZettelkramDoc.h"
+#include "document/CZettelkramDoc.h"
 #include "ui/MessageBoxes.h"
-#include "ui/Settings.h"
+#include "document/Settings.h"
 #include "view/CZettelkramView.h"
 
 #include <QAbstractItemModel>

@@ -4,8 +4,8 @@
 #include "help/CHelpDlg.h"
 #include "panel/CMenuDlg.h"
 #include "settings/CSettingsDlg.h"
-#include "ui/CZettelkramDoc.h"
-#include "ui/Settings.h"
+#include "document/CZettelkramDoc.h"
+#include "document/Settings.h"
 #include "view/CZettelkramView.h"
 
 #include <QAction>

@@ -3,9 +3,9 @@
 #include "progress/CProgressDlg.h"
 #include "review/ReviewLog.h"
 #include "review/UtcTime.h"
-#include "ui/CZettelkramDoc.h"
+#include "document/CZettelkramDoc.h"
 #include "ui/MessageBoxes.h"
-#include "ui/Settings.h"
+#include "document/Settings.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -100,8 +100,7 @@ protected:
 
     CProgressDlg& Open()
     {
-        pDlg = std::make_unique<CProgressDlg>(
-            CProgressDlg::Links{&doc, [this] { return nLevelFilter; }, [] { return kNow; }});
+        pDlg = std::make_unique<CProgressDlg>(CProgressDlg::Links{&doc, [] { return kNow; }});
         pDlg->show();
         QCoreApplication::processEvents();
         return *pDlg;
@@ -130,7 +129,6 @@ protected:
     QTemporaryDir folder;
     RecordingBoxes boxes;
     CZettelkramDoc doc;
-    LevelFilter nLevelFilter = kLevelBoth;
     std::unique_ptr<CProgressDlg> pDlg;
 };
 
@@ -153,7 +151,7 @@ TEST_F(ProgressTest, ChartsDescribeTheirFiguresAndFollowTheSpanAndTheLevelFilter
     EXPECT_EQ(Description(Kind::AnswersPerDay), QStringLiteral("Last 90 days: 6 answers, 83% right."));
     EXPECT_EQ(Description(Kind::Kept), QStringLiteral("Kept: 83% over the last 12 weeks, target 90%."));
 
-    nLevelFilter = kLevelTwo;
+    doc.SetLevelFilter(kLevelTwo, kLevelTwo);
     dlg.Refresh();
     EXPECT_EQ(Description(Kind::AnswersPerDay), QStringLiteral("Last 90 days: 2 answers, 100% right."));
     EXPECT_EQ(Description(Kind::PatternsByState), QStringLiteral("Level 2: 0 new, 1 young, 0 mature."));

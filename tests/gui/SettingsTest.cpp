@@ -1,8 +1,8 @@
 #include "app/WindowWiring.h"
 #include "game/CGameDlg.h"
 #include "panel/CMenuDlg.h"
-#include "ui/CZettelkramDoc.h"
-#include "ui/Settings.h"
+#include "document/CZettelkramDoc.h"
+#include "document/Settings.h"
 #include "view/CZettelkramView.h"
 
 #include <QLineEdit>
@@ -81,7 +81,7 @@ TEST(SettingsTest, ThePanelAndTheGameStartFromTheDefaultsForValuesBeyondAnInt)
     EXPECT_EQ(windows.Panel()->PeriodEdit()->text(), QStringLiteral("30"));
 
     CGameDlg game;
-    EXPECT_EQ(game.m_rules.State().m_nHighScore, 0);
+    EXPECT_EQ(game.RulesForTests().State().m_nHighScore, 0);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 #include "app/CMainFrame.h"
 #include "app/WindowWiring.h"
 #include "game/CGameDlg.h"
-#include "ui/CZettelkramDoc.h"
+#include "document/CZettelkramDoc.h"
 #include "view/CZettelkramView.h"
 
 #include <QAction>
@@ -72,10 +72,10 @@ TEST_F(StudyTest, ReviewCountsAsksDueThenNewAndLogsEveryAnswer)
     pReview->trigger();
     CGameDlg* pGame = windows->Game();
     ASSERT_NE(pGame, nullptr);
-    ASSERT_TRUE(pGame->m_rules.IsReview());
+    ASSERT_TRUE(pGame->RulesForTests().IsReview());
     // Both were answered alike: file order decides; then the new ones.
-    EXPECT_EQ(pGame->m_rules.State().m_vecQuestion, (std::vector<unsigned>{1, 3, 0, 2, 4, 5}));
-    EXPECT_EQ(pGame->m_rules.CurrentEntry()->strGrammar, u"語b");
+    EXPECT_EQ(pGame->RulesForTests().State().m_vecQuestion, (std::vector<unsigned>{1, 3, 0, 2, 4, 5}));
+    EXPECT_EQ(pGame->RulesForTests().CurrentEntry()->strGrammar, u"語b");
     const QString strDescription = pGame->accessibleDescription();
     EXPECT_TRUE(strDescription.startsWith(QStringLiteral("例文______です"))) << strDescription.toStdString();
     EXPECT_EQ(strDescription.count(QLatin1Char('\n')), 4);
@@ -83,7 +83,7 @@ TEST_F(StudyTest, ReviewCountsAsksDueThenNewAndLogsEveryAnswer)
     emit frame.Menu(4)->aboutToShow();
     EXPECT_FALSE(pReview->isEnabled());
 
-    pGame->m_rules.TimeOut();
+    pGame->RulesForTests().TimeOut();
     doc.Study().Sync();
     QFile log(doc.Study().LogFile());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));

@@ -1,10 +1,11 @@
 #include "RecordingBoxes.h"
 #include "app/CZettelkramApp.h"
+#include "app/DocumentBoxes.h"
 #include "grammar/GrammarFile.h"
-#include "ui/CDataPaths.h"
-#include "ui/CGrammarUpgrade.h"
+#include "document/CDataPaths.h"
+#include "document/CGrammarUpgrade.h"
 #include "ui/MessageBoxes.h"
-#include "ui/Settings.h"
+#include "document/Settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -69,7 +70,7 @@ protected:
         for (const QString& strFolder : {Work(), Program(), Data(), User()})
             ASSERT_TRUE(QDir().mkpath(strFolder));
         Write(Data() + "/renames.tsv", "極まる\t極まりない\n");
-        Settings::Remove(QStringLiteral("Upgrade"), QStringLiteral("DeclinedGrammar"));
+        Settings::Remove(Settings::kDeclinedGrammar);
         SetMessageBoxes(&boxes);
     }
     void TearDown() override { SetMessageBoxes(nullptr); }
@@ -95,7 +96,9 @@ protected:
     Outcome Start(bool bAskAgain = false, const QString& strPortable = {})
     {
         const CDataPaths paths(strPortable, Program(), User());
-        return CGrammarUpgrade::AtStartUp(paths, paths.CreateLearnerCopy(), State(), bAskAgain);
+        CGrammarUpgrade upgrade =
+            CGrammarUpgrade::AtStartUp(paths, paths.CreateLearnerCopy(), State(), bAskAgain);
+        return DocumentBoxes::AskUpgrade(upgrade);
     }
 
     // A learner who installed the old version and played.

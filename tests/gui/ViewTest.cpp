@@ -5,7 +5,7 @@
 #include "panel/CMenuDlg.h"
 #include "storage/GrammarLoad.h"
 #include "storage/GrammarSave.h"
-#include "ui/CZettelkramDoc.h"
+#include "document/CZettelkramDoc.h"
 #include "ui/MessageBoxes.h"
 #include "view/CGrammarListModel.h"
 #include "view/CZettelkramView.h"
@@ -71,6 +71,8 @@ protected:
             panel = windows->Panel();
         }
         panel->SetLevelFilterForTests(static_cast<LevelFilter>(nLevelFilter));
+        // The panel tells the document a level it chose; this one was set.
+        doc.SetLevelFilter(panel->GetLevelFilter(), panel->LevelChecked(), false);
     }
 
     QStringList Column(int nColumn) const

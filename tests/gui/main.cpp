@@ -1,6 +1,6 @@
 #include "app/CZettelkramApp.h"
-#include "ui/CDataPaths.h"
-#include "ui/Settings.h"
+#include "document/CDataPaths.h"
+#include "document/Settings.h"
 
 #include <QTemporaryDir>
 

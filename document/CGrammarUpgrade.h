@@ -3,10 +3,13 @@
 #include "CDataPaths.h"
 #include "grammar/GrammarMerge.h"
 
+#include <QByteArray>
 #include <QString>
 
 // Brings a newer shipped grammar file into the learner's own copy, at
-// start-up and only when the learner says yes. The shipped file a copy was
+// start-up and only when the learner says yes: it works the merge out and
+// offers it (Offered, with its Question()); the application asks and calls
+// Accept() or Decline(). It asks nothing itself. The shipped file a copy was
 // made or last merged from is kept as its base (hidden beside the copy, see
 // MergeBaseBeside), so that the merge tells the learner's changes from the
 // shipped ones; a copy made before bases were kept has the history instead.
@@ -23,27 +26,42 @@ public:
         NothingNew, // the shipped file is the base, or there is none to read
         NoChange, // the merge would change nothing, or the copy cannot be merged now
         Declined, // the learner said no, now or to this shipped file before
+        Offered, // the merge would change the copy: the learner is to be asked
         Upgraded,
         Failed, // said yes, but the copy could not be kept or saved: it is as it was
     };
 
     // The start-up step after CDataPaths::CreateLearnerCopy gave `copy`: a
     // copy just made keeps the shipped file as its base, and an existing one
-    // is offered a newer shipped file. A portable folder's file is never
-    // touched. `bAskAgain` asks also about a shipped file the learner said
-    // no to.
-    static Outcome AtStartUp(const CDataPaths& paths, CDataPaths::CopyResult copy,
-                             const QString& strStateFolder, bool bAskAgain);
+    // is offered a newer shipped file (Prepare). A portable folder's file is
+    // never touched. `bAskAgain` offers also a shipped file the learner said
+    // no to. Outcome() tells what came of it.
+    static CGrammarUpgrade AtStartUp(const CDataPaths& paths, CDataPaths::CopyResult copy,
+                                     const QString& strStateFolder, bool bAskAgain);
 
     // Keeps the copy just made from the shipped file as its base.
     bool KeepBase() const;
 
-    // Asks the learner whether to merge when the shipped file is not the
-    // base and the merge would change something; on yes keeps the copy as
-    // PreUpgradeCopy(), saves the merged file safely and takes the shipped
-    // file as the new base. On no, remembers the shipped file's checksum and
-    // does not ask about it again unless `bAskAgain`.
-    Outcome Offer(bool bAskAgain) const;
+    // Works out the merge when the shipped file is not the base: Offered when
+    // it would change something, with the question to ask. A shipped file
+    // the learner said no to gives Declined unless `bAskAgain`.
+    Outcome Prepare(bool bAskAgain);
+
+    // What came of the last step.
+    Outcome GetOutcome() const { return m_outcome; }
+
+    // The question for an offered merge (see QuestionText).
+    QString Question() const;
+
+    // Yes to the offered merge: keeps the copy as PreUpgradeCopy(), saves the
+    // merged file safely and takes the shipped file as the new base. Upgraded,
+    // or Failed with FailureMessage() naming the file and the cause.
+    Outcome Accept();
+    QString FailureMessage() const { return m_strFailure; }
+
+    // No to the offered merge: the shipped file's checksum is remembered and
+    // not offered again unless asked for.
+    Outcome Decline();
 
     // The base in use: beside the copy, else in the state folder; empty when
     // there is none.
@@ -62,9 +80,19 @@ public:
 
 private:
     bool FolderTakesNewFiles() const;
-    bool WriteBase(const QByteArray& bytes) const;
+    bool WriteBase(const GrammarStore& store) const;
 
     QString m_strGrammarFile;
     QString m_strShippedFile;
     QString m_strStateFolder;
+
+    // The offered merge.
+    Outcome m_outcome = Outcome::NothingNew;
+    GrammarMergeResult m_merge;
+    GrammarStore m_shipped;
+    QByteArray m_learnerBytes;
+    QString m_strChecksum;
+    QString m_strCopy;
+    bool m_bCopyInStateFolder = false;
+    QString m_strFailure;
 };

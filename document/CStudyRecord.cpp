@@ -2,8 +2,8 @@
 
 #include "CDataPaths.h"
 #include "FilePath.h"
-#include "MessageBoxes.h"
 #include "Settings.h"
+#include "grammar/CompanionNames.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -36,9 +36,7 @@ void CStudyRecord::SetGrammarFile(const QString& strGrammarFile)
 
 QString CStudyRecord::LogFile() const
 {
-    const std::filesystem::path path =
-        ReviewLogPath(FilePath(QFileInfo(m_strGrammarFile).absoluteFilePath()));
-    return QString::fromStdU16String(path.u16string());
+    return PathText(ReviewLogPath(FilePath(QFileInfo(m_strGrammarFile).absoluteFilePath())));
 }
 
 void CStudyRecord::LogAnswer(const GrammarRecord& entry, bool bRight, std::optional<std::int64_t> nMs)
@@ -69,10 +67,9 @@ void CStudyRecord::TellLogFailure()
     if (m_bToldLogFailure)
         return;
     m_bToldLogFailure = true;
-    MessageBoxes().AppMessage(nullptr,
-                              QDir::toNativeSeparators(LogFile())
-                                  + QStringLiteral(" cannot be written: your answers of this run "
-                                                   "are not kept for the review schedule."));
+    emit LogFailed(QDir::toNativeSeparators(LogFile())
+                   + QStringLiteral(" cannot be written: your answers of this run are not kept for the "
+                                    "review schedule."));
 }
 
 void CStudyRecord::Sync()
@@ -99,7 +96,8 @@ const Schedule& CStudyRecord::GetSchedule()
 const Renames& CStudyRecord::GetRenames()
 {
     if (!m_renames) {
-        const QString strRenames = CDataPaths::ForThisProcess().ReadOnlyFile(QStringLiteral("renames.tsv"));
+        const QString strRenames =
+            CDataPaths::ForThisProcess().ReadOnlyFile(QString::fromLatin1(CompanionNames::kRenames));
         m_renames = ReadRenames({FilePath(strRenames)});
     }
     return *m_renames;
@@ -134,6 +132,19 @@ std::optional<std::chrono::sys_seconds> CStudyRecord::NextDue(LevelFilter nLevel
 long long CStudyRecord::LocalDay(std::chrono::sys_seconds time)
 {
     return QDateTime::fromSecsSinceEpoch(time.time_since_epoch().count()).date().toJulianDay();
+}
+
+std::chrono::year_month_day CStudyRecord::LocalDate(long long nDay)
+{
+    const QDate date = QDate::fromJulianDay(nDay);
+    return std::chrono::year_month_day{std::chrono::year(date.year()),
+                                       std::chrono::month(static_cast<unsigned>(date.month())),
+                                       std::chrono::day(static_cast<unsigned>(date.day()))};
+}
+
+ProgressCalendar CStudyRecord::Calendar(std::chrono::sys_seconds now)
+{
+    return ProgressCalendar{now, &CStudyRecord::LocalDay, &CStudyRecord::LocalDate};
 }
 
 std::chrono::sys_seconds CStudyRecord::Now()

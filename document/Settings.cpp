@@ -1,5 +1,7 @@
 #include "Settings.h"
 
+#include <QSettings>
+
 #include <limits>
 #include <memory>
 
@@ -20,6 +22,21 @@ std::unique_ptr<QSettings> Store()
 QString Key(const QString& section, const QString& entry)
 {
     return section + QLatin1Char('/') + entry;
+}
+
+QString Section(const StringSetting& setting)
+{
+    return QString::fromLatin1(setting.pszSection);
+}
+
+QString Entry(const StringSetting& setting)
+{
+    return QString::fromLatin1(setting.pszEntry);
+}
+
+QString RecentFileEntry(int nIndex)
+{
+    return QStringLiteral("File%1").arg(nIndex + 1);
 }
 
 } // namespace
@@ -76,8 +93,31 @@ void Write(const IntSetting& setting, int nValue)
 
 QString Get(const StringSetting& setting)
 {
-    return GetString(QString::fromLatin1(setting.pszSection), QString::fromLatin1(setting.pszEntry),
-                     QString::fromUtf8(setting.pszDefault));
+    return GetString(Section(setting), Entry(setting), QString::fromUtf8(setting.pszDefault));
+}
+
+void Write(const StringSetting& setting, const QString& strValue)
+{
+    WriteString(Section(setting), Entry(setting), strValue);
+}
+
+void Remove(const StringSetting& setting)
+{
+    Remove(Section(setting), Entry(setting));
+}
+
+QString GetRecentFile(int nIndex)
+{
+    return GetString(QString::fromLatin1(kRecentFileSection), RecentFileEntry(nIndex), QString());
+}
+
+void WriteRecentFile(int nIndex, const QString& strPath)
+{
+    const QString section = QString::fromLatin1(kRecentFileSection);
+    if (strPath.isEmpty())
+        Remove(section, RecentFileEntry(nIndex));
+    else
+        WriteString(section, RecentFileEntry(nIndex), strPath);
 }
 
 void UseFolderForTests(const QString& folder)

@@ -4,6 +4,7 @@
 #include "grammar/Renames.h"
 #include "review/ReviewLog.h"
 #include "review/ReviewQueue.h"
+#include "review/ProgressFigures.h"
 #include "review/Schedule.h"
 
 #include <QObject>
@@ -31,8 +32,8 @@ public:
     QString LogFile() const;
 
     // Appends one judged answer (and applies it to the schedule when that is
-    // loaded). A log that cannot be written is told once per run; the game
-    // goes on.
+    // loaded). A log that cannot be written is told once per run (LogFailed);
+    // the game goes on.
     void LogAnswer(const GrammarRecord& entry, bool bRight, std::optional<std::int64_t> nMs);
 
     // Puts the answers written so far on the disk (at the end of a game and
@@ -57,13 +58,20 @@ public:
     std::size_t DueCount(LevelFilter nLevelFilter);
     std::optional<std::chrono::sys_seconds> NextDue(LevelFilter nLevelFilter);
 
-    // The local calendar day of a time, in the system's time zone.
+    // The local calendar day of a time, in the system's time zone, as a
+    // Julian day number, and the date of such a day.
     static long long LocalDay(std::chrono::sys_seconds time);
+    static std::chrono::year_month_day LocalDate(long long nDay);
+    // The calendar of the progress figures: these days, counted to `now`.
+    static ProgressCalendar Calendar(std::chrono::sys_seconds now);
     static std::chrono::sys_seconds Now();
 
 signals:
     // Answers were added to the log (after a game), or the log was read anew.
     void AnswersChanged();
+
+    // The log cannot be opened or written: the message names it (once per run).
+    void LogFailed(const QString& strMessage);
 
 private:
     // Once per run: the log cannot be opened or written.

@@ -2,8 +2,8 @@
 
 #include "CDataPaths.h"
 #include "FilePath.h"
-#include "MessageBoxes.h"
 #include "Settings.h"
+#include "grammar/CompanionNames.h"
 #include "grammar/GrammarFile.h"
 #include "grammar/Renames.h"
 #include "grammar/ShippedHistory.h"
@@ -16,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 #include <filesystem>
@@ -24,11 +23,6 @@
 #include <string_view>
 
 namespace {
-
-QString PathText(const std::filesystem::path& path)
-{
-    return QString::fromStdU16String(path.u16string());
-}
 
 // The whole file; nullopt when it is missing, not a regular file (a FIFO
 // would hold the start) or cannot be read.
@@ -56,11 +50,16 @@ QString Checksum(const QByteArray& bytes)
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
-// Replaces the file in one step, never leaving half of it under its name.
-bool WriteWhole(const QString& strPath, const QByteArray& bytes)
+// Whether the base holds the shipped file: as it was copied, or as the
+// save writes it.
+bool IsBaseOf(const std::optional<QByteArray>& base, const QByteArray& shipped)
 {
-    QSaveFile file(strPath);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    if (!base)
+        return false;
+    if (*base == shipped)
+        return true;
+    const std::string written = SerializeGrammar(Parse(shipped));
+    return std::string_view(base->constData(), static_cast<std::size_t>(base->size())) == written;
 }
 
 QString Native(const QString& strPath)
@@ -78,27 +77,27 @@ CGrammarUpgrade::CGrammarUpgrade(const QString& strGrammarFile, const QString& s
 {
 }
 
-CGrammarUpgrade::Outcome CGrammarUpgrade::AtStartUp(const CDataPaths& paths, CDataPaths::CopyResult copy,
-                                                    const QString& strStateFolder, bool bAskAgain)
+CGrammarUpgrade CGrammarUpgrade::AtStartUp(const CDataPaths& paths, CDataPaths::CopyResult copy,
+                                           const QString& strStateFolder, bool bAskAgain)
 {
+    CGrammarUpgrade upgrade(paths.GrammarFile(), paths.ShippedGrammarFile(), strStateFolder);
     // A portable folder's file belongs to the folder, not to an install.
     if (paths.IsPortable())
-        return Outcome::NothingNew;
-    const CGrammarUpgrade upgrade(paths.GrammarFile(), paths.ShippedGrammarFile(), strStateFolder);
+        return upgrade;
     if (copy == CDataPaths::CopyResult::Created) {
         upgrade.KeepBase();
-        return Outcome::NothingNew;
+        return upgrade;
     }
-    if (copy != CDataPaths::CopyResult::NotNeeded)
-        return Outcome::NothingNew;
-    return upgrade.Offer(bAskAgain);
+    if (copy == CDataPaths::CopyResult::NotNeeded)
+        upgrade.Prepare(bAskAgain);
+    return upgrade;
 }
 
 bool CGrammarUpgrade::KeepBase() const
 {
-    // The copy just made holds exactly the bytes it was made from.
+    // The copy just made holds exactly the file it was made from.
     const std::optional<QByteArray> bytes = ReadRegularFile(m_strGrammarFile);
-    return bytes && WriteBase(*bytes);
+    return bytes && WriteBase(Parse(*bytes));
 }
 
 QString CGrammarUpgrade::BaseFile() const
@@ -133,13 +132,17 @@ bool CGrammarUpgrade::FolderTakesNewFiles() const
     return probe.open();
 }
 
-bool CGrammarUpgrade::WriteBase(const QByteArray& bytes) const
+bool CGrammarUpgrade::WriteBase(const GrammarStore& store) const
 {
+    // Written as the grammar file is saved. A file with no entries makes no
+    // base: nothing is merged from it.
+    if (EntryCount(store) == 0)
+        return false;
     const std::filesystem::path file = FilePath(m_strGrammarFile);
-    if (WriteWhole(PathText(MergeBaseBeside(file)), bytes))
+    if (::SaveGrammarFile(MergeBaseBeside(file), store))
         return true;
     return !m_strStateFolder.isEmpty() && QDir().mkpath(m_strStateFolder)
-        && WriteWhole(PathText(MergeBaseIn(FilePath(m_strStateFolder), file)), bytes);
+        && ::SaveGrammarFile(MergeBaseIn(FilePath(m_strStateFolder), file), store);
 }
 
 QString CGrammarUpgrade::QuestionText(const MergeCounts& counts, const QString& strCopy, bool bInStateFolder)
@@ -164,79 +167,91 @@ QString CGrammarUpgrade::QuestionText(const MergeCounts& counts, const QString& 
              bInStateFolder ? QStringLiteral(" (its own folder takes no new files)") : QString());
 }
 
-CGrammarUpgrade::Outcome CGrammarUpgrade::Offer(bool bAskAgain) const
+CGrammarUpgrade::Outcome CGrammarUpgrade::Prepare(bool bAskAgain)
 {
+    m_outcome = Outcome::NothingNew;
     const std::optional<QByteArray> shippedBytes = ReadRegularFile(m_strShippedFile);
     if (!shippedBytes)
-        return Outcome::NothingNew;
-    const QString strBase = BaseFile();
-    const std::optional<QByteArray> baseBytes = ReadRegularFile(strBase);
-    if (baseBytes == shippedBytes)
-        return Outcome::NothingNew;
-    const QString strChecksum = Checksum(*shippedBytes);
-    if (!bAskAgain && Settings::Get(Settings::kDeclinedGrammar) == strChecksum)
-        return Outcome::Declined;
+        return m_outcome;
+    const std::optional<QByteArray> baseBytes = ReadRegularFile(BaseFile());
+    if (IsBaseOf(baseBytes, *shippedBytes))
+        return m_outcome;
+    m_strChecksum = Checksum(*shippedBytes);
+    if (!bAskAgain && Settings::Get(Settings::kDeclinedGrammar) == m_strChecksum)
+        return m_outcome = Outcome::Declined;
 
+    m_outcome = Outcome::NoChange;
     // A rewrite cut short is put right by the load that follows; the file
     // is not merged before that.
     const std::filesystem::path file = FilePath(m_strGrammarFile);
     if (FindSaveJournal(file, FilePath(m_strStateFolder)))
-        return Outcome::NoChange;
-    const std::optional<QByteArray> learnerBytes = ReadRegularFile(m_strGrammarFile);
+        return m_outcome;
+    std::optional<QByteArray> learnerBytes = ReadRegularFile(m_strGrammarFile);
     if (!learnerBytes)
-        return Outcome::NoChange;
+        return m_outcome;
     // A copy with no entries (UTF-8 text, another kind of file) is not
     // written over; nor is anything merged from a shipped file without any.
     const GrammarStore learner = Parse(*learnerBytes);
-    const GrammarStore shipped = Parse(*shippedBytes);
-    if (EntryCount(learner) == 0 || EntryCount(shipped) == 0)
-        return Outcome::NoChange;
+    m_shipped = Parse(*shippedBytes);
+    if (EntryCount(learner) == 0 || EntryCount(m_shipped) == 0)
+        return m_outcome;
 
     const std::filesystem::path data = FilePath(QFileInfo(m_strShippedFile).absolutePath());
-    const GrammarMergeResult merge =
-        MergeGrammar(baseBytes ? Parse(*baseBytes) : GrammarStore(), learner, shipped,
-                     ReadRenames({data / "renames.tsv"}), ReadShippedHistory(data / "history.tsv"));
-    if (!merge.Changes()) {
+    m_merge = MergeGrammar(baseBytes ? Parse(*baseBytes) : GrammarStore(), learner, m_shipped,
+                           ReadRenames({data / CompanionNames::kRenames}),
+                           ReadShippedHistory(data / CompanionNames::kHistory));
+    if (!m_merge.Changes()) {
         // The copy holds all this shipped file brings: it is the base from
         // now on.
-        WriteBase(*shippedBytes);
-        return Outcome::NoChange;
+        WriteBase(m_shipped);
+        return m_outcome;
     }
 
-    const QString strCopy = PreUpgradeCopy(QCoreApplication::applicationVersion());
-    const bool bInStateFolder =
-        QFileInfo(strCopy).absolutePath() != QFileInfo(m_strGrammarFile).absolutePath();
-    if (!MessageBoxes().AskYesNo(nullptr, QuestionText(merge.counts, strCopy, bInStateFolder),
-                                 QStringLiteral("Zettelkram"))) {
-        Settings::WriteString(QString::fromLatin1(Settings::kDeclinedGrammar.pszSection),
-                              QString::fromLatin1(Settings::kDeclinedGrammar.pszEntry), strChecksum);
-        return Outcome::Declined;
-    }
+    m_learnerBytes = std::move(*learnerBytes);
+    m_strCopy = PreUpgradeCopy(QCoreApplication::applicationVersion());
+    m_bCopyInStateFolder = QFileInfo(m_strCopy).absolutePath() != QFileInfo(m_strGrammarFile).absolutePath();
+    return m_outcome = Outcome::Offered;
+}
 
+QString CGrammarUpgrade::Question() const
+{
+    return QuestionText(m_merge.counts, m_strCopy, m_bCopyInStateFolder);
+}
+
+CGrammarUpgrade::Outcome CGrammarUpgrade::Decline()
+{
+    if (m_outcome != Outcome::Offered)
+        return m_outcome;
+    Settings::Write(Settings::kDeclinedGrammar, m_strChecksum);
+    return m_outcome = Outcome::Declined;
+}
+
+CGrammarUpgrade::Outcome CGrammarUpgrade::Accept()
+{
+    if (m_outcome != Outcome::Offered)
+        return m_outcome;
     // The copy from before the first upgrade to this version is the one to
     // go back to: an existing one stays as it is.
-    if (bInStateFolder)
+    if (m_bCopyInStateFolder)
         QDir().mkpath(m_strStateFolder);
     const CreateFileResult kept = CreateFileOnce(
-        FilePath(strCopy),
-        std::string_view(learnerBytes->constData(), static_cast<std::size_t>(learnerBytes->size())));
+        FilePath(m_strCopy),
+        std::string_view(m_learnerBytes.constData(), static_cast<std::size_t>(m_learnerBytes.size())));
     if (kept == CreateFileResult::Failed) {
-        MessageBoxes().AppMessage(nullptr,
-                                  QStringLiteral("Your grammar file %1 was not updated: the copy %2 of it "
-                                                 "could not be made.")
-                                      .arg(Native(m_strGrammarFile), Native(strCopy)));
-        return Outcome::Failed;
+        m_strFailure =
+            QStringLiteral("Your grammar file %1 was not updated: the copy %2 of it could not be made.")
+                .arg(Native(m_strGrammarFile), Native(m_strCopy));
+        return m_outcome = Outcome::Failed;
     }
-    const GrammarSaveResult saved = SaveGrammarFile(file, merge.store, FilePath(m_strStateFolder));
+    const GrammarSaveResult saved =
+        ::SaveGrammarFile(FilePath(m_strGrammarFile), m_merge.store, FilePath(m_strStateFolder));
     if (!saved) {
-        MessageBoxes().AppMessage(
-            nullptr,
+        m_strFailure =
             QStringLiteral("Your grammar file %1 was not updated: %2.")
-                .arg(Native(m_strGrammarFile), QString::fromStdU16String(SaveFailureText(saved.failure))));
-        return Outcome::Failed;
+                .arg(Native(m_strGrammarFile), QString::fromStdU16String(SaveFailureText(saved.failure)));
+        return m_outcome = Outcome::Failed;
     }
-    WriteBase(*shippedBytes);
-    Settings::Remove(QString::fromLatin1(Settings::kDeclinedGrammar.pszSection),
-                     QString::fromLatin1(Settings::kDeclinedGrammar.pszEntry));
-    return Outcome::Upgraded;
+    WriteBase(m_shipped);
+    Settings::Remove(Settings::kDeclinedGrammar);
+    return m_outcome = Outcome::Upgraded;
 }

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QSettings>
+#include "rotation/PeriodField.h"
+
 #include <QString>
 
 // The per-user settings store: organisation "Local AppWizard-Generated
 // Applications", application "Zettelkram", native format (on Windows the
 // registry key HKCU\Software\Local AppWizard-Generated Applications\Zettelkram).
-// Sections: "ZIVUZUVO" (Timer, Level, HighScore), "Recent File List", "Settings".
-#include "rotation/PeriodField.h"
+// Its sections and entries are the table below.
 
 #include <climits>
 
@@ -63,6 +63,13 @@ inline constexpr const char* kRecentFileSection = "Recent File List";
 int Get(const IntSetting& setting);
 void Write(const IntSetting& setting, int nValue);
 QString Get(const StringSetting& setting);
+void Write(const StringSetting& setting, const QString& strValue);
+void Remove(const StringSetting& setting);
+
+// Recent document nIndex (0 for "File1"); empty when there is none.
+QString GetRecentFile(int nIndex);
+// Writes it, or removes the entry for an empty path.
+void WriteRecentFile(int nIndex, const QString& strPath);
 
 // Reads an integer entry of a section; `nDefault` when it is absent, not a
 // number, or a number beyond an int.

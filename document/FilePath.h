@@ -10,3 +10,9 @@ inline std::filesystem::path FilePath(const QString& strPath)
 {
     return std::filesystem::path(strPath.toStdU16String());
 }
+
+// Qt's text of a file name the core gives back; the inverse of FilePath.
+inline QString PathText(const std::filesystem::path& path)
+{
+    return QString::fromStdU16String(path.u16string());
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "grammar/CompanionNames.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -52,7 +54,7 @@ public:
     // The data folder relative to the program's folder.
     static QString DataFolderFromProgram();
 
-    static QString GrammarFileName() { return QStringLiteral("JLPTGrammar.dat"); }
+    static QString GrammarFileName() { return QString::fromLatin1(CompanionNames::kGrammarFile); }
 
     QString DataFolder() const;
 

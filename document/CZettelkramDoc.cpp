@@ -2,7 +2,6 @@
 
 #include "CDataPaths.h"
 #include "FilePath.h"
-#include "MessageBoxes.h"
 #include "grammar/GrammarFile.h"
 #include "storage/GrammarLoad.h"
 #include "storage/GrammarSave.h"
@@ -30,15 +29,9 @@ FileError Cause(const QString& strPath, bool bWrite)
     return FileError::Generic;
 }
 
-QString PathText(const std::filesystem::path& path)
+QString FailureText(const QString& strPath, bool bWrite)
 {
-    return QString::fromStdU16String(path.u16string());
-}
-
-void Report(const QString& strPath, bool bWrite)
-{
-    const std::u16string text = FileErrorText(Cause(strPath, bWrite), strPath.toStdU16String());
-    MessageBoxes().AppMessage(nullptr, QString::fromStdU16String(text));
+    return QString::fromStdU16String(FileErrorText(Cause(strPath, bWrite), strPath.toStdU16String()));
 }
 
 } // namespace
@@ -87,8 +80,7 @@ void CZettelkramDoc::TellRecovery(const SaveRecovery& recovery, const QString& s
         return;
     case SaveRecovery::Outcome::Restored:
         // The journal is gone now: this is told once by itself.
-        MessageBoxes().AppMessage(
-            nullptr,
+        emit LoadNotice(
             QStringLiteral("A save of %1 was cut short on %2. Zettelkram put the file back as it was "
                            "before that save, from its copy %3.")
                 .arg(strPath, strWhen, strCopy));
@@ -111,10 +103,24 @@ void CZettelkramDoc::TellRecovery(const SaveRecovery& recovery, const QString& s
                      strJournal);
         break;
     }
-    if (!m_setToldLoad.contains(strPath)) {
-        m_setToldLoad.insert(strPath);
-        MessageBoxes().AppMessage(nullptr, strText);
-    }
+    TellLoadOnce(strPath, strText);
+}
+
+void CZettelkramDoc::TellLoadOnce(const QString& strPath, const QString& strMessage)
+{
+    if (m_setToldLoad.contains(strPath))
+        return;
+    m_setToldLoad.insert(strPath);
+    emit LoadNotice(strMessage);
+}
+
+void CZettelkramDoc::SetLevelFilter(LevelFilter nLevelFilter, LevelFilter nLevelChecked, bool bTell)
+{
+    m_nLevelFilter = nLevelFilter;
+    m_nLevelChecked = nLevelChecked;
+    // A choice of the same level again is told too: the list is filled anew.
+    if (bTell)
+        emit LevelFilterChanged();
 }
 
 void CZettelkramDoc::SetUnsaved(bool bUnsaved, const QString& strCause)
@@ -135,8 +141,7 @@ bool CZettelkramDoc::LoadGrammarFile()
     TellRecovery(result.recovery, strPath);
     if (result.error != FileError::None) {
         // The store stays as it was.
-        MessageBoxes().AppMessage(
-            nullptr, QString::fromStdU16String(FileErrorText(result.error, strPath.toStdU16String())));
+        emit LoadFailed(QString::fromStdU16String(FileErrorText(result.error, strPath.toStdU16String())));
         return false;
     }
     // An editor may have saved the file in UTF-8: whatever it holds is not
@@ -146,13 +151,9 @@ bool CZettelkramDoc::LoadGrammarFile()
                            result.kind == GrammarFileKind::Utf8Text
                                ? QStringLiteral("the grammar file is UTF-8 text")
                                : QStringLiteral("the grammar file holds no entries"));
-        if (!m_setToldLoad.contains(strPath)) {
-            m_setToldLoad.insert(strPath);
-            MessageBoxes().AppMessage(
-                nullptr,
-                QString::fromStdU16String(GrammarFileKindText(result.kind, strPath.toStdU16String()))
-                    + QLatin1Char('.'));
-        }
+        TellLoadOnce(strPath,
+                     QString::fromStdU16String(GrammarFileKindText(result.kind, strPath.toStdU16String()))
+                         + QLatin1Char('.'));
     }
     // Counts a failed save left in memory are given up with the old store.
     SetUnsaved(false);
@@ -166,7 +167,7 @@ bool CZettelkramDoc::SaveGrammarFile()
 {
     const QString strPath = NativePath();
     QString strCause = m_mapNoSave.value(strPath);
-    // A file kept from saving was named in a box at its load.
+    // A file kept from saving was named at its load.
     if (!strCause.isEmpty()) {
         m_setToldSaveFailure.insert(strPath);
     } else {
@@ -174,34 +175,50 @@ bool CZettelkramDoc::SaveGrammarFile()
             ::SaveGrammarFile(FilePath(m_strGrammarFile), m_vecGrammar, FilePath(CDataPaths::StateFolder()));
         if (result) {
             SetUnsaved(false);
+            emit Saved();
             return true;
         }
         strCause = QString::fromStdU16String(SaveFailureText(result.failure));
     }
+    QString strMessage;
     if (!m_setToldSaveFailure.contains(strPath)) {
         m_setToldSaveFailure.insert(strPath);
-        MessageBoxes().AppMessage(nullptr,
-                                  QStringLiteral("Your counts could not be saved to %1: %2. They are kept "
-                                                 "until the next save, which tries again.")
-                                      .arg(strPath, strCause));
+        strMessage = QStringLiteral("Your counts could not be saved to %1: %2. They are kept until the next "
+                                    "save, which tries again.")
+                         .arg(strPath, strCause);
     }
+    emit SaveFailed(strCause, strMessage);
     SetUnsaved(true, strCause);
     return false;
 }
 
-bool CZettelkramDoc::MayDropUnsavedCounts()
+bool CZettelkramDoc::SaveGameCounts()
 {
-    if (!m_bUnsaved || SaveGrammarFile())
-        return true;
-    if (!MessageBoxes().AskYesNo(
-            nullptr,
-            QStringLiteral("Your counts since the last save could not be saved to %1: %2.\n\n"
-                           "Discard them?")
-                .arg(NativePath(), m_strSaveFailure),
-            QStringLiteral("Zettelkram")))
-        return false;
+    const bool bSaved = SaveGrammarFile();
+    m_study.Sync();
+    return bSaved;
+}
+
+void CZettelkramDoc::ShowGameCounts()
+{
+    emit CountsChanged();
+}
+
+bool CZettelkramDoc::SaveUnsavedCounts()
+{
+    return !m_bUnsaved || SaveGrammarFile();
+}
+
+QString CZettelkramDoc::UnsavedCountsQuestion() const
+{
+    return QStringLiteral("Your counts since the last save could not be saved to %1: %2.\n\n"
+                          "Discard them?")
+        .arg(NativePath(), m_strSaveFailure);
+}
+
+void CZettelkramDoc::DropUnsavedCounts()
+{
     SetUnsaved(false);
-    return true;
 }
 
 bool CZettelkramDoc::OnNewDocument()
@@ -214,7 +231,7 @@ bool CZettelkramDoc::OnOpenDocument(const QString& strPath)
 {
     QFile file(strPath);
     if (QFileInfo(strPath).isDir() || !file.open(QIODevice::ReadOnly)) {
-        Report(strPath, false);
+        emit DocumentFileFailed(FailureText(strPath, false));
         return false;
     }
     m_strPathName = QFileInfo(strPath).absoluteFilePath();
@@ -225,7 +242,7 @@ bool CZettelkramDoc::OnSaveDocument(const QString& strPath)
 {
     QSaveFile file(strPath);
     if (!file.open(QIODevice::WriteOnly) || !file.commit()) {
-        Report(strPath, true);
+        emit DocumentFileFailed(FailureText(strPath, true));
         return false;
     }
     m_strPathName = QFileInfo(strPath).absoluteFilePath();

@@ -1,5 +1,6 @@
 #include "CDataPaths.h"
 
+#include "FilePath.h"
 #include "GamePictureFiles.h"
 #include "storage/FirstCopy.h"
 #include "storage/SaveJournal.h"
@@ -79,7 +80,7 @@ QString CDataPaths::StateFolder()
     if (!g_strStateFolderForTests.isEmpty())
         return g_strStateFolderForTests;
     // Qt has no name for it: the core finds it as the check tool does.
-    return QDir::cleanPath(QString::fromStdU16String(StateFolderFromEnvironment().u16string()));
+    return QDir::cleanPath(PathText(StateFolderFromEnvironment()));
 }
 
 void CDataPaths::SetStateFolderForTests(const QString& strFolder)
@@ -165,8 +166,8 @@ CDataPaths::CopyResult CDataPaths::CreateLearnerCopy() const
 
     if (!QDir().mkpath(QFileInfo(strTarget).absolutePath()))
         return CopyResult::Failed;
-    switch (CreateFileOnce(std::filesystem::path(strTarget.toStdU16String()),
-                           {bytes.constData(), static_cast<std::size_t>(bytes.size())})) {
+    switch (
+        CreateFileOnce(FilePath(strTarget), {bytes.constData(), static_cast<std::size_t>(bytes.size())})) {
     case CreateFileResult::Created:
         break;
     case CreateFileResult::Exists:

@@ -1,0 +1,52 @@
+#include "DocumentBoxes.h"
+
+#include "document/CZettelkramDoc.h"
+#include "ui/MessageBoxes.h"
+
+namespace DocumentBoxes {
+
+namespace {
+
+void Tell(const QString& strText)
+{
+    MessageBoxes().AppMessage(nullptr, strText);
+}
+
+} // namespace
+
+void Show(CZettelkramDoc& doc)
+{
+    QObject::connect(&doc, &CZettelkramDoc::LoadFailed, &doc, &Tell);
+    QObject::connect(&doc, &CZettelkramDoc::LoadNotice, &doc, &Tell);
+    QObject::connect(&doc, &CZettelkramDoc::DocumentFileFailed, &doc, &Tell);
+    // A failure told before for the same file comes without a message.
+    QObject::connect(&doc, &CZettelkramDoc::SaveFailed, &doc, [](const QString&, const QString& strMessage) {
+        if (!strMessage.isEmpty())
+            Tell(strMessage);
+    });
+    QObject::connect(&doc.Study(), &CStudyRecord::LogFailed, &doc, &Tell);
+}
+
+bool MayDropUnsavedCounts(CZettelkramDoc& doc)
+{
+    if (doc.SaveUnsavedCounts())
+        return true;
+    if (!MessageBoxes().AskYesNo(nullptr, doc.UnsavedCountsQuestion(), QStringLiteral("Zettelkram")))
+        return false;
+    doc.DropUnsavedCounts();
+    return true;
+}
+
+CGrammarUpgrade::Outcome AskUpgrade(CGrammarUpgrade& upgrade)
+{
+    if (upgrade.GetOutcome() != CGrammarUpgrade::Outcome::Offered)
+        return upgrade.GetOutcome();
+    if (!MessageBoxes().AskYesNo(nullptr, upgrade.Question(), QStringLiteral("Zettelkram")))
+        return upgrade.Decline();
+    const CGrammarUpgrade::Outcome outcome = upgrade.Accept();
+    if (outcome == CGrammarUpgrade::Outcome::Failed)
+        Tell(upgrade.FailureMessage());
+    return outcome;
+}
+
+} // namespace DocumentBoxes

@@ -1,0 +1,164 @@
+#pragma once
+
+#include "CStudyRecord.h"
+#include "grammar/CompanionNames.h"
+#include "grammar/ConfusableGroups.h"
+#include "grammar/GrammarStore.h"
+#include "grammar/Meanings.h"
+#include "grammar/Translations.h"
+
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+struct SaveRecovery;
+
+// The document: owns the grammar store for the whole run, the grammar file it
+// is read from and written to, and the companions read beside it (the game's
+// confusable groups, the meanings shown with the entries), and the level
+// filter the windows follow. The windows show it. It opens no box: its
+// results come back as values and signals, which the application shows. Its
+// own file commands hold no data: opening reads nothing, saving writes an
+// empty file.
+class CZettelkramDoc : public QObject
+{
+    Q_OBJECT
+public:
+    GrammarStore& Store() { return m_vecGrammar; }
+    const GrammarStore& Store() const { return m_vecGrammar; }
+    const ConfusableGroups& Confusable() const { return m_confusable; }
+    const Meanings& GetMeanings() const { return m_meanings; }
+    void SetCompanions(ConfusableGroups confusable, Meanings meanings);
+    // The translations of the example sentences, read from the files named
+    // (shipped first, then the learner's own) the first time they are asked
+    // for: only tool tips show them, so start-up reads none.
+    const Translations& GetTranslations() const;
+    void SetTranslationFiles(std::vector<std::filesystem::path> vecFiles);
+    void SetTranslations(Translations translations) { m_translations = std::move(translations); }
+
+    // The grammar file read and written, absolute; the document commands of
+    // the File menu never change it.
+    const QString& GrammarFile() const { return m_strGrammarFile; }
+    // The answers given to the grammar file in use, and their schedule.
+    CStudyRecord& Study() { return m_study; }
+    void SetGrammarFile(const QString& strPath);
+
+    // The level filter the windows follow (the panel's choice) and the
+    // panel's checked level button: kLevelOne "Level 1", kLevelTwo "Level 2",
+    // else kLevelBoth. Both levels where no filter is known: before the panel
+    // tells one, and for a window that has no document.
+    static constexpr LevelFilter kNoFilterKnown = kLevelBoth;
+    LevelFilter GetLevelFilter() const { return m_nLevelFilter; }
+    LevelFilter LevelChecked() const { return m_nLevelChecked; }
+    // LevelFilterChanged follows unless `bTell` is false (the level the panel
+    // starts with, before anything is listed).
+    void SetLevelFilter(LevelFilter nLevelFilter, LevelFilter nLevelChecked, bool bTell = true);
+
+    // Reloads the store from the grammar file. On failure the store stays as
+    // it was, LoadFailed names the file in full and false is returned; on
+    // success GrammarLoaded is emitted. A save of the file that was cut short
+    // is put right first, and LoadNotice says what was put back. A file that
+    // is not UTF-16 or holds no entry is named in a LoadNotice once per run,
+    // and nothing is saved to it for the rest of the run; nor to a file whose
+    // cut-short save could not be put right.
+    bool LoadGrammarFile();
+
+    // Writes the store to the grammar file; false when the file does not hold
+    // it now. Saved or SaveFailed tells which; the counts stay in memory for
+    // the next save to try again, and SaveFailing tells the cause meanwhile.
+    bool SaveGrammarFile();
+
+    // The end of a game: the counts it raised are written to the grammar file
+    // and its answers put on the disk (AnswersChanged follows); then the
+    // windows that show the counts are told, also when the save failed.
+    bool SaveGameCounts();
+    void ShowGameCounts();
+
+    // Counts that a failed save left in memory (none, as a rule), before a
+    // reload replaces the store or the program ends: true when there are none
+    // or one more save writes them. Otherwise the learner is asked
+    // UnsavedCountsQuestion() and DropUnsavedCounts() gives them up.
+    bool SaveUnsavedCounts();
+    QString UnsavedCountsQuestion() const;
+    void DropUnsavedCounts();
+
+    // Path of the document file; empty for a new document.
+    const QString& PathName() const { return m_strPathName; }
+
+    // The framework's new-document step; the store is left alone.
+    bool OnNewDocument();
+
+    // Takes `strPath` as the document. Nothing is read from it, but it has to
+    // be a file that can be opened; otherwise DocumentFileFailed tells the
+    // cause and false is returned.
+    bool OnOpenDocument(const QString& strPath);
+
+    // Writes an empty file at `strPath` in one step; on failure
+    // DocumentFileFailed tells the cause, an old file stays whole and false is
+    // returned.
+    bool OnSaveDocument(const QString& strPath);
+
+signals:
+    // The store was read anew and may hold other entries than before.
+    void GrammarLoaded();
+
+    // The grammar file could not be read: the message names it in full.
+    void LoadFailed(const QString& strMessage);
+
+    // What the learner is to know of the file just read (a cut-short save
+    // put back or not, a file that is not written to): once per file and run.
+    void LoadNotice(const QString& strMessage);
+
+    // The grammar file holds the store now.
+    void Saved();
+
+    // A save did not write the grammar file, for `strCause`; `strMessage`
+    // names the file and the cause the first time for this file and run, and
+    // is empty after that.
+    void SaveFailed(const QString& strCause, const QString& strMessage);
+
+    // Saves fail for this cause (the counts stay in memory); empty once a
+    // save succeeds again or the counts are given up. A successful save
+    // after successful ones sends nothing.
+    void SaveFailing(const QString& strCause);
+
+    // A game changed the counts the windows show.
+    void CountsChanged();
+
+    // The level filter or the checked level was chosen.
+    void LevelFilterChanged();
+
+    // A command of the File menu failed on a document file: the message
+    // names the file and the cause.
+    void DocumentFileFailed(const QString& strMessage);
+
+private:
+    GrammarStore m_vecGrammar;
+    ConfusableGroups m_confusable;
+    Meanings m_meanings;
+    mutable std::optional<Translations> m_translations;
+    std::vector<std::filesystem::path> m_vecTranslationFiles;
+    QString m_strGrammarFile = QString::fromLatin1(CompanionNames::kGrammarFile);
+    CStudyRecord m_study{m_vecGrammar};
+    QString m_strPathName;
+    LevelFilter m_nLevelFilter = kNoFilterKnown;
+    LevelFilter m_nLevelChecked = kNoFilterKnown;
+
+    void TellRecovery(const SaveRecovery& recovery, const QString& strPath);
+    void TellLoadOnce(const QString& strPath, const QString& strMessage);
+    QString NativePath() const;
+    void SetUnsaved(bool bUnsaved, const QString& strCause = {});
+
+    // For this run: files not to be written, with the cause; files whose
+    // failed save or whose kind was told already.
+    QMap<QString, QString> m_mapNoSave;
+    QSet<QString> m_setToldSaveFailure;
+    QSet<QString> m_setToldLoad;
+    bool m_bUnsaved = false;
+    QString m_strSaveFailure;
+};
