@@ -193,7 +193,11 @@ void CMainFrame::CreateMenus()
     AddCommand(pStudy, ID_STUDY_PROGRESS, QStringLiteral("&Progress..."),
                QStringLiteral("Show charts of your answers, what you keep and what is due"),
                keys({QKeySequence(Qt::CTRL | Qt::Key_P)}));
-    for (int nId : {ID_STUDY_REVIEW, ID_STUDY_PROGRESS})
+    AddCommand(
+        pStudy, ID_STUDY_PATTERN, QStringLiteral("Pattern &Window"),
+        QStringLiteral("Show what the pattern means, its neighbours, its examples and your answers to it"),
+        keys({QKeySequence(Qt::CTRL | Qt::Key_I)}));
+    for (int nId : {ID_STUDY_REVIEW, ID_STUDY_PROGRESS, ID_STUDY_PATTERN})
         m_mapCommands[nId]->setShortcutContext(Qt::ApplicationShortcut);
     connect(pStudy, &QMenu::aboutToShow, this, &CMainFrame::StudyMenuAboutToShow);
 

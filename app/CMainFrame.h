@@ -34,6 +34,7 @@ public:
         ID_SHOW_MENU = 32772,
         ID_STUDY_REVIEW = 32780,
         ID_STUDY_PROGRESS = 32781,
+        ID_STUDY_PATTERN = 32782,
         ID_EDIT_PREFERENCES = 32790,
         ID_HELP_INDEX = 32791,
         ID_HELP_KEYS = 32792,

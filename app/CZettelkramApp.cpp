@@ -143,6 +143,8 @@ bool CZettelkramApp::InitInstance(const QStringList& arguments)
     m_pDoc->SetCompanions(ReadConfusableGroups(companions(CompanionNames::kConfusable)),
                           ReadMeanings(companions(CompanionNames::kMeanings)));
     m_pDoc->SetTranslationFiles(companions(CompanionNames::kTranslations));
+    m_pDoc->SetCardFiles({companions(CompanionNames::kSentences), companions(CompanionNames::kReadings),
+                          companions(CompanionNames::kNeighbours)});
 
     // A document named on the command line opens as an empty document; one
     // that cannot be opened is reported and a new document takes its place,

@@ -4,6 +4,7 @@
 #include "DocumentBoxes.h"
 #include "game/CGameDlg.h"
 #include "help/CHelpDlg.h"
+#include "pattern/CPatternDlg.h"
 #include "panel/CMenuDlg.h"
 #include "progress/CProgressDlg.h"
 #include "rotation/GrammarHeading.h"
@@ -30,6 +31,7 @@ WindowWiring::WindowWiring(CZettelkramDoc& doc, CZettelkramView& view, std::func
 WindowWiring::~WindowWiring()
 {
     // Windows whose owner went first are gone already.
+    delete m_pPattern;
     delete m_pHelp;
     delete m_pSettings;
     delete m_pProgress;
@@ -62,6 +64,30 @@ CHelpDlg* WindowWiring::Help() const
     return m_pHelp;
 }
 
+CPatternDlg* WindowWiring::Pattern() const
+{
+    return m_pPattern;
+}
+
+void WindowWiring::OnPatternWindow(std::size_t nPos)
+{
+    std::optional<PatternCard> card = m_doc.CardFor(nPos);
+    if (!card)
+        return;
+    if (!m_pPattern) {
+        // No owner, as the game window: the game goes on behind it.
+        m_pPattern = new CPatternDlg;
+        AddStudyCommands(m_pPattern);
+    }
+    m_pPattern->ShowCard(*card);
+}
+
+void WindowWiring::OnPatternCommand()
+{
+    if (m_pPanel && m_pPanel->ShownEntry() >= 0)
+        OnPatternWindow(static_cast<std::size_t>(m_pPanel->ShownEntry()));
+}
+
 void WindowWiring::LinkHelpAndPreferences()
 {
     CMainFrame* pFrame = Frame();
@@ -73,6 +99,8 @@ void WindowWiring::LinkHelpAndPreferences()
                      [this] { OnHelp(QStringLiteral("index.html")); });
     QObject::connect(pFrame->Action(CMainFrame::ID_HELP_KEYS), &QAction::triggered, pFrame,
                      [this] { OnHelp(QStringLiteral("keys.html")); });
+    QObject::connect(pFrame->Action(CMainFrame::ID_STUDY_PATTERN), &QAction::triggered, pFrame,
+                     [this] { OnPatternCommand(); });
 }
 
 void WindowWiring::OnPreferences()
@@ -142,6 +170,8 @@ void WindowWiring::LinkView()
     });
     // The counts a game raised are listed (after its save, saved or not).
     QObject::connect(&m_doc, &CZettelkramDoc::CountsChanged, &m_view, [this] { m_view.FillGrammarList(); });
+    QObject::connect(&m_view, &CZettelkramView::PatternRequested, &m_view,
+                     [this](std::size_t nPos) { OnPatternWindow(nPos); });
     // The list and the progress window follow the level filter, the list
     // first.
     QObject::connect(&m_doc, &CZettelkramDoc::LevelFilterChanged, &m_view, [this] {
@@ -164,6 +194,8 @@ void WindowWiring::CreatePanel()
     QObject::connect(m_pPanel, &CMenuDlg::EntryFound, &m_view,
                      [this](std::size_t nPos) { m_view.SelectEntry(nPos); });
     QObject::connect(m_pPanel, &CMenuDlg::GameRequested, m_pPanel, [this] { OnOpenGame(); });
+    QObject::connect(m_pPanel, &CMenuDlg::PatternRequested, m_pPanel,
+                     [this](std::size_t nPos) { OnPatternWindow(nPos); });
     QObject::connect(m_pPanel, &CMenuDlg::AboutRequested, m_pPanel, [this] {
         if (m_fnAbout)
             m_fnAbout();
@@ -224,6 +256,7 @@ void WindowWiring::AddStudyCommands(QWidget* pWindow)
         pWindow->addAction(pFrame->Action(CMainFrame::ID_STUDY_REVIEW));
         pWindow->addAction(pFrame->Action(CMainFrame::ID_STUDY_PROGRESS));
         pWindow->addAction(pFrame->Action(CMainFrame::ID_HELP_INDEX));
+        pWindow->addAction(pFrame->Action(CMainFrame::ID_STUDY_PATTERN));
         pWindow->addAction(pFrame->Action(CMainFrame::ID_EDIT_PREFERENCES));
     }
 }
@@ -248,6 +281,7 @@ void WindowWiring::OnProgress()
                 return;
             if (!m_view.SelectEntry(static_cast<std::size_t>(nPos)) && m_pPanel)
                 m_pPanel->ShowGrammar(nPos);
+            OnPatternWindow(static_cast<std::size_t>(nPos));
         });
     }
     m_pProgress->show();

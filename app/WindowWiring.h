@@ -6,6 +6,7 @@
 
 class CGameDlg;
 class CHelpDlg;
+class CPatternDlg;
 class CSettingsDlg;
 class CMainFrame;
 class CProgressDlg;
@@ -60,12 +61,19 @@ public:
     // ("index.html", "keys.html").
     void OnHelp(const QString& strPage);
 
+    // "Pattern Window": the pattern window of the entry at store position
+    // nPos, made the first time; the same window shows the next one asked for.
+    void OnPatternWindow(std::size_t nPos);
+    // Study > Pattern Window: the entry the panel shows.
+    void OnPatternCommand();
+
     // Null until first made.
     CMenuDlg* Panel() const;
     CGameDlg* Game() const;
     CProgressDlg* Progress() const;
     CSettingsDlg* Preferences() const;
     CHelpDlg* Help() const;
+    CPatternDlg* Pattern() const;
 
 private:
     QWidget* MainWindow() const;
@@ -85,4 +93,5 @@ private:
     QPointer<CProgressDlg> m_pProgress;
     QPointer<CSettingsDlg> m_pSettings;
     QPointer<CHelpDlg> m_pHelp;
+    QPointer<CPatternDlg> m_pPattern;
 };

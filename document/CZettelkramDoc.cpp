@@ -55,6 +55,41 @@ void CZettelkramDoc::SetTranslationFiles(std::vector<std::filesystem::path> vecF
     m_translations.reset();
 }
 
+void CZettelkramDoc::SetCardFiles(CardFiles files)
+{
+    m_cardFiles = std::move(files);
+    m_cardCompanions.reset();
+}
+
+const CZettelkramDoc::CardCompanions& CZettelkramDoc::GetCardCompanions() const
+{
+    if (!m_cardCompanions)
+        m_cardCompanions =
+            CardCompanions{ReadExampleSentences(m_cardFiles.vecSentences),
+                           ReadReadings(m_cardFiles.vecReadings), ReadNeighbours(m_cardFiles.vecNeighbours)};
+    return *m_cardCompanions;
+}
+
+const ExampleSentences& CZettelkramDoc::GetSentences() const
+{
+    return GetCardCompanions().sentences;
+}
+
+std::optional<PatternCard> CZettelkramDoc::CardFor(std::size_t nPos) const
+{
+    if (nPos >= EntryCount(m_vecGrammar))
+        return std::nullopt;
+    const CardCompanions& companions = GetCardCompanions();
+    PatternSources sources;
+    sources.pMeanings = &m_meanings;
+    sources.pTranslations = &GetTranslations();
+    sources.pReadings = &companions.readings;
+    sources.pGroups = &m_confusable;
+    sources.pNeighbours = &companions.neighbours;
+    sources.pSentences = &companions.sentences;
+    return BuildPatternCard(m_vecGrammar[nPos], sources);
+}
+
 void CZettelkramDoc::SetGrammarFile(const QString& strPath)
 {
     m_strGrammarFile = strPath;

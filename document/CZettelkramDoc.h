@@ -6,6 +6,7 @@
 #include "grammar/GrammarStore.h"
 #include "grammar/Meanings.h"
 #include "grammar/Translations.h"
+#include "card/PatternCard.h"
 
 #include <QMap>
 #include <QObject>
@@ -40,6 +41,23 @@ public:
     const Translations& GetTranslations() const;
     void SetTranslationFiles(std::vector<std::filesystem::path> vecFiles);
     void SetTranslations(Translations translations) { m_translations = std::move(translations); }
+
+    // What the pattern window shows beside the meanings: the example
+    // sentences, the readings and what sets neighbours apart, each read from
+    // its files (shipped first, then the learner's own) the first time a card
+    // is asked for, so that start-up reads none of them.
+    struct CardFiles
+    {
+        std::vector<std::filesystem::path> vecSentences;
+        std::vector<std::filesystem::path> vecReadings;
+        std::vector<std::filesystem::path> vecNeighbours;
+    };
+    void SetCardFiles(CardFiles files);
+    const ExampleSentences& GetSentences() const;
+    // The card of the entry at store position nPos (the trailer record has
+    // none): its word, meaning, neighbours and examples. The learner's
+    // figures are the study record's to add.
+    std::optional<PatternCard> CardFor(std::size_t nPos) const;
 
     // The grammar file read and written, absolute; the document commands of
     // the File menu never change it.
@@ -143,6 +161,16 @@ private:
     Meanings m_meanings;
     mutable std::optional<Translations> m_translations;
     std::vector<std::filesystem::path> m_vecTranslationFiles;
+    CardFiles m_cardFiles;
+    // Read together on the first card.
+    struct CardCompanions
+    {
+        ExampleSentences sentences;
+        Readings readings;
+        Neighbours neighbours;
+    };
+    const CardCompanions& GetCardCompanions() const;
+    mutable std::optional<CardCompanions> m_cardCompanions;
     QString m_strGrammarFile = QString::fromLatin1(CompanionNames::kGrammarFile);
     CStudyRecord m_study{m_vecGrammar};
     QString m_strPathName;

@@ -15,6 +15,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -240,6 +241,7 @@ void CMenuDlg::ShowGrammar(int nIndex)
     if (nIndex < 0 || !pStore || static_cast<std::size_t>(nIndex) >= pStore->size())
         return;
     const GrammarRecord& record = (*pStore)[static_cast<std::size_t>(nIndex)];
+    m_nShown = nIndex;
     m_stcHeading->setFont(*m_fontHeading);
     m_stcHeading->setText(QString::fromStdU16String(FormatGrammarHeading(record)));
     m_stcExample->setFont(*m_fontExample);
@@ -373,6 +375,10 @@ bool CMenuDlg::eventFilter(QObject* watched, QEvent* event)
     RememberFocus(watched, event);
     if (event->type() == QEvent::KeyPress && OnKeyPress(watched, static_cast<QKeyEvent*>(event)))
         return true;
+    // A click on the example opens its pattern window.
+    if (watched == m_stcExample && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && m_nShown >= 0)
+        emit PatternRequested(static_cast<std::size_t>(m_nShown));
     return QDialog::eventFilter(watched, event);
 }
 

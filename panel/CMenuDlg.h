@@ -136,6 +136,8 @@ public:
 
     QLabel* HeadingLabel() const { return m_stcHeading; }
     QLabel* ExampleLabel() const { return m_stcExample; }
+    // The store position of the entry shown; -1 before the first.
+    int ShownEntry() const { return m_nShown; }
     QLineEdit* FindEdit() const { return m_editFind; }
     QLineEdit* PeriodEdit() const { return m_editTimer; }
     CUpDownCtrl* PeriodSpin() const { return m_spinTimer; }
@@ -158,6 +160,8 @@ signals:
     void EntryFound(std::size_t nPos);
     // "Simple Game" and "About".
     void GameRequested();
+    // A click on the example shown: the pattern window of its entry.
+    void PatternRequested(std::size_t nPos);
     void AboutRequested();
 
 protected:
@@ -183,6 +187,7 @@ private:
     Links m_links;
     LevelFilter m_nLevelFilter = kLevelBoth;
     ExampleRotation m_rotation;
+    int m_nShown = -1;
     bool m_bRotationStarted = false;
     bool m_bGrammarBoxHidden = false;
     std::u16string m_strFind;

@@ -49,6 +49,11 @@ CZettelkramView::CZettelkramView(CZettelkramDoc* pDoc, QWidget* parent)
     // current without selecting it when the list takes the focus; that is no
     // choice of the user's and shows nothing, but selecting that row later
     // (a click on it, Space) does.
+    connect(this, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
+        const int nPos = m_pModel->PositionOfRow(index.row());
+        if (nPos >= 0)
+            emit PatternRequested(static_cast<std::size_t>(nPos));
+    });
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &CZettelkramView::OnCurrentOrSelectionChanged);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,

@@ -41,6 +41,9 @@ signals:
     // The user picked a row: the store position its number names (-1 when it
     // names no entry) and the row's own record.
     void EntryPicked(int nIndex, const GrammarRecord& row);
+    // Enter or a double-click on a row: the pattern window of the entry the
+    // row shows (its store position).
+    void PatternRequested(std::size_t nPos);
 
 private:
     void OnCurrentOrSelectionChanged();

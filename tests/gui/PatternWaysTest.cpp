@@ -1,0 +1,91 @@
+#include "RecordingBoxes.h"
+#include "app/CMainFrame.h"
+#include "app/WindowWiring.h"
+#include "document/CZettelkramDoc.h"
+#include "panel/CMenuDlg.h"
+#include "pattern/CPatternDlg.h"
+#include "view/CZettelkramView.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// The main window, the list and the wiring over three entries, with the card
+// files of the pattern window in a folder of the test's.
+class PatternWaysTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetMessageBoxes(&boxes);
+        doc.Store() = {{1, u"や否や", u"ベルが鳴るや否や飛び出した。", 1, 0},
+                       {2, u"が早いか", u"言うが早いか走り出した。", 1, 2},
+                       {3, u"なり", u"見るなり泣き出した。", 1, 0}};
+        doc.Store().push_back(doc.Store().back());
+        const auto write = [this](const char* name, const char* text) {
+            QFile file(dir.filePath(QString::fromLatin1(name)));
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(text);
+            return std::filesystem::path(file.fileName().toStdString());
+        };
+        doc.SetCardFiles(
+            {{write("sentences.tsv",
+                    "が早いか\t聞くが早いか飛んできた。\tHe came flying the moment he heard.\n")},
+             {write("readings.tsv", "が早いか\t早い=はや\t\n")},
+             {write("neighbours.tsv", "")}});
+        view = new CZettelkramView(&doc, &frame);
+        frame.setCentralWidget(view);
+        windows = std::make_unique<WindowWiring>(doc, *view);
+        windows->OnShowMenu();
+        view->FillGrammarList();
+    }
+    void TearDown() override
+    {
+        windows.reset();
+        SetMessageBoxes(nullptr);
+    }
+
+    QString Shown() const
+    {
+        return windows->Pattern() && windows->Pattern()->isVisible()
+            ? QString::fromStdU16String(windows->Pattern()->Card().strWord)
+            : QString();
+    }
+
+    QTemporaryDir dir;
+    RecordingBoxes boxes;
+    CZettelkramDoc doc;
+    CMainFrame frame;
+    CZettelkramView* view = nullptr;
+    std::unique_ptr<WindowWiring> windows;
+};
+
+// Enter on a row, a click on the panel's example and Study > Pattern Window
+// each open the window of their entry; the next one asked for takes its place.
+TEST_F(PatternWaysTest, TheListThePanelAndTheMenuOpenTheirPattern)
+{
+    EXPECT_EQ(windows->Pattern(), nullptr); // nothing made before it is asked for
+    ASSERT_TRUE(view->SelectEntry(1));
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(Shown(), QStringLiteral("が早いか"));
+    ASSERT_EQ(windows->Pattern()->Card().vecExamples.size(), 2u);
+    EXPECT_EQ(windows->Pattern()->Card().vecWordReadings.size(), 1u);
+
+    windows->Panel()->ShowGrammar(2);
+    QTest::mouseClick(windows->Panel()->ExampleLabel(), Qt::LeftButton);
+    EXPECT_EQ(Shown(), QStringLiteral("なり"));
+
+    windows->Panel()->ShowGrammar(0);
+    frame.Action(CMainFrame::ID_STUDY_PATTERN)->trigger();
+    EXPECT_EQ(Shown(), QStringLiteral("や否や"));
+}
+
+} // namespace
