@@ -24,15 +24,6 @@ constexpr CProgressChart::Kind kKinds[] = {CProgressChart::Kind::AnswersPerDay, 
                                            CProgressChart::Kind::DueAhead,
                                            CProgressChart::Kind::PatternsByState};
 
-// The calendar of CStudyRecord::LocalDay, whose days are Julian days.
-std::chrono::year_month_day JulianDate(long long nDay)
-{
-    const QDate date = QDate::fromJulianDay(nDay);
-    return std::chrono::year_month_day{std::chrono::year(date.year()),
-                                       std::chrono::month(static_cast<unsigned>(date.month())),
-                                       std::chrono::day(static_cast<unsigned>(date.day()))};
-}
-
 } // namespace
 
 CProgressDlg::CProgressDlg(Links links, QWidget* pOwner) : QDialog(pOwner), m_links(std::move(links))
@@ -121,8 +112,7 @@ void CProgressDlg::Refresh()
     }
     CStudyRecord& study = m_links.pDoc->Study();
     const Schedule& schedule = study.GetSchedule();
-    const ProgressCalendar calendar{m_links.fnNow ? m_links.fnNow() : CStudyRecord::Now(),
-                                    &CStudyRecord::LocalDay, &JulianDate};
+    const ProgressCalendar calendar{m_links.fnNow ? m_links.fnNow() : CStudyRecord::Now(), {}};
     const ProgressSources sources{m_links.pDoc->Store(), schedule, study.GetRenames(),
                                   m_links.fnLevelFilter ? m_links.fnLevelFilter() : kLevelBoth, calendar};
     auto pFigures =

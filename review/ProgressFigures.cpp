@@ -60,41 +60,11 @@ int SpanDays(int nSpanDays)
     return std::clamp(nSpanDays, 1, ProgressFigures::kLongestSpan);
 }
 
-// The local day of a time, asked of the calendar once per quarter hour of
-// UTC: every time zone's offset and each change of it fall on a quarter
-// hour, and the system's local time is slow to ask. A game's answers, and
-// the reviews it made due, share one question.
-class DayCache
-{
-public:
-    explicit DayCache(const LocalDayOf& fnLocalDay) : m_fnLocalDay(fnLocalDay) { }
-
-    long long operator()(sys_seconds time)
-    {
-        const long long nSlot = floor<minutes>(time).time_since_epoch().count();
-        const long long nQuarter = (nSlot >= 0 ? nSlot : nSlot - 14) / 15;
-        if (nQuarter == m_nLastQuarter)
-            return m_nLastDay;
-        auto it = m_mapDays.find(nQuarter);
-        if (it == m_mapDays.end())
-            it = m_mapDays.emplace(nQuarter, m_fnLocalDay(time)).first;
-        m_nLastQuarter = nQuarter;
-        m_nLastDay = it->second;
-        return m_nLastDay;
-    }
-
-private:
-    const LocalDayOf& m_fnLocalDay;
-    std::unordered_map<long long, long long> m_mapDays;
-    long long m_nLastQuarter = std::numeric_limits<long long>::min();
-    long long m_nLastDay = 0;
-};
-
 } // namespace
 
 ProgressFigures::ProgressFigures(const ProgressSources& sources)
-    : m_fnDate(sources.calendar.fnDate)
-    , m_nToday(sources.calendar.fnLocalDay(sources.calendar.now))
+    : m_fnDate(sources.calendar.fnDate ? sources.calendar.fnDate : &LearnerDate)
+    , m_nToday(sources.schedule.Day(sources.calendar.now))
     , m_dTargetRetention(sources.schedule.Scheduler().Retention())
 {
     m_nTodayWeekday = static_cast<int>(weekday(sys_days(m_fnDate(m_nToday))).iso_encoding()) - 1;
@@ -144,7 +114,7 @@ void ProgressFigures::ReadAnswers(const std::function<ReviewLogRead(const Review
     // figures take from them.
     const sys_seconds oldest = sources.calendar.now - days(kLongestSpan + 2);
     const long long nFirstDay = m_vecDays.front().nDay;
-    DayCache localDay(sources.calendar.fnLocalDay);
+    LearnerDayCache localDay(schedule.LocalDays());
 
     const ReviewLogRead logRead = read([&](std::size_t, const ReviewLogLine& line) {
         if (line.time < oldest)
@@ -170,17 +140,12 @@ void ProgressFigures::TakeSchedule(const ProgressSources& sources)
     const Schedule& schedule = sources.schedule;
     const std::size_t n = std::min(EntryCount(store), schedule.size());
 
-    // Due ahead: each word of the pool once.
-    DayCache localDay(sources.calendar.fnLocalDay);
+    // Due ahead: each word of the pool once, overdue ones today.
     ForEachPoolWord(store, schedule, sources.nLevelFilter, [&](unsigned i) {
         if (schedule.IsNew(i))
             return;
         m_bAnswered = true;
-        // Due by now, or beyond the 30 days whatever the zone, without asking the day.
-        const sys_seconds due = schedule.Card(i).due;
-        if (due > sources.calendar.now + days(kDueDays + 1))
-            return;
-        const long long nAhead = due <= sources.calendar.now ? 0 : std::max(0LL, localDay(due) - m_nToday);
+        const long long nAhead = std::max(0LL, schedule.Card(i).nDueDay - m_nToday);
         if (nAhead < kDueDays)
             ++m_vecDue[static_cast<std::size_t>(nAhead)];
     });

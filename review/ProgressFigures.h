@@ -21,13 +21,12 @@ class Renames;
 // panel's level filter. The log is read once per refresh; a change of the
 // span (30, 90 or 365 days) only slices what was read.
 
-// The learner's calendar. Days are whatever running count fnLocalDay gives
-// (the program's Julian days, a test's days since 1970); fnDate names each
-// such day, which also gives its weekday for the weeks from Monday.
+// The time the figures are counted to. Days are the schedule's learner's
+// days; fnDate names each (LearnerDate when empty), which also gives its
+// weekday for the weeks from Monday.
 struct ProgressCalendar
 {
     std::chrono::sys_seconds now{};
-    LocalDayOf fnLocalDay;
     std::function<std::chrono::year_month_day(long long nDay)> fnDate;
 };
 

@@ -18,7 +18,9 @@ struct LoggedAnswer
 
 } // namespace
 
-Schedule::Schedule(const GrammarStore& store, const Fsrs& fsrs) : m_fsrs(fsrs)
+Schedule::Schedule(const GrammarStore& store, const Fsrs& fsrs, LocalDayOf localDay)
+    : m_fsrs(fsrs)
+    , m_localDay(localDay ? std::move(localDay) : LocalDayOf(&UtcDay))
 {
     const std::size_t n = EntryCount(store);
     m_vecWordEntry.resize(n);
@@ -72,29 +74,40 @@ std::size_t Schedule::FindEntry(std::u16string_view strWord) const
     return word ? FindUtf8(*word) : size();
 }
 
-void Schedule::Apply(std::size_t nEntry, std::chrono::sys_seconds time, FsrsGrade grade)
+bool Schedule::Apply(std::size_t nEntry, std::chrono::sys_seconds time, FsrsGrade grade)
 {
+    if (m_latest && time < *m_latest)
+        return false;
+    m_latest = time;
     const std::size_t nWord = m_vecWordEntry[nEntry];
     if (!m_vecFirstReview[nWord])
         m_vecFirstReview[nWord] = time;
-    m_vecCards[nWord] = m_fsrs.Next(m_vecCards[nWord], time, grade);
+    m_vecCards[nWord] = m_fsrs.Next(m_vecCards[nWord], time, m_localDay(time), grade);
+    return true;
 }
 
-ScheduleReplay Schedule::ReplayLog(const std::filesystem::path& path, const Renames& renames)
+ScheduleReplay Schedule::ReplayLog(const std::filesystem::path& path, const Renames& renames,
+                                   std::optional<std::chrono::sys_seconds> readAt)
 {
-    return Replay([&](const ReviewLogVisitor& visitor) { return ReadReviewLog(path, visitor); }, renames);
+    return Replay([&](const ReviewLogVisitor& visitor) { return ReadReviewLog(path, visitor); }, renames,
+                  readAt);
 }
 
-ScheduleReplay Schedule::ReplayLogText(std::string_view text, const Renames& renames)
+ScheduleReplay Schedule::ReplayLogText(std::string_view text, const Renames& renames,
+                                       std::optional<std::chrono::sys_seconds> readAt)
 {
-    return Replay([&](const ReviewLogVisitor& visitor) { return ReadReviewLogText(text, visitor); }, renames);
+    return Replay([&](const ReviewLogVisitor& visitor) { return ReadReviewLogText(text, visitor); }, renames,
+                  readAt);
 }
 
 ScheduleReplay Schedule::Replay(const std::function<ReviewLogRead(const ReviewLogVisitor&)>& read,
-                                const Renames& renames)
+                                const Renames& renames, std::optional<std::chrono::sys_seconds> readAt)
 {
     std::fill(m_vecCards.begin(), m_vecCards.end(), FsrsCard{});
     std::fill(m_vecFirstReview.begin(), m_vecFirstReview.end(), std::nullopt);
+    m_latest.reset();
+    LearnerDayCache day(m_localDay);
+    const auto taken = [&](const ReviewLogLine& line) { return !readAt || line.time <= *readAt; };
 
     // Logs are written in time order, so each answer is applied as it is
     // read; no copy of a large log is kept. An entry that gets an answer
@@ -112,10 +125,16 @@ ScheduleReplay Schedule::Replay(const std::function<ReviewLogRead(const ReviewLo
             replay.vecUnknown.push_back({nLine, std::string(line.word)});
             return;
         }
+        if (!taken(line)) {
+            replay.vecFuture.push_back({nLine, line.time});
+            return;
+        }
         const std::size_t nEntry = *found;
         replay.nRenamed += bRenamed;
         ++replay.nAnswers;
         nLastLine = nLine;
+        if (!m_latest || *m_latest < line.time)
+            m_latest = line.time;
         if (vecOutOfOrder[nEntry])
             return;
         FsrsCard& card = m_vecCards[nEntry];
@@ -126,7 +145,7 @@ ScheduleReplay Schedule::Replay(const std::function<ReviewLogRead(const ReviewLo
         }
         if (!card.lastReview)
             m_vecFirstReview[nEntry] = line.time;
-        card = m_fsrs.Next(card, line.time, line.grade);
+        card = m_fsrs.Next(card, line.time, day(line.time), line.grade);
     });
     replay.status = logRead.status;
     replay.vecSkipped = std::move(logRead.vecSkipped);
@@ -140,7 +159,7 @@ ScheduleReplay Schedule::Replay(const std::function<ReviewLogRead(const ReviewLo
         if (nLine > nLastLine)
             return;
         const std::optional<std::size_t> nEntry = entries.Find(line.word);
-        if (nEntry && vecOutOfOrder[*nEntry])
+        if (nEntry && vecOutOfOrder[*nEntry] && taken(line))
             vecAnswers.push_back({static_cast<std::uint32_t>(*nEntry), line.grade, line.time});
     });
     // Each entry's answers together, in time order, equal times in file order.
@@ -153,7 +172,7 @@ ScheduleReplay Schedule::Replay(const std::function<ReviewLogRead(const ReviewLo
             m_vecCards[a.nEntry] = FsrsCard{};
             m_vecFirstReview[a.nEntry] = a.time;
         }
-        m_vecCards[a.nEntry] = m_fsrs.Next(m_vecCards[a.nEntry], a.time, a.grade);
+        m_vecCards[a.nEntry] = m_fsrs.Next(m_vecCards[a.nEntry], a.time, day(a.time), a.grade);
     }
     return replay;
 }

@@ -45,11 +45,16 @@ void CStudyRecord::LogAnswer(const GrammarRecord& entry, bool bRight, std::optio
 {
     const auto now = Now();
     const FsrsGrade grade = bRight ? FsrsGrade::Good : FsrsGrade::Again;
+    // A clock gone back: the schedule is replayed from the log when next
+    // needed, this answer in it, so that it stands where a restart puts it.
+    bool bReplay = false;
     if (m_pSchedule) {
         const std::size_t nEntry = m_pSchedule->FindEntry(entry.strGrammar);
         if (nEntry < m_pSchedule->size())
-            m_pSchedule->Apply(nEntry, now, grade);
+            bReplay = !m_pSchedule->Apply(nEntry, now, grade);
     }
+    if (bReplay)
+        Forget();
     if (!m_appender.IsOpen() && !m_appender.Open(FilePath(LogFile()))) {
         TellLogFailure();
         return;
@@ -90,8 +95,8 @@ void CStudyRecord::Forget()
 const Schedule& CStudyRecord::GetSchedule()
 {
     if (!m_pSchedule) {
-        m_pSchedule = std::make_unique<Schedule>(m_store, Fsrs(Retention()));
-        m_pSchedule->ReplayLog(FilePath(LogFile()), GetRenames());
+        m_pSchedule = std::make_unique<Schedule>(m_store, Fsrs(Retention()), LearnerDays());
+        m_pSchedule->ReplayLog(FilePath(LogFile()), GetRenames(), Now());
     }
     return *m_pSchedule;
 }
@@ -115,10 +120,14 @@ int CStudyRecord::NewPerDay()
     return Settings::Get(Settings::kNewPerDay);
 }
 
+int CStudyRecord::DayStartHour()
+{
+    return Settings::Get(Settings::kDayStart);
+}
+
 ReviewQueue CStudyRecord::Queue(LevelFilter nLevelFilter)
 {
-    return BuildReviewQueue(m_store, GetSchedule(), nLevelFilter, Now(), NewPerDay(),
-                            &CStudyRecord::LocalDay);
+    return BuildReviewQueue(m_store, GetSchedule(), nLevelFilter, Now(), NewPerDay());
 }
 
 std::size_t CStudyRecord::DueCount(LevelFilter nLevelFilter)
@@ -128,12 +137,34 @@ std::size_t CStudyRecord::DueCount(LevelFilter nLevelFilter)
 
 std::optional<std::chrono::sys_seconds> CStudyRecord::NextDue(LevelFilter nLevelFilter)
 {
-    return NextDueTime(m_store, GetSchedule(), nLevelFilter);
+    const std::optional<long long> nDay = NextDueDay(m_store, GetSchedule(), nLevelFilter);
+    if (!nDay)
+        return std::nullopt;
+    // The moment the due day starts.
+    const std::chrono::year_month_day date = LearnerDate(*nDay);
+    const QDateTime start(QDate(static_cast<int>(date.year()), static_cast<int>(unsigned(date.month())),
+                                static_cast<int>(unsigned(date.day()))),
+                          QTime(DayStartHour(), 0), QTimeZone::systemTimeZone());
+    return std::chrono::sys_seconds(std::chrono::seconds(start.toSecsSinceEpoch()));
+}
+
+LocalDayOf CStudyRecord::LearnerDays(const QTimeZone& zone, int nDayStartHour)
+{
+    return [zone, nDayStartHour](std::chrono::sys_seconds time) {
+        const qint64 nUtc = time.time_since_epoch().count();
+        const int nOffset = zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(nUtc, QTimeZone::utc()));
+        return LearnerDayOfLocalSeconds(nUtc + nOffset, nDayStartHour);
+    };
+}
+
+LocalDayOf CStudyRecord::LearnerDays()
+{
+    return LearnerDays(QTimeZone::systemTimeZone(), DayStartHour());
 }
 
 long long CStudyRecord::LocalDay(std::chrono::sys_seconds time)
 {
-    return QDateTime::fromSecsSinceEpoch(time.time_since_epoch().count()).date().toJulianDay();
+    return LearnerDays()(time);
 }
 
 std::chrono::sys_seconds CStudyRecord::Now()

@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimeZone>
 
 #include <chrono>
 #include <memory>
@@ -47,9 +48,10 @@ public:
     // The shipped renames the schedule follows, read once when first needed.
     const Renames& GetRenames();
 
-    // The settings "Retention" (a whole percent) and "NewPerDay".
+    // The settings "Retention" (a whole percent), "NewPerDay" and "DayStart".
     static double Retention();
     static int NewPerDay();
+    static int DayStartHour();
 
     // What a review asks now under the level filter, and how many patterns
     // are due.
@@ -57,7 +59,11 @@ public:
     std::size_t DueCount(LevelFilter nLevelFilter);
     std::optional<std::chrono::sys_seconds> NextDue(LevelFilter nLevelFilter);
 
-    // The local calendar day of a time, in the system's time zone.
+    // The learner's days in a zone, each starting at the hour given; and
+    // those of the system's zone and the "DayStart" setting.
+    static LocalDayOf LearnerDays(const QTimeZone& zone, int nDayStartHour);
+    static LocalDayOf LearnerDays();
+    // The learner's day of a time, as the schedule counts it.
     static long long LocalDay(std::chrono::sys_seconds time);
     static std::chrono::sys_seconds Now();
 

@@ -40,6 +40,12 @@ long long Day(const char* date)
     return floor<days>(Utc((std::string(date) + "T00:00:00Z").c_str())).time_since_epoch().count();
 }
 
+// 09:00 UTC on the day a card is due, in UTC days.
+sys_seconds DueTime(const FsrsCard& card)
+{
+    return sys_seconds(sys_days(days(card.nDueDay))) + hours(9);
+}
+
 struct Entry
 {
     const char* word;
@@ -82,10 +88,9 @@ ProgressFigures Figures(const GrammarStore& store, const std::string& log, int n
                         LevelFilter nFilter = kLevelBoth, const Renames& renames = Renames(),
                         sys_seconds now = kNow)
 {
-    Schedule schedule(store, Fsrs());
-    schedule.ReplayLogText(log, renames);
-    return ProgressFigures::ReadText(log,
-                                     {store, schedule, renames, nFilter, {now, Zone(nZoneMinutes), DateOf}});
+    Schedule schedule(store, Fsrs(), Zone(nZoneMinutes));
+    schedule.ReplayLogText(log, renames, now);
+    return ProgressFigures::ReadText(log, {store, schedule, renames, nFilter, {now, DateOf}});
 }
 
 // The day of the span an answer fell on, counted back from today (0), or -1
@@ -131,7 +136,8 @@ TEST(ProgressFiguresTest, AnswersFallOnTheLearnersLocalDay)
     for (const Case& c : cases) {
         const ProgressFigures figures = Figures(store, Log({{c.time, "A", 3}}), c.nZoneMinutes);
         EXPECT_EQ(DaysBack(figures), c.nDaysBack) << c.time << " at " << c.nZoneMinutes << " min";
-        EXPECT_TRUE(figures.HasAnswers());
+        // An answer dated after now is left out of the schedule too.
+        EXPECT_EQ(figures.HasAnswers(), Utc(c.time) <= kNow) << c.time;
     }
 
     // One answer just before local midnight and one just after, in a row:
@@ -202,7 +208,7 @@ TEST(ProgressFiguresTest, AnEmptyMissingOrUnknownLogHasNoAnswers)
     Renames renames;
     renames.Set(u"Old", u"Gone"); // a rename to a word the file lacks
     const Schedule schedule(store, Fsrs());
-    const ProgressSources sources{store, schedule, renames, kLevelBoth, {kNow, Zone(0), DateOf}};
+    const ProgressSources sources{store, schedule, renames, kLevelBoth, {kNow, DateOf}};
     const std::vector<ProgressFigures> vecFigures = {
         ProgressFigures::ReadText("", sources),
         ProgressFigures::ReadText(Log({}), sources),
@@ -268,14 +274,14 @@ TEST(ProgressFiguresTest, DueAheadPutsOverdueReviewsTodayAndCountsEachWordOnce)
     // "L" answered Easy at each due time until its next review lies beyond the 30 days.
     std::string log = Log({});
     Schedule probe(store, Fsrs());
-    for (sys_seconds at = Utc("2024-01-01T09:00:00Z"); probe.Card(6).due <= kNow + days(30);
-         at = probe.Card(6).due) {
+    for (sys_seconds at = Utc("2024-01-01T09:00:00Z"); probe.Card(6).nDueDay <= Day("2024-05-15") + 30;
+         at = DueTime(probe.Card(6))) {
         ASSERT_LE(at, kNow);
         log += FormatUtcTime(at) + "\tL\t4\t\n";
         probe.ReplayLogText(log, Renames());
     }
     for (const Answer& a : std::vector<Answer>{{"2024-05-01T09:00:00Z", "A", 1}, // due 2 May: overdue
-                                               {"2024-05-15T09:00:00Z", "B", 3}, // due 18 May
+                                               {"2024-05-15T09:00:00Z", "B", 3}, // due 17 May
                                                {"2024-05-14T22:00:00Z", "C", 4}, // due 22 May 22:00 UTC
                                                {"2024-05-15T10:00:00Z", "S", 1}}) // due 16 May
         log += std::string(a.time) + "\t" + a.word + "\t" + std::to_string(a.nGrade) + "\t\n";
@@ -289,7 +295,7 @@ TEST(ProgressFiguresTest, DueAheadPutsOverdueReviewsTodayAndCountsEachWordOnce)
         const ProgressFigures figures = Figures(store, log, c.nZoneMinutes);
         std::vector<int> vecExpected(30, 0);
         vecExpected[0] = 1; // A
-        vecExpected[3] = 1; // B
+        vecExpected[2] = 1; // B
         vecExpected[c.nDayOfC] += 1; // C
         vecExpected[1] += 1; // S
         EXPECT_EQ(figures.DueAhead(), vecExpected) << c.nZoneMinutes;
@@ -307,7 +313,7 @@ TEST(ProgressFiguresTest, PatternsAreNewYoungOrMatureByStability)
     for (sys_seconds at = Utc("2024-01-01T09:00:00Z"); probe.Card(2).dStability < 21;) {
         log += FormatUtcTime(at) + "\tM\t4\t\n";
         probe.ReplayLogText(log, Renames());
-        at = probe.Card(2).due;
+        at = DueTime(probe.Card(2));
     }
     ASSERT_LT(probe.Card(1).dStability, 21);
     const ProgressFigures figures = Figures(store, log);
