@@ -6,17 +6,32 @@
 #include <algorithm>
 #include <unordered_map>
 
-namespace {
-
-// One answer of the log that names an entry, in file order.
-struct LoggedAnswer
+std::size_t OrderAnswers(std::vector<LoggedAnswer>& vecAnswers,
+                         const std::vector<LoggedTakeBack>& vecTakeBacks)
 {
-    std::uint32_t nEntry;
-    FsrsGrade grade;
-    std::chrono::sys_seconds time;
-};
-
-} // namespace
+    // Each entry's answers together, in time order, equal times in file order.
+    std::stable_sort(vecAnswers.begin(), vecAnswers.end(), [](const LoggedAnswer& a, const LoggedAnswer& b) {
+        return a.nEntry != b.nEntry ? a.nEntry < b.nEntry : a.time < b.time;
+    });
+    std::size_t nUnmatched = 0;
+    for (const LoggedTakeBack& back : vecTakeBacks) {
+        const auto range = std::equal_range(
+            vecAnswers.begin(), vecAnswers.end(), LoggedAnswer{back.nEntry, FsrsGrade::Again, back.miss},
+            [](const LoggedAnswer& a, const LoggedAnswer& b) {
+                return a.nEntry != b.nEntry ? a.nEntry < b.nEntry : a.time < b.time;
+            });
+        const auto miss = std::find_if(range.first, range.second, [](const LoggedAnswer& a) {
+            return a.grade == FsrsGrade::Again && !a.bTakenBack;
+        });
+        if (miss == range.second) {
+            ++nUnmatched;
+            continue;
+        }
+        miss->grade = FsrsGrade::Good;
+        miss->bTakenBack = true;
+    }
+    return nUnmatched;
+}
 
 Schedule::Schedule(const GrammarStore& store, const Fsrs& fsrs, LocalDayOf localDay)
     : m_fsrs(fsrs)
@@ -130,9 +145,17 @@ ScheduleReplay Schedule::Replay(const std::function<ReviewLogRead(const ReviewLo
             return;
         }
         const std::size_t nEntry = *found;
+        nLastLine = nLine;
+        // A miss taken back: the entry's answers are replayed again below,
+        // the miss a right answer.
+        if (line.takesBack) {
+            ++replay.nTakenBack;
+            vecOutOfOrder[nEntry] = true;
+            bOutOfOrder = true;
+            return;
+        }
         replay.nRenamed += bRenamed;
         ++replay.nAnswers;
-        nLastLine = nLine;
         if (!m_latest || *m_latest < line.time)
             m_latest = line.time;
         if (vecOutOfOrder[nEntry])
@@ -155,17 +178,20 @@ ScheduleReplay Schedule::Replay(const std::function<ReviewLogRead(const ReviewLo
     // The answers of those entries, from the lines read the first time
     // (lines appended since are left for the next replay).
     std::vector<LoggedAnswer> vecAnswers;
+    std::vector<LoggedTakeBack> vecTakeBacks;
     read([&](std::size_t nLine, const ReviewLogLine& line) {
         if (nLine > nLastLine)
             return;
         const std::optional<std::size_t> nEntry = entries.Find(line.word);
-        if (nEntry && vecOutOfOrder[*nEntry] && taken(line))
-            vecAnswers.push_back({static_cast<std::uint32_t>(*nEntry), line.grade, line.time});
+        if (!nEntry || !vecOutOfOrder[*nEntry] || !taken(line))
+            return;
+        const auto n = static_cast<std::uint32_t>(*nEntry);
+        if (line.takesBack)
+            vecTakeBacks.push_back({n, *line.takesBack});
+        else
+            vecAnswers.push_back({n, line.grade, line.time});
     });
-    // Each entry's answers together, in time order, equal times in file order.
-    std::stable_sort(vecAnswers.begin(), vecAnswers.end(), [](const LoggedAnswer& a, const LoggedAnswer& b) {
-        return a.nEntry != b.nEntry ? a.nEntry < b.nEntry : a.time < b.time;
-    });
+    replay.nTakenBack -= OrderAnswers(vecAnswers, vecTakeBacks);
     for (std::size_t i = 0; i < vecAnswers.size(); ++i) {
         const LoggedAnswer& a = vecAnswers[i];
         if (i == 0 || vecAnswers[i - 1].nEntry != a.nEntry) {

@@ -41,10 +41,33 @@ struct ScheduleReplay
     ReviewLogStatus status = ReviewLogStatus::Missing;
     std::size_t nAnswers = 0; // answers replayed into the schedule
     std::size_t nRenamed = 0; // of those, answers to an old word of an entry
+    std::size_t nTakenBack = 0; // misses taken back, read as right answers
     std::vector<ReviewLogSkip> vecSkipped;
     std::vector<UnknownLogWord> vecUnknown;
     std::vector<FutureLogAnswer> vecFuture;
 };
+
+// One answer of a log that names an entry, and a line that takes back one
+// of its misses.
+struct LoggedAnswer
+{
+    std::uint32_t nEntry = 0;
+    FsrsGrade grade = FsrsGrade::Again;
+    std::chrono::sys_seconds time{};
+    bool bTakenBack = false; // a miss taken back: grade is Good
+};
+struct LoggedTakeBack
+{
+    std::uint32_t nEntry = 0;
+    std::chrono::sys_seconds miss{};
+};
+
+// Puts each entry's answers together in time order (equal times in file
+// order) and turns the miss each take-back names into a right answer (the
+// first of the entry's misses at that time not taken back yet). Returns the
+// number of take-backs that found no such miss.
+std::size_t OrderAnswers(std::vector<LoggedAnswer>& vecAnswers,
+                         const std::vector<LoggedTakeBack>& vecTakeBacks);
 
 // The schedule of every entry of a grammar file: the FSRS card its answers
 // make. It is computed, never stored: replaying the log gives it back.

@@ -63,9 +63,13 @@ long long LocalSeconds(const DYNAMIC_TIME_ZONE_INFORMATION* zone, sys_seconds ti
     SYSTEMTIME utc, local;
     if (nUtc < -11644473600LL || !FileTimeToSystemTime(&file, &utc))
         return nUtc;
-    const BOOL ok = zone ? SystemTimeToTzSpecificLocalTimeEx(zone, &utc, &local)
-                         : SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local);
-    if (!ok)
+    // The zone's rules of the year (Wine lacks SystemTimeToTzSpecificLocalTimeEx).
+    TIME_ZONE_INFORMATION rules{};
+    if (zone
+        && !GetTimeZoneInformationForYear(utc.wYear, const_cast<DYNAMIC_TIME_ZONE_INFORMATION*>(zone),
+                                          &rules))
+        return nUtc;
+    if (!SystemTimeToTzSpecificLocalTime(zone ? &rules : nullptr, &utc, &local))
         return nUtc;
     return WallSeconds(local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond);
 }

@@ -245,6 +245,78 @@ TEST_F(CheckToolSchedule, TheReviewLogsSkippedLinesAndUnknownWordsAreWarned)
     EXPECT_TRUE(has("also checked: JLPTGrammar.reviews.tsv\n")) << outcome.out;
 }
 
+// An answer dated after now is named with its line, by the check and by
+// --schedule, which leaves it out; a line that takes back a miss is no
+// warning.
+TEST_F(CheckToolSchedule, AnAnswerDatedInTheFutureIsNamedAndLeftOut)
+{
+    WriteGrammar({"ながらも", "につけ"});
+    std::ofstream(m_dir / "JLPTGrammar.reviews.tsv", std::ios::binary)
+        << "time\tword\tgrade\tms\n"
+           "2025-12-30T10:00:00Z\tながらも\t1\t1200\t0a1b2c3d\n"
+           "2025-12-30T10:01:00Z\tながらも\t3\t\t\t2025-12-30T10:00:00Z\n"
+           "2999-01-01T00:00:00Z\tにつけ\t3\t\n";
+    Outcome outcome = RunProgram({CheckToolPath(), m_dir / "JLPTGrammar.dat"}, m_dir);
+    EXPECT_EQ(outcome.code, 1) << outcome.all();
+    EXPECT_NE(
+        outcome.out.find("warning: JLPTGrammar.reviews.tsv line 4: dated 2999-01-01T00:00:00Z, after now"),
+        std::string::npos)
+        << outcome.out;
+    EXPECT_NE(outcome.out.find("\n1 warning\n"), std::string::npos) << outcome.out;
+
+    outcome = RunProgram({CheckToolPath(), "--schedule", "--at", "2026-01-01T00:00:00Z", "--time-zone", "UTC",
+                          m_dir / "JLPTGrammar.dat"},
+                         m_dir);
+    EXPECT_EQ(outcome.code, 0) << outcome.all();
+    EXPECT_NE(outcome.err.find("review log line 4: the answer at 2999-01-01T00:00:00Z is dated after "
+                               "2026-01-01T00:00:00Z and is left out of the schedule"),
+              std::string::npos)
+        << outcome.err;
+    const auto lines = Lines(outcome.out);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1][1], "1"); // the miss, taken back: no lapse, a right first answer
+    EXPECT_EQ(lines[1][4], "2.306500");
+    EXPECT_EQ(lines[2][3], "new");
+}
+
+// The tool schedules with the program's settings, which the command line
+// overrides for one run.
+TEST_F(CheckToolSchedule, TheProgramsSettingsAndTheOptionsSetRetentionAndDayStart)
+{
+    WriteGrammar({"ながらも"});
+    // A first Good answer at 02:30 in Tokyo: 2.3065 days of stability.
+    std::ofstream(m_dir / "JLPTGrammar.reviews.tsv", std::ios::binary)
+        << "time\tword\tgrade\tms\n2025-12-29T17:30:00Z\tながらも\t3\t\n";
+    const auto due = [&](std::vector<fs::path> options) {
+        std::vector<fs::path> command = {CheckToolPath(),        "--schedule",  "--at",
+                                         "2026-01-01T00:00:00Z", "--time-zone", "+09:00"};
+        command.insert(command.end(), options.begin(), options.end());
+        command.push_back(m_dir / "JLPTGrammar.dat");
+        const Outcome outcome = RunProgram(command, m_dir);
+        EXPECT_EQ(outcome.code, 0) << outcome.all();
+        const auto lines = Lines(outcome.out);
+        return lines.size() == 2 && lines[1].size() == 9 ? lines[1][8] : outcome.all();
+    };
+    // The defaults: 90%, the day from 04:00 (02:30 is still 29 December's day).
+    EXPECT_EQ(due({}), "2025-12-31");
+    fs::create_directories(m_dir / "config" / "Local AppWizard-Generated Applications");
+    std::ofstream(m_dir / "config" / "Local AppWizard-Generated Applications" / "Zettelkram.conf",
+                  std::ios::binary)
+        << "[ZIVUZUVO]\nTimer=60\nRetention=70\n\n[Study]\nRetention=70\nDayStart=0\nNewPerDay=5\n";
+#ifndef _WIN32
+    // The program's INI file: 70% stretches 2.3 days to 21, from 30 December.
+    EXPECT_EQ(due({}), "2026-01-20");
+#endif
+    EXPECT_EQ(due({"--retention", "90", "--day-start", "0"}), "2026-01-01");
+    EXPECT_EQ(due({"--retention", "70", "--day-start", "4"}), "2026-01-19");
+    const Outcome bad =
+        RunProgram({CheckToolPath(), "--schedule", "--retention", "98", m_dir / "JLPTGrammar.dat"}, m_dir);
+    EXPECT_EQ(bad.code, 64) << bad.all();
+    const Outcome zone = RunProgram(
+        {CheckToolPath(), "--schedule", "--time-zone", "Nowhere/Atlantis", m_dir / "JLPTGrammar.dat"}, m_dir);
+    EXPECT_EQ(zone.code, 64) << zone.all();
+}
+
 // A reviewer reads the game's questions as a learner meets them: each line
 // a question with its right button, the same seed the same questions, and
 // games played on until N questions were asked.

@@ -272,6 +272,57 @@ TEST(ScheduleTest, AnswersAfterTheReadAreLeftOutAndAClockGoneBackAsksForAReplay)
     EXPECT_TRUE(replayed.Apply(1, back + std::chrono::minutes(5), FsrsGrade::Good));
 }
 
+TEST(ScheduleTest, AMissTakenBackIsReplayedAsARightAnswer)
+{
+    const GrammarStore store = Store({u"A", u"B"});
+    const std::string answers = Line("2025-05-01T09:00:00Z", "A", 3) + Line("2025-05-03T09:00:00Z", "A", 1)
+        + Line("2025-05-03T09:00:00Z", "A", 1) + Line("2025-05-03T09:00:05Z", "B", 1);
+    // Taken back: one of the two misses at 09:00, twice (the second finds the
+    // other), then a third time (no miss left), and a time with no miss.
+    const auto back = [](const char* time, const char* word, const char* miss) {
+        return std::string(time) + "\t" + word + "\t3\t\t\t" + miss + "\n";
+    };
+    struct Case
+    {
+        std::string takeBacks;
+        std::size_t nTakenBack;
+        std::string same; // the log of answers alone that gives the same cards
+    };
+    const Case cases[] = {
+        {"", 0, answers},
+        {back("2025-05-03T09:01:00Z", "A", "2025-05-03T09:00:00Z"), 1,
+         Line("2025-05-01T09:00:00Z", "A", 3) + Line("2025-05-03T09:00:00Z", "A", 3)
+             + Line("2025-05-03T09:00:00Z", "A", 1) + Line("2025-05-03T09:00:05Z", "B", 1)},
+        {back("2025-05-03T09:01:00Z", "A", "2025-05-03T09:00:00Z")
+             + back("2025-05-03T09:02:00Z", "A", "2025-05-03T09:00:00Z")
+             + back("2025-05-03T09:03:00Z", "A", "2025-05-03T09:00:00Z")
+             + back("2025-05-03T09:03:00Z", "B", "2025-05-03T09:00:00Z")
+             + back("2025-05-03T09:03:00Z", "A", "2025-05-01T09:00:00Z"), // no miss then
+         2,
+         Line("2025-05-01T09:00:00Z", "A", 3) + Line("2025-05-03T09:00:00Z", "A", 3)
+             + Line("2025-05-03T09:00:00Z", "A", 3) + Line("2025-05-03T09:00:05Z", "B", 1)},
+    };
+    for (const Case& c : cases) {
+        Schedule schedule(store, Fsrs());
+        const ScheduleReplay replay = schedule.ReplayLogText(answers + c.takeBacks, Renames());
+        EXPECT_EQ(replay.nAnswers, 4u);
+        EXPECT_EQ(replay.nTakenBack, c.nTakenBack) << c.takeBacks;
+        Schedule same(store, Fsrs());
+        same.ReplayLogText(c.same, Renames());
+        EXPECT_EQ(schedule.Card(0), same.Card(0)) << c.takeBacks;
+        EXPECT_EQ(schedule.Card(1), same.Card(1)) << c.takeBacks;
+    }
+    // A take-back read before its time has come is left out with the answers.
+    Schedule early(store, Fsrs());
+    const ScheduleReplay replay =
+        early.ReplayLogText(answers + back("2025-05-03T09:01:00Z", "A", "2025-05-03T09:00:00Z"), Renames(),
+                            ParseUtcTime("2025-05-03T09:00:30Z").value());
+    EXPECT_EQ(replay.nTakenBack, 0u);
+    ASSERT_EQ(replay.vecFuture.size(), 1u);
+    EXPECT_EQ(replay.vecFuture[0].nLine, 5u);
+    EXPECT_EQ(early.Card(0).nLapses, 1);
+}
+
 TEST(ScheduleTest, OldWordsGoToTheirEntryThroughRenamesAndUnknownWordsAreReported)
 {
     // Two entries share ばかりに; one word no log can hold.
