@@ -162,11 +162,6 @@ LocalDayOf CStudyRecord::LearnerDays()
     return LearnerDays(QTimeZone::systemTimeZone(), DayStartHour());
 }
 
-long long CStudyRecord::LocalDay(std::chrono::sys_seconds time)
-{
-    return LearnerDays()(time);
-}
-
 std::chrono::sys_seconds CStudyRecord::Now()
 {
     return std::chrono::sys_seconds(std::chrono::seconds(QDateTime::currentSecsSinceEpoch()));

@@ -63,8 +63,6 @@ public:
     // those of the system's zone and the "DayStart" setting.
     static LocalDayOf LearnerDays(const QTimeZone& zone, int nDayStartHour);
     static LocalDayOf LearnerDays();
-    // The learner's day of a time, as the schedule counts it.
-    static long long LocalDay(std::chrono::sys_seconds time);
     static std::chrono::sys_seconds Now();
 
 signals:

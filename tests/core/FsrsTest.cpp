@@ -26,6 +26,7 @@ struct Agreement
     double dDifficulty = 0;
     double dInterval = 0;
     int nNearBoundary = 0;
+    int nNearBoundaryAlike = 0; // of those, rounded as the reference's all the same
 
     void Take(double s, double sRef, double d, double dRef, double i, double iRef)
     {
@@ -37,7 +38,8 @@ struct Agreement
     {
         std::cout << what << ": " << n << " answers, largest relative error: stability " << dStability
                   << ", difficulty " << dDifficulty << ", interval " << dInterval << "; " << nNearBoundary
-                  << " intervals within 1e-4 of a rounding boundary\n";
+                  << " intervals within 1e-4 of a rounding boundary (" << nNearBoundaryAlike
+                  << " of them rounded alike)\n";
     }
 };
 
@@ -76,6 +78,7 @@ TEST(FsrsTest, AgreesWithTheRustReferenceOnLearnersHistoriesAnswerByAnswer)
             // Either side of the boundary, but no further.
             EXPECT_LE(std::fabs(card.nScheduledDays - a.dInterval), 0.5 + 1e-4 * a.dInterval);
             ++agreement.nNearBoundary;
+            agreement.nNearBoundaryAlike += card.nScheduledDays == std::floor(a.dInterval + 0.5);
         }
         nSameDay += !bFirst && a.nElapsed == 0;
         setZonesSeen.insert(a.strZone + " " + std::to_string(a.nOffset));
@@ -111,6 +114,7 @@ TEST(FsrsTest, AgreesWithTheRustReferenceFromAnyMemoryState)
         } else {
             EXPECT_LE(std::fabs(nScheduled - step.dInterval), 0.5 + 1e-4 * step.dInterval);
             ++agreement.nNearBoundary;
+            agreement.nNearBoundaryAlike += nScheduled == std::floor(step.dInterval + 0.5);
         }
     }
     agreement.Print("states", steps.size());
