@@ -69,3 +69,40 @@ TEST(LearnerDayTest, ADayRunsFromItsStartHourOnTheLocalClock)
 }
 
 } // namespace
+
+#ifdef _WIN32
+#include <windows.h>
+
+namespace {
+
+// The registry key as QSettings writes it: integers as DWORD, or as text
+// from older writers. Run only where the program has no settings yet (a
+// test prefix), and the key is removed again.
+TEST(StudySettingsTest, ReadsTheRegistryKeyOnWindows)
+{
+    const wchar_t* kKey = L"Software\\Local AppWizard-Generated Applications\\Zettelkram\\Study";
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &key) == ERROR_SUCCESS) {
+        RegCloseKey(key);
+        GTEST_SKIP() << "the program's settings are there: left alone";
+    }
+    EXPECT_EQ(ReadStudySettings(), StudySettings{});
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const DWORD nRetention = 80, nDayStart = 0, nTooMany = 500;
+    const wchar_t text[] = L"3";
+    RegSetValueExW(key, L"Retention", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&nRetention),
+                   sizeof nRetention);
+    RegSetValueExW(key, L"DayStart", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&nDayStart),
+                   sizeof nDayStart);
+    RegSetValueExW(key, L"NewPerDay", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&nTooMany),
+                   sizeof nTooMany);
+    EXPECT_EQ(ReadStudySettings(), (StudySettings{80, 10, 0}));
+    RegSetValueExW(key, L"NewPerDay", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text);
+    EXPECT_EQ(ReadStudySettings(), (StudySettings{80, 3, 0}));
+    RegCloseKey(key);
+    RegDeleteKeyW(HKEY_CURRENT_USER, kKey);
+}
+
+} // namespace
+#endif
