@@ -69,6 +69,21 @@ void CStudyRecord::LogAnswer(const GrammarRecord& entry, bool bRight, std::optio
     }
 }
 
+void CStudyRecord::TakeBackMiss(const GrammarRecord& entry, std::chrono::sys_seconds miss)
+{
+    if (!m_appender.IsOpen() && !m_appender.Open(FilePath(LogFile()))) {
+        TellLogFailure();
+        return;
+    }
+    const ReviewLogAppend result = m_appender.AppendTakeBack(Now(), entry.strGrammar, miss);
+    if (result == ReviewLogAppend::Written) {
+        m_bWritten = true;
+        Forget();
+    } else if (result == ReviewLogAppend::Failed) {
+        TellLogFailure();
+    }
+}
+
 void CStudyRecord::TellLogFailure()
 {
     if (m_bToldLogFailure)

@@ -36,6 +36,11 @@ public:
     // goes on.
     void LogAnswer(const GrammarRecord& entry, bool bRight, std::optional<std::int64_t> nMs);
 
+    // Appends a line that takes back the entry's miss at `miss` (the learner
+    // says the answer was right after all); the schedule is replayed with it
+    // when next needed.
+    void TakeBackMiss(const GrammarRecord& entry, std::chrono::sys_seconds miss);
+
     // Puts the answers written so far on the disk (at the end of a game and
     // at exit) and tells the windows that follow the answers.
     void Sync();

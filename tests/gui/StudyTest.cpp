@@ -118,6 +118,29 @@ TEST_F(StudyTest, NothingToReviewSaysWhenTheNextIsDue)
         << boxes.texts[0].toStdString();
 }
 
+// A miss taken back is logged as a line of its own, and the schedule
+// replayed from the log reads the miss as right: no lapse.
+TEST_F(StudyTest, AMissTakenBackIsLoggedAndTheScheduleReadsItAsRight)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const auto utc = [](const QDateTime& time) {
+        return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")).toLatin1();
+    };
+    WriteLog(utc(now.addDays(-10)) + "\t語a\t3\t\n" + utc(now.addSecs(-60)) + "\t語a\t1\t\n");
+    EXPECT_EQ(doc.Study().GetSchedule().Card(0).nLapses, 1);
+    const std::chrono::sys_seconds miss(std::chrono::seconds(now.addSecs(-60).toSecsSinceEpoch()));
+    doc.Study().TakeBackMiss(doc.Store()[0], miss);
+    EXPECT_EQ(doc.Study().GetSchedule().Card(0).nLapses, 0);
+    EXPECT_EQ(doc.Study().GetSchedule().Card(0).nReps, 2);
+    doc.Study().Sync();
+    QFile log(doc.Study().LogFile());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = log.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_TRUE(lines[3].endsWith("\t語a\t3\t\t\t" + utc(now.addSecs(-60)))) << lines[3].toStdString();
+    EXPECT_TRUE(boxes.texts.isEmpty());
+}
+
 } // namespace
 
 namespace {
