@@ -43,11 +43,16 @@ void CStudyRecord::LogAnswer(const GrammarRecord& entry, bool bRight, std::optio
 {
     const auto now = Now();
     const FsrsGrade grade = bRight ? FsrsGrade::Good : FsrsGrade::Again;
+    // A clock gone back: the schedule is replayed from the log when next
+    // needed, this answer in it, so that it stands where a restart puts it.
+    bool bReplay = false;
     if (m_pSchedule) {
         const std::size_t nEntry = m_pSchedule->FindEntry(entry.strGrammar);
         if (nEntry < m_pSchedule->size())
-            m_pSchedule->Apply(nEntry, now, grade);
+            bReplay = !m_pSchedule->Apply(nEntry, now, grade);
     }
+    if (bReplay)
+        Forget();
     if (!m_appender.IsOpen() && !m_appender.Open(FilePath(LogFile()))) {
         TellLogFailure();
         return;
@@ -57,6 +62,21 @@ void CStudyRecord::LogAnswer(const GrammarRecord& entry, bool bRight, std::optio
     const ReviewLogAppend result = m_appender.Append(now, entry.strGrammar, grade, nMs);
     if (result == ReviewLogAppend::Written) {
         m_bWritten = true;
+    } else if (result == ReviewLogAppend::Failed) {
+        TellLogFailure();
+    }
+}
+
+void CStudyRecord::TakeBackMiss(const GrammarRecord& entry, std::chrono::sys_seconds miss)
+{
+    if (!m_appender.IsOpen() && !m_appender.Open(FilePath(LogFile()))) {
+        TellLogFailure();
+        return;
+    }
+    const ReviewLogAppend result = m_appender.AppendTakeBack(Now(), entry.strGrammar, miss);
+    if (result == ReviewLogAppend::Written) {
+        m_bWritten = true;
+        Forget();
     } else if (result == ReviewLogAppend::Failed) {
         TellLogFailure();
     }
@@ -87,8 +107,8 @@ void CStudyRecord::Forget()
 const Schedule& CStudyRecord::GetSchedule()
 {
     if (!m_pSchedule) {
-        m_pSchedule = std::make_unique<Schedule>(m_store, Fsrs(Retention()));
-        m_pSchedule->ReplayLog(FilePath(LogFile()), GetRenames());
+        m_pSchedule = std::make_unique<Schedule>(m_store, Fsrs(Retention()), LearnerDays());
+        m_pSchedule->ReplayLog(FilePath(LogFile()), GetRenames(), Now());
     }
     return *m_pSchedule;
 }
@@ -113,10 +133,14 @@ int CStudyRecord::NewPerDay()
     return Settings::Get(Settings::kNewPerDay);
 }
 
+int CStudyRecord::DayStartHour()
+{
+    return Settings::Get(Settings::kDayStart);
+}
+
 ReviewQueue CStudyRecord::Queue(LevelFilter nLevelFilter)
 {
-    return BuildReviewQueue(m_store, GetSchedule(), nLevelFilter, Now(), NewPerDay(),
-                            &CStudyRecord::LocalDay);
+    return BuildReviewQueue(m_store, GetSchedule(), nLevelFilter, Now(), NewPerDay());
 }
 
 std::size_t CStudyRecord::DueCount(LevelFilter nLevelFilter)
@@ -126,25 +150,29 @@ std::size_t CStudyRecord::DueCount(LevelFilter nLevelFilter)
 
 std::optional<std::chrono::sys_seconds> CStudyRecord::NextDue(LevelFilter nLevelFilter)
 {
-    return NextDueTime(m_store, GetSchedule(), nLevelFilter);
+    const std::optional<long long> nDay = NextDueDay(m_store, GetSchedule(), nLevelFilter);
+    if (!nDay)
+        return std::nullopt;
+    // The moment the due day starts.
+    const std::chrono::year_month_day date = LearnerDate(*nDay);
+    const QDateTime start(QDate(static_cast<int>(date.year()), static_cast<int>(unsigned(date.month())),
+                                static_cast<int>(unsigned(date.day()))),
+                          QTime(DayStartHour(), 0), QTimeZone::systemTimeZone());
+    return std::chrono::sys_seconds(std::chrono::seconds(start.toSecsSinceEpoch()));
 }
 
-long long CStudyRecord::LocalDay(std::chrono::sys_seconds time)
+LocalDayOf CStudyRecord::LearnerDays(const QTimeZone& zone, int nDayStartHour)
 {
-    return QDateTime::fromSecsSinceEpoch(time.time_since_epoch().count()).date().toJulianDay();
+    return [zone, nDayStartHour](std::chrono::sys_seconds time) {
+        const qint64 nUtc = time.time_since_epoch().count();
+        const int nOffset = zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(nUtc, QTimeZone::utc()));
+        return LearnerDayOfLocalSeconds(nUtc + nOffset, nDayStartHour);
+    };
 }
 
-std::chrono::year_month_day CStudyRecord::LocalDate(long long nDay)
+LocalDayOf CStudyRecord::LearnerDays()
 {
-    const QDate date = QDate::fromJulianDay(nDay);
-    return std::chrono::year_month_day{std::chrono::year(date.year()),
-                                       std::chrono::month(static_cast<unsigned>(date.month())),
-                                       std::chrono::day(static_cast<unsigned>(date.day()))};
-}
-
-ProgressCalendar CStudyRecord::Calendar(std::chrono::sys_seconds now)
-{
-    return ProgressCalendar{now, &CStudyRecord::LocalDay, &CStudyRecord::LocalDate};
+    return LearnerDays(QTimeZone::systemTimeZone(), DayStartHour());
 }
 
 std::chrono::sys_seconds CStudyRecord::Now()

@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimeZone>
 
 #include <chrono>
 #include <memory>
@@ -36,6 +37,11 @@ public:
     // the game goes on.
     void LogAnswer(const GrammarRecord& entry, bool bRight, std::optional<std::int64_t> nMs);
 
+    // Appends a line that takes back the entry's miss at `miss` (the learner
+    // says the answer was right after all); the schedule is replayed with it
+    // when next needed.
+    void TakeBackMiss(const GrammarRecord& entry, std::chrono::sys_seconds miss);
+
     // Puts the answers written so far on the disk (at the end of a game and
     // at exit) and tells the windows that follow the answers.
     void Sync();
@@ -48,9 +54,10 @@ public:
     // The shipped renames the schedule follows, read once when first needed.
     const Renames& GetRenames();
 
-    // The settings "Retention" (a whole percent) and "NewPerDay".
+    // The settings "Retention" (a whole percent), "NewPerDay" and "DayStart".
     static double Retention();
     static int NewPerDay();
+    static int DayStartHour();
 
     // What a review asks now under the level filter, and how many patterns
     // are due.
@@ -58,12 +65,10 @@ public:
     std::size_t DueCount(LevelFilter nLevelFilter);
     std::optional<std::chrono::sys_seconds> NextDue(LevelFilter nLevelFilter);
 
-    // The local calendar day of a time, in the system's time zone, as a
-    // Julian day number, and the date of such a day.
-    static long long LocalDay(std::chrono::sys_seconds time);
-    static std::chrono::year_month_day LocalDate(long long nDay);
-    // The calendar of the progress figures: these days, counted to `now`.
-    static ProgressCalendar Calendar(std::chrono::sys_seconds now);
+    // The learner's days in a zone, each starting at the hour given; and
+    // those of the system's zone and the "DayStart" setting.
+    static LocalDayOf LearnerDays(const QTimeZone& zone, int nDayStartHour);
+    static LocalDayOf LearnerDays();
     static std::chrono::sys_seconds Now();
 
 signals:

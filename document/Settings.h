@@ -46,6 +46,8 @@ inline constexpr StringSetting kBlogJapan{kSection, "BlogJapan", "https://www.jl
 // a whole percent, and how many new patterns a day a review brings in.
 inline constexpr IntSetting kRetention{"Study", "Retention", 90, 70, 97};
 inline constexpr IntSetting kNewPerDay{"Study", "NewPerDay", 10, 0, 100};
+// The hour (0-23, local time) at which the learner's new day starts.
+inline constexpr IntSetting kDayStart{"Study", "DayStart", 4, 0, 23};
 // The progress window's size and place, as Qt saves a window's geometry (base64).
 inline constexpr StringSetting kProgressGeometry{"Study", "ProgressGeometry", ""};
 // The grammar list's order: the column it is sorted by (-1 for store order)

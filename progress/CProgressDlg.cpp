@@ -111,8 +111,7 @@ void CProgressDlg::Refresh()
     }
     CStudyRecord& study = m_links.pDoc->Study();
     const Schedule& schedule = study.GetSchedule();
-    const ProgressCalendar calendar =
-        CStudyRecord::Calendar(m_links.fnNow ? m_links.fnNow() : CStudyRecord::Now());
+    const ProgressCalendar calendar{m_links.fnNow ? m_links.fnNow() : CStudyRecord::Now(), {}};
     const ProgressSources sources{m_links.pDoc->Store(), schedule, study.GetRenames(),
                                   m_links.pDoc->GetLevelFilter(), calendar};
     auto pFigures =

@@ -4,10 +4,11 @@
 #include <optional>
 #include <string_view>
 
-// The FSRS-6 scheduler, computing answer by answer what ts-fsrs 5.4.2 computes
-// with fuzz and short-term steps switched off: every answer schedules the next
-// review whole days later, and the figures round where the reference rounds,
-// so that a schedule replayed here and there agrees.
+// The FSRS-6 scheduler with its default parameters, no fuzz and whole
+// learner's days, computing answer by answer what FSRS's Rust reference
+// (fsrs-rs, as its next_states gives them) computes: answers on an earlier
+// day use the long-term terms, answers on the day of the last one FSRS-6's
+// same-day terms.
 
 // An answer's grade, as the reference numbers them.
 enum class FsrsGrade : int
@@ -18,9 +19,8 @@ enum class FsrsGrade : int
     Easy = 4,
 };
 
-// The reference's card states. Long-term scheduling moves a card from New
-// straight to Review; the others are the reference's learning steps, kept so
-// the numbers and names stay the reference's.
+// The reference's card states. Every answer moves a card to Review: the
+// schedule keeps no learning steps; the others keep the names and numbers.
 enum class FsrsState : int
 {
     New = 0,
@@ -33,18 +33,28 @@ enum class FsrsState : int
 // zettelkram-check prints it.
 std::string_view FsrsStateName(FsrsState state);
 
-// What the scheduler knows of one pattern, field for field the reference's card.
-struct FsrsCard
+// The memory of one pattern, as the reference's memory state.
+struct FsrsMemory
 {
-    std::chrono::sys_seconds due{};
     double dStability = 0;
     double dDifficulty = 0;
-    int nElapsedDays = 0; // UTC calendar days from the review before to the last one
-    int nScheduledDays = 0; // days from the last review to the due time
+
+    bool operator==(const FsrsMemory&) const = default;
+};
+
+// What the scheduler knows of one pattern.
+struct FsrsCard
+{
+    double dStability = 0;
+    double dDifficulty = 0;
+    int nElapsedDays = 0; // learner's days from the answer before to the last one
+    int nScheduledDays = 0; // learner's days from the last answer to the due day
     int nReps = 0;
-    int nLapses = 0; // Again answers given in state Review
+    int nLapses = 0; // Again answers on a later day than the answer before
     FsrsState state = FsrsState::New;
     std::optional<std::chrono::sys_seconds> lastReview;
+    long long nLastDay = 0; // the learner's day of the last answer
+    long long nDueDay = 0; // the learner's day the next review is due on
 
     bool operator==(const FsrsCard&) const = default;
 };
@@ -56,28 +66,31 @@ public:
     static constexpr int kMaximumInterval = 36500;
 
     // dRetention is the share of reviews the learner wants to recall, in (0, 1];
-    // anything outside falls back to the default, as the reference's
-    // parameter generator does for 0.
+    // anything outside falls back to the default.
     explicit Fsrs(double dRetention = kDefaultRetention);
 
-    // The card after one answer at `time`. An answer earlier than the card's
-    // last review counts as given on its day: the reference refuses it, and a
-    // clock set back must not stop the schedule.
-    FsrsCard Next(const FsrsCard& card, std::chrono::sys_seconds time, FsrsGrade grade) const;
+    // The memory after one answer given nElapsedDays learner's days after the
+    // last one (0: on its day); pLast is null for the first answer.
+    FsrsMemory NextMemory(const FsrsMemory* pLast, int nElapsedDays, FsrsGrade grade) const;
 
-    // The chance of recalling the pattern at `now`, as the reference's
-    // get_retrievability(card, now, false): 0 for a new card, whole days by the
-    // clock since the last review (not calendar days as Next counts).
-    double Retrievability(const FsrsCard& card, std::chrono::sys_seconds now) const;
+    // The days until recall falls to the retention, unrounded, as the
+    // reference's interval; and as the schedule takes it: rounded to the
+    // nearest day (halves up), at least 1 and at most 36,500.
+    double IntervalDays(double dStability) const;
+    int ScheduledDays(double dStability) const;
+
+    // The card after one answer at `time`, on the learner's day nDay. An
+    // answer on an earlier day than the last one (a clock set back) counts
+    // as given on the last one's day.
+    FsrsCard Next(const FsrsCard& card, std::chrono::sys_seconds time, long long nDay, FsrsGrade grade) const;
+
+    // The chance of recalling the pattern on the learner's day nDay: 0 for a
+    // new card.
+    double Retrievability(const FsrsCard& card, long long nDay) const;
 
     double Retention() const { return m_dRetention; }
 
 private:
-    int NextInterval(double dStability) const;
-    double ForgettingCurve(double dElapsedDays, double dStability) const;
-
     double m_dRetention;
-    double m_dFactor; // of the forgetting curve
-    double m_dEasyInitDifficulty;
-    double m_dIntervalModifier;
+    double m_dIntervalFactor; // days per day of stability
 };

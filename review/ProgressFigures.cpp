@@ -60,41 +60,11 @@ int SpanDays(int nSpanDays)
     return std::clamp(nSpanDays, 1, ProgressFigures::kLongestSpan);
 }
 
-// The local day of a time, asked of the calendar once per quarter hour of
-// UTC: every time zone's offset and each change of it fall on a quarter
-// hour, and the system's local time is slow to ask. A game's answers, and
-// the reviews it made due, share one question.
-class DayCache
-{
-public:
-    explicit DayCache(const LocalDayOf& fnLocalDay) : m_fnLocalDay(fnLocalDay) { }
-
-    long long operator()(sys_seconds time)
-    {
-        const long long nSlot = floor<minutes>(time).time_since_epoch().count();
-        const long long nQuarter = (nSlot >= 0 ? nSlot : nSlot - 14) / 15;
-        if (nQuarter == m_nLastQuarter)
-            return m_nLastDay;
-        auto it = m_mapDays.find(nQuarter);
-        if (it == m_mapDays.end())
-            it = m_mapDays.emplace(nQuarter, m_fnLocalDay(time)).first;
-        m_nLastQuarter = nQuarter;
-        m_nLastDay = it->second;
-        return m_nLastDay;
-    }
-
-private:
-    const LocalDayOf& m_fnLocalDay;
-    std::unordered_map<long long, long long> m_mapDays;
-    long long m_nLastQuarter = std::numeric_limits<long long>::min();
-    long long m_nLastDay = 0;
-};
-
 } // namespace
 
 ProgressFigures::ProgressFigures(const ProgressSources& sources)
-    : m_fnDate(sources.calendar.fnDate)
-    , m_nToday(sources.calendar.fnLocalDay(sources.calendar.now))
+    : m_fnDate(sources.calendar.fnDate ? sources.calendar.fnDate : &LearnerDate)
+    , m_nToday(sources.schedule.Day(sources.calendar.now))
     , m_dTargetRetention(sources.schedule.Scheduler().Retention())
 {
     m_nTodayWeekday = static_cast<int>(weekday(sys_days(m_fnDate(m_nToday))).iso_encoding()) - 1;
@@ -136,32 +106,50 @@ void ProgressFigures::ReadAnswers(const std::function<ReviewLogRead(const Review
 {
     const Schedule& schedule = sources.schedule;
     // Each word of the log found as the schedule finds it, through the
-    // renames.
+    // renames; answers dated after now are left out, as the schedule leaves
+    // them out.
     LogWordEntries entries(schedule, sources.renames);
-
-    // Answers older than a year and a day (whatever the zone) are passed
-    // over before their word is looked up: the schedule holds all the
-    // figures take from them.
-    const sys_seconds oldest = sources.calendar.now - days(kLongestSpan + 2);
-    const long long nFirstDay = m_vecDays.front().nDay;
-    DayCache localDay(sources.calendar.fnLocalDay);
-
+    std::vector<LoggedAnswer> vecAnswers;
+    std::vector<LoggedTakeBack> vecTakeBacks;
     const ReviewLogRead logRead = read([&](std::size_t, const ReviewLogLine& line) {
-        if (line.time < oldest)
+        if (line.time > sources.calendar.now)
             return;
         const std::optional<std::size_t> nEntry = entries.Find(line.word);
-        if (!nEntry || !m_vecWordInPool[*nEntry])
+        if (!nEntry)
             return;
-        const long long nDay = localDay(line.time);
-        if (nDay < nFirstDay || nDay > m_nToday)
-            return;
-        DayAnswers& day = m_vecDays[static_cast<std::size_t>(nDay - nFirstDay)];
-        if (line.grade == FsrsGrade::Again)
-            ++day.nWrong;
+        const auto n = static_cast<std::uint32_t>(*nEntry);
+        if (line.takesBack)
+            vecTakeBacks.push_back({n, *line.takesBack});
         else
-            ++day.nRight;
+            vecAnswers.push_back({n, line.grade, line.time});
     });
     m_logStatus = logRead.status;
+    // Each word's answers in time order, a miss taken back as right.
+    OrderAnswers(vecAnswers, vecTakeBacks);
+
+    const long long nFirstDay = m_vecDays.front().nDay;
+    LearnerDayCache localDay(schedule.LocalDays());
+    m_vecLogMisses.assign(schedule.size(), 0);
+    long long nPreviousDay = 0;
+    for (std::size_t i = 0; i < vecAnswers.size(); ++i) {
+        const LoggedAnswer& a = vecAnswers[i];
+        const bool bFirst = i == 0 || vecAnswers[i - 1].nEntry != a.nEntry;
+        const bool bRight = a.grade != FsrsGrade::Again;
+        m_vecLogMisses[a.nEntry] += !bRight;
+        const long long nDay = localDay(a.time);
+        // A review: the first answer on a day to a pattern last answered on
+        // an earlier day. First answers ever and same-day repeats are not.
+        const bool bReview = !bFirst && nDay > nPreviousDay;
+        nPreviousDay = bFirst ? nDay : std::max(nDay, nPreviousDay);
+        if (!m_vecWordInPool[a.nEntry] || nDay < nFirstDay || nDay > m_nToday)
+            continue;
+        DayAnswers& day = m_vecDays[static_cast<std::size_t>(nDay - nFirstDay)];
+        ++(bRight ? day.nRight : day.nWrong);
+        if (bReview) {
+            ++day.nReviews;
+            day.nReviewsRight += bRight;
+        }
+    }
 }
 
 void ProgressFigures::TakeSchedule(const ProgressSources& sources)
@@ -170,17 +158,12 @@ void ProgressFigures::TakeSchedule(const ProgressSources& sources)
     const Schedule& schedule = sources.schedule;
     const std::size_t n = std::min(EntryCount(store), schedule.size());
 
-    // Due ahead: each word of the pool once.
-    DayCache localDay(sources.calendar.fnLocalDay);
+    // Due ahead: each word of the pool once, overdue ones today.
     ForEachPoolWord(store, schedule, sources.nLevelFilter, [&](unsigned i) {
         if (schedule.IsNew(i))
             return;
         m_bAnswered = true;
-        // Due by now, or beyond the 30 days whatever the zone, without asking the day.
-        const sys_seconds due = schedule.Card(i).due;
-        if (due > sources.calendar.now + days(kDueDays + 1))
-            return;
-        const long long nAhead = due <= sources.calendar.now ? 0 : std::max(0LL, localDay(due) - m_nToday);
+        const long long nAhead = std::max(0LL, schedule.Card(i).nDueDay - m_nToday);
         if (nAhead < kDueDays)
             ++m_vecDue[static_cast<std::size_t>(nAhead)];
     });
@@ -205,23 +188,22 @@ void ProgressFigures::TakeSchedule(const ProgressSources& sources)
             ++level.nMature;
     }
 
-    // Missed most: the grammar file's counts, each entry on its own.
+    // Missed most: the log's misses of each word of the pool, once, at its
+    // first entry within the filter; the grammar file's count beside them.
     std::vector<unsigned> vecMissed;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (store[i].nIncorrect > 0 && IsInPool(store[i], sources.nLevelFilter))
-            vecMissed.push_back(static_cast<unsigned>(i));
-    }
+    const auto misses = [&](unsigned i) { return m_vecLogMisses[schedule.WordEntry(i)]; };
+    ForEachPoolWord(store, schedule, sources.nLevelFilter, [&](unsigned i) {
+        if (misses(i) > 0)
+            vecMissed.push_back(i);
+    });
     const std::size_t nShown = std::min(kMostMissed, vecMissed.size());
-    std::partial_sort(vecMissed.begin(), vecMissed.begin() + static_cast<std::ptrdiff_t>(nShown),
-                      vecMissed.end(), [&](unsigned a, unsigned b) {
-                          return store[a].nIncorrect != store[b].nIncorrect
-                              ? store[a].nIncorrect > store[b].nIncorrect
-                              : a < b;
-                      });
+    std::partial_sort(
+        vecMissed.begin(), vecMissed.begin() + static_cast<std::ptrdiff_t>(nShown), vecMissed.end(),
+        [&](unsigned a, unsigned b) { return misses(a) != misses(b) ? misses(a) > misses(b) : a < b; });
     for (std::size_t k = 0; k < nShown; ++k) {
         const unsigned i = vecMissed[k];
         m_vecMissed.push_back(MissedPattern{i, store[i].strGrammar, store[i].nLevel, store[i].nIncorrect,
-                                            schedule.Card(i).lastReview});
+                                            misses(i), schedule.Card(i).lastReview});
     }
 }
 
@@ -249,8 +231,8 @@ std::vector<WeekKept> ProgressFigures::KeptPerWeek(int nSpanDays) const
         WeekKept week{nThisMonday - 7LL * w};
         for (long long d = std::max(week.nMonday, nFirstDay); d < week.nMonday + 7 && d <= m_nToday; ++d) {
             const DayAnswers& day = m_vecDays[static_cast<std::size_t>(d - nFirstDay)];
-            week.nRight += day.nRight;
-            week.nAnswers += day.nRight + day.nWrong;
+            week.nRight += day.nReviewsRight;
+            week.nAnswers += day.nReviews;
         }
         vecWeeks.push_back(week);
     }
@@ -284,9 +266,14 @@ std::string ProgressFigures::KeptSummary(int nSpanDays) const
         : "the last " + Count(static_cast<long long>(vecWeeks.size()), "week", "weeks");
     const std::string strTarget =
         ", target " + std::to_string(static_cast<int>(m_dTargetRetention * 100 + 0.5)) + "%.";
+    // What is counted, for the learner who wonders why it differs from the
+    // share of answers right.
+    const std::string strWhat = " Kept counts the first answer of a day to a pattern last answered on an "
+                                "earlier day.";
     if (nAll == 0)
-        return "Kept: no answers over " + strWeeks + strTarget;
-    return "Kept: " + std::to_string(Percent(nRight, nAll)) + "% over " + strWeeks + strTarget;
+        return "Kept: no reviews over " + strWeeks + strTarget + strWhat;
+    return "Kept: " + std::to_string(Percent(nRight, nAll)) + "% of " + Count(nAll, "review", "reviews")
+        + " over " + strWeeks + strTarget + strWhat;
 }
 
 std::string ProgressFigures::DueSummary() const
@@ -321,7 +308,7 @@ std::string ProgressFigures::Tsv(int nSpanDays) const
     }
     for (const WeekKept& week : KeptPerWeek(nSpanDays)) {
         AddRow(tsv, "kept", DayKey(week.nMonday), "right", std::to_string(week.nRight));
-        AddRow(tsv, "kept", DayKey(week.nMonday), "answers", std::to_string(week.nAnswers));
+        AddRow(tsv, "kept", DayKey(week.nMonday), "reviews", std::to_string(week.nAnswers));
         if (week.nAnswers > 0)
             AddRow(tsv, "kept", DayKey(week.nMonday), "share",
                    Fraction(static_cast<double>(week.nRight) / week.nAnswers));
@@ -342,6 +329,7 @@ std::string ProgressFigures::Tsv(int nSpanDays) const
         AddRow(tsv, "missed", key, "word", Utf16ToUtf8(missed.strWord));
         AddRow(tsv, "missed", key, "level", std::to_string(missed.nLevel));
         AddRow(tsv, "missed", key, "misses", std::to_string(missed.nMisses));
+        AddRow(tsv, "missed", key, "log misses", std::to_string(missed.nLogMisses));
         if (missed.lastAnswer)
             AddRow(tsv, "missed", key, "last", FormatUtcTime(*missed.lastAnswer));
     }

@@ -21,13 +21,12 @@ class Renames;
 // panel's level filter. The log is read once per refresh; a change of the
 // span (30, 90 or 365 days) only slices what was read.
 
-// The learner's calendar. Days are whatever running count fnLocalDay gives
-// (the program's Julian days, a test's days since 1970); fnDate names each
-// such day, which also gives its weekday for the weeks from Monday.
+// The time the figures are counted to. Days are the schedule's learner's
+// days; fnDate names each (LearnerDate when empty), which also gives its
+// weekday for the weeks from Monday.
 struct ProgressCalendar
 {
     std::chrono::sys_seconds now{};
-    LocalDayOf fnLocalDay;
     std::function<std::chrono::year_month_day(long long nDay)> fnDate;
 };
 
@@ -45,15 +44,20 @@ struct ProgressSources
 struct DayAnswers
 {
     long long nDay = 0;
-    int nRight = 0; // grades Hard, Good and Easy: the pattern was recalled
+    int nRight = 0; // grades Hard, Good and Easy (a miss taken back too): recalled
     int nWrong = 0; // grade Again: wrong or timed out
+    // Of those, the reviews: first answers of the day to a pattern last
+    // answered on an earlier day.
+    int nReviews = 0;
+    int nReviewsRight = 0;
 };
 
+// The week's reviews (DayAnswers::nReviews) and those right: true retention.
 struct WeekKept
 {
     long long nMonday = 0; // the week's first day
     int nRight = 0;
-    int nAnswers = 0;
+    int nAnswers = 0; // reviews
 };
 
 struct LevelStates
@@ -69,7 +73,8 @@ struct MissedPattern
     unsigned nPosition = 0; // in the store
     std::u16string strWord;
     int nLevel = 0;
-    int nMisses = 0; // the grammar file's count
+    int nMisses = 0; // the grammar file's count, shown in the list
+    int nLogMisses = 0; // the review log's misses of the word, which rank the list
     std::optional<std::chrono::sys_seconds> lastAnswer;
 };
 
@@ -119,14 +124,16 @@ public:
     // word counted once per level.
     const std::vector<LevelStates>& Levels() const { return m_vecLevels; }
 
-    // Up to 10 entries with misses, the most first, then in file order;
-    // their last answers are the schedule's.
+    // Up to 10 words of the pool the review log has misses of (taken-back
+    // ones aside), the most first, then in file order, each at its first
+    // entry within the filter; their last answers are the schedule's.
     const std::vector<MissedPattern>& MostMissed() const { return m_vecMissed; }
 
     // One sentence per chart, for screen readers and tool tips:
     // "Last 30 days: 412 answers, 78% right."
     std::string AnswersSummary(int nSpanDays) const;
-    // "Kept: 81% over the last 4 weeks, target 90%."
+    // "Kept: 81% of 120 reviews over the last 4 weeks, target 90%." and what
+    // a review is.
     std::string KeptSummary(int nSpanDays) const;
     // "Due in the next 30 days: 230 reviews, 12 today."
     std::string DueSummary() const;
@@ -153,6 +160,7 @@ private:
     std::vector<int> m_vecDue;
     std::vector<LevelStates> m_vecLevels;
     std::vector<MissedPattern> m_vecMissed;
+    std::vector<int> m_vecLogMisses; // by word entry
     // By word entry (Schedule::WordEntry): within the filter.
     std::vector<bool> m_vecWordInPool;
 };

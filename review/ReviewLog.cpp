@@ -3,6 +3,8 @@
 #include "UtcTime.h"
 #include "grammar/Utf8.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <limits>
 #include <system_error>
@@ -102,20 +104,24 @@ std::optional<ReviewLogLine> ParseReviewLogLine(std::string_view line, std::stri
     if (line.ends_with('\r'))
         line.remove_suffix(1);
     // One pass for the TABs: a line is short, and a call per field costs more.
-    std::size_t tabs[3];
+    // Fields after the sixth are a later version's.
+    constexpr int kFields = 6;
+    std::size_t tabs[kFields];
     int nTabs = 0;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == '\t') {
-            if (nTabs == 3)
-                return refuse("not four TAB-separated fields (time, word, grade, ms)");
+    for (std::size_t i = 0; i < line.size() && nTabs < kFields; ++i) {
+        if (line[i] == '\t')
             tabs[nTabs++] = i;
-        }
     }
-    if (nTabs != 3)
+    if (nTabs < 3)
         return refuse("not four TAB-separated fields (time, word, grade, ms)");
-    const std::string_view fields[4] = {
-        line.substr(0, tabs[0]), line.substr(tabs[0] + 1, tabs[1] - tabs[0] - 1),
-        line.substr(tabs[1] + 1, tabs[2] - tabs[1] - 1), line.substr(tabs[2] + 1)};
+    std::string_view fields[kFields];
+    std::size_t from = 0;
+    const int nFields = std::min(nTabs + 1, kFields);
+    for (int i = 0; i < nFields; ++i) {
+        const std::size_t end = i < nTabs ? tabs[i] : line.size();
+        fields[i] = line.substr(from, end - from);
+        from = end + 1;
+    }
 
     ReviewLogLine answer;
     const std::optional<std::chrono::sys_seconds> time = ParseUtcTime(fields[0]);
@@ -133,7 +139,28 @@ std::optional<ReviewLogLine> ParseReviewLogLine(std::string_view line, std::stri
         if (!answer.nMs)
             return refuse("ms is neither empty nor a whole number of milliseconds");
     }
+    if (nFields > 4 && !fields[4].empty()) {
+        if (fields[4].size() != 8
+            || fields[4].find_first_not_of("0123456789abcdef") != std::string_view::npos)
+            return refuse("the sentence is neither empty nor a key of 8 hex digits");
+        answer.sentence = fields[4];
+    }
+    if (nFields > 5 && !fields[5].empty()) {
+        answer.takesBack = ParseUtcTime(fields[5]);
+        if (!answer.takesBack)
+            return refuse("the time of the miss taken back is not YYYY-MM-DDTHH:MM:SSZ");
+    }
     return answer;
+}
+
+std::string ReviewSentenceKey(std::u16string_view sentence)
+{
+    std::uint32_t h = 2166136261u;
+    for (unsigned char c : Utf16ToUtf8(sentence))
+        h = (h ^ c) * 16777619u;
+    char text[16];
+    std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(h));
+    return text;
 }
 
 std::optional<std::string> ReviewLogWord(std::u16string_view word)
@@ -155,7 +182,8 @@ std::optional<std::string> ReviewLogWord(std::u16string_view word)
 }
 
 std::optional<std::string> FormatReviewLogLine(std::chrono::sys_seconds time, std::u16string_view word,
-                                               FsrsGrade grade, std::optional<std::int64_t> nMs)
+                                               FsrsGrade grade, std::optional<std::int64_t> nMs,
+                                               std::string_view sentence)
 {
     std::optional<std::string> text = ReviewLogWord(word);
     if (!text)
@@ -168,7 +196,22 @@ std::optional<std::string> FormatReviewLogLine(std::chrono::sys_seconds time, st
     line += '\t';
     if (nMs && *nMs >= 0)
         line += std::to_string(*nMs);
+    if (!sentence.empty()) {
+        line += '\t';
+        line += sentence;
+    }
     line += '\n';
+    return line;
+}
+
+std::optional<std::string> FormatReviewLogTakeBack(std::chrono::sys_seconds time, std::u16string_view word,
+                                                   std::chrono::sys_seconds miss)
+{
+    std::optional<std::string> line = FormatReviewLogLine(time, word, FsrsGrade::Good, std::nullopt);
+    if (line) {
+        line->pop_back();
+        *line += "\t\t" + FormatUtcTime(miss) + "\n";
+    }
     return line;
 }
 
@@ -210,13 +253,33 @@ bool ReviewLogAppender::IsOpen() const
     return m_handle != -1;
 }
 
-ReviewLogAppend ReviewLogAppender::Append(std::chrono::sys_seconds time, std::u16string_view word,
-                                          FsrsGrade grade, std::optional<std::int64_t> nMs)
+namespace {
+
+ReviewLogAppend Written(const std::optional<std::string>& line,
+                        const std::function<bool(std::string_view)>& write)
 {
-    const std::optional<std::string> line = FormatReviewLogLine(time, word, grade, nMs);
     if (!line)
         return ReviewLogAppend::WordRefused;
-    if (!IsOpen() || !WriteAtEnd(*line))
-        return ReviewLogAppend::Failed;
-    return ReviewLogAppend::Written;
+    return write(*line) ? ReviewLogAppend::Written : ReviewLogAppend::Failed;
+}
+
+} // namespace
+
+ReviewLogAppend ReviewLogAppender::Append(std::chrono::sys_seconds time, std::u16string_view word,
+                                          FsrsGrade grade, std::optional<std::int64_t> nMs,
+                                          std::string_view sentence)
+{
+    // A key that is not one would make the line unreadable.
+    if (!sentence.empty()
+        && (sentence.size() != 8 || sentence.find_first_not_of("0123456789abcdef") != std::string_view::npos))
+        sentence = {};
+    return Written(FormatReviewLogLine(time, word, grade, nMs, sentence),
+                   [this](std::string_view line) { return IsOpen() && WriteAtEnd(line); });
+}
+
+ReviewLogAppend ReviewLogAppender::AppendTakeBack(std::chrono::sys_seconds time, std::u16string_view word,
+                                                  std::chrono::sys_seconds miss)
+{
+    return Written(FormatReviewLogTakeBack(time, word, miss),
+                   [this](std::string_view line) { return IsOpen() && WriteAtEnd(line); });
 }

@@ -25,19 +25,37 @@ std::filesystem::path ReviewLogPath(const std::filesystem::path& grammarFile);
 // put together).
 inline constexpr std::string_view kReviewLogHeader = "time\tword\tgrade\tms";
 
-// One answer as a line holds it.
+// One line of the log: an answer, or the taking back of an earlier miss.
+//
+// Four fields as every version writes them, TAB-separated: the time in UTC,
+// the word, the grade (1-4) and the milliseconds to the answer (empty when
+// not known). Then optional fields:
+//   5  the example sentence asked: a key of its text (ReviewSentenceKey,
+//      8 hex digits); empty or missing for the grammar file's own sentence
+//   6  a time in UTC: the line takes back the word's miss at that time,
+//      which counts as right from then on; the line is no answer itself
+//      (its grade is the one the miss becomes, 3)
+// Fields after the sixth are for later versions and passed over. A line of
+// the grammar file's own sentence is written with the four fields alone,
+// which versions before these fields read.
 struct ReviewLogLine
 {
     std::chrono::sys_seconds time{};
     std::string_view word; // UTF-8, as the grammar file writes it; valid while the line is
     FsrsGrade grade = FsrsGrade::Again;
     std::optional<std::int64_t> nMs; // from the question to the answer, when known
+    std::string_view sentence; // the sentence's key; empty for the grammar file's own
+    std::optional<std::chrono::sys_seconds> takesBack; // the time of the miss this line takes back
 };
 
-// One line (its line end gone, a final "\r" included or not): time, word,
-// grade 1-4 and ms (empty or digits), TAB-separated, and nothing more.
+// One line (its line end gone, a final "\r" included or not) as above.
 // nullopt for anything else, with the reason in *pReason.
 std::optional<ReviewLogLine> ParseReviewLogLine(std::string_view line, std::string_view* pReason = nullptr);
+
+// The key of an example sentence for the log: 8 lower-case hex digits of a
+// hash (32-bit FNV-1a) of its UTF-8 text, the same wherever the sentence
+// stands among the entry's sentences.
+std::string ReviewSentenceKey(std::u16string_view sentence);
 
 // The word's UTF-8 text for the log; nullopt for a word a line cannot hold (a
 // TAB, a line end, or a unit that is not part of a valid surrogate pair), as
@@ -45,9 +63,15 @@ std::optional<ReviewLogLine> ParseReviewLogLine(std::string_view line, std::stri
 std::optional<std::string> ReviewLogWord(std::u16string_view word);
 
 // The line for one answer, line end included; nullopt when the word cannot
-// be logged.
+// be logged. An empty sentence key (the grammar file's own sentence) writes
+// the four fields alone.
 std::optional<std::string> FormatReviewLogLine(std::chrono::sys_seconds time, std::u16string_view word,
-                                               FsrsGrade grade, std::optional<std::int64_t> nMs);
+                                               FsrsGrade grade, std::optional<std::int64_t> nMs,
+                                               std::string_view sentence = {});
+
+// The line, given at `time`, that takes back the word's miss at `miss`.
+std::optional<std::string> FormatReviewLogTakeBack(std::chrono::sys_seconds time, std::u16string_view word,
+                                                   std::chrono::sys_seconds miss);
 
 // A line the reader passed over, for zettelkram-check's warnings.
 struct ReviewLogSkip
@@ -66,7 +90,7 @@ enum class ReviewLogStatus
 struct ReviewLogRead
 {
     ReviewLogStatus status = ReviewLogStatus::Missing;
-    std::size_t nAnswers = 0;
+    std::size_t nAnswers = 0; // lines read, take-backs included
     std::vector<ReviewLogSkip> vecSkipped; // malformed lines, and a last line with no line end
 };
 
@@ -109,7 +133,11 @@ public:
     // one first, in the same write, so that the fragment stays a line of its
     // own that the reader skips.
     ReviewLogAppend Append(std::chrono::sys_seconds time, std::u16string_view word, FsrsGrade grade,
-                           std::optional<std::int64_t> nMs);
+                           std::optional<std::int64_t> nMs, std::string_view sentence = {});
+
+    // Writes a line that takes back the word's miss at `miss`.
+    ReviewLogAppend AppendTakeBack(std::chrono::sys_seconds time, std::u16string_view word,
+                                   std::chrono::sys_seconds miss);
 
     // Puts what was written on the disk; the program syncs when a game ends and at exit.
     bool Sync();

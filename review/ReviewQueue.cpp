@@ -3,34 +3,36 @@
 #include <algorithm>
 
 ReviewQueue BuildReviewQueue(const GrammarStore& store, const Schedule& schedule, LevelFilter nLevelFilter,
-                             std::chrono::sys_seconds now, int nNewPerDay, const LocalDayOf& localDay)
+                             std::chrono::sys_seconds now, int nNewPerDay)
 {
     struct Due
     {
         double dRetrievability;
-        std::chrono::sys_seconds due;
+        long long nDueDay;
         unsigned nPosition;
     };
+    const long long nToday = schedule.Day(now);
     std::vector<Due> vecDue;
     ReviewQueue queue;
     ForEachPoolWord(store, schedule, nLevelFilter, [&](unsigned i) {
         if (schedule.IsNew(i))
             queue.vecNew.push_back(i);
-        else if (schedule.Card(i).due <= now)
-            vecDue.push_back({schedule.Retrievability(i, now), schedule.Card(i).due, i});
+        else if (schedule.IsDue(i, nToday))
+            vecDue.push_back(
+                {schedule.Scheduler().Retrievability(schedule.Card(i), nToday), schedule.Card(i).nDueDay, i});
     });
     std::sort(vecDue.begin(), vecDue.end(), [](const Due& a, const Due& b) {
         if (a.dRetrievability != b.dRetrievability)
             return a.dRetrievability < b.dRetrievability;
-        if (a.due != b.due)
-            return a.due < b.due;
+        if (a.nDueDay != b.nDueDay)
+            return a.nDueDay < b.nDueDay;
         return a.nPosition < b.nPosition;
     });
     for (const Due& due : vecDue)
         queue.vecDue.push_back(due.nPosition);
 
     // First answers given today, each word once, in every level.
-    const long long nToday = localDay(now);
+    LearnerDayCache localDay(schedule.LocalDays());
     long long nFirstToday = 0;
     for (std::size_t i = 0; i < schedule.size(); ++i) {
         if (schedule.WordEntry(i) == i && schedule.FirstReview(i)
@@ -46,19 +48,19 @@ ReviewQueue BuildReviewQueue(const GrammarStore& store, const Schedule& schedule
 std::size_t DueCount(const GrammarStore& store, const Schedule& schedule, LevelFilter nLevelFilter,
                      std::chrono::sys_seconds now)
 {
+    const long long nToday = schedule.Day(now);
     std::size_t nDue = 0;
-    ForEachPoolWord(store, schedule, nLevelFilter,
-                    [&](unsigned i) { nDue += !schedule.IsNew(i) && schedule.Card(i).due <= now; });
+    ForEachPoolWord(store, schedule, nLevelFilter, [&](unsigned i) { nDue += schedule.IsDue(i, nToday); });
     return nDue;
 }
 
-std::optional<std::chrono::sys_seconds> NextDueTime(const GrammarStore& store, const Schedule& schedule,
-                                                    LevelFilter nLevelFilter)
+std::optional<long long> NextDueDay(const GrammarStore& store, const Schedule& schedule,
+                                    LevelFilter nLevelFilter)
 {
-    std::optional<std::chrono::sys_seconds> next;
+    std::optional<long long> next;
     ForEachPoolWord(store, schedule, nLevelFilter, [&](unsigned i) {
-        if (!schedule.IsNew(i) && (!next || schedule.Card(i).due < *next))
-            next = schedule.Card(i).due;
+        if (!schedule.IsNew(i) && (!next || schedule.Card(i).nDueDay < *next))
+            next = schedule.Card(i).nDueDay;
     });
     return next;
 }

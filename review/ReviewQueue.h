@@ -13,10 +13,6 @@
 // Which patterns a review asks, and in which order: the due ones the learner
 // is likeliest to have forgotten first, then a few new ones a day.
 
-// The local calendar day of a UTC time, as any running count of days; the
-// program passes the system's time zone, tests a fixed one.
-using LocalDayOf = std::function<long long(std::chrono::sys_seconds)>;
-
 struct ReviewQueue
 {
     // Entry positions, each word once, within the level filter's pool.
@@ -24,21 +20,23 @@ struct ReviewQueue
     std::vector<unsigned> vecNew; // never answered, in file order
 };
 
-// The day's new patterns: at most nNewPerDay (0-100) first answers per local
-// day, those already given today (in any level, in a review or a game)
-// counted.
+// Due means due on or before the learner's day of `now`, in the schedule's
+// days. The day's new patterns: at most nNewPerDay (0-100) first answers per
+// learner's day, those already given today (in any level, in a review or a
+// game) counted.
 ReviewQueue BuildReviewQueue(const GrammarStore& store, const Schedule& schedule, LevelFilter nLevelFilter,
-                             std::chrono::sys_seconds now, int nNewPerDay, const LocalDayOf& localDay);
+                             std::chrono::sys_seconds now, int nNewPerDay);
 
-// Patterns due at `now` (due time <= now) within the filter, as the Study
-// menu shows them; patterns never answered are not counted.
+// Patterns due at `now` within the filter, as the Study menu shows them;
+// patterns never answered are not counted.
 std::size_t DueCount(const GrammarStore& store, const Schedule& schedule, LevelFilter nLevelFilter,
                      std::chrono::sys_seconds now);
 
-// The earliest due time of the answered patterns within the filter, for
-// "Nothing to review. The next review is due ..."; nullopt when none was answered.
-std::optional<std::chrono::sys_seconds> NextDueTime(const GrammarStore& store, const Schedule& schedule,
-                                                    LevelFilter nLevelFilter);
+// The earliest learner's day an answered pattern within the filter is due
+// on, for "Nothing to review. The next review is due ..."; nullopt when none
+// was answered.
+std::optional<long long> NextDueDay(const GrammarStore& store, const Schedule& schedule,
+                                    LevelFilter nLevelFilter);
 
 // Calls fn(position) for each entry within the filter whose word has not
 // come up at an earlier entry within it.

@@ -6,19 +6,36 @@
 #include <algorithm>
 #include <unordered_map>
 
-namespace {
-
-// One answer of the log that names an entry, in file order.
-struct LoggedAnswer
+std::size_t OrderAnswers(std::vector<LoggedAnswer>& vecAnswers,
+                         const std::vector<LoggedTakeBack>& vecTakeBacks)
 {
-    std::uint32_t nEntry;
-    FsrsGrade grade;
-    std::chrono::sys_seconds time;
-};
+    // Each entry's answers together, in time order, equal times in file order.
+    std::stable_sort(vecAnswers.begin(), vecAnswers.end(), [](const LoggedAnswer& a, const LoggedAnswer& b) {
+        return a.nEntry != b.nEntry ? a.nEntry < b.nEntry : a.time < b.time;
+    });
+    std::size_t nUnmatched = 0;
+    for (const LoggedTakeBack& back : vecTakeBacks) {
+        const auto range = std::equal_range(
+            vecAnswers.begin(), vecAnswers.end(), LoggedAnswer{back.nEntry, FsrsGrade::Again, back.miss},
+            [](const LoggedAnswer& a, const LoggedAnswer& b) {
+                return a.nEntry != b.nEntry ? a.nEntry < b.nEntry : a.time < b.time;
+            });
+        const auto miss = std::find_if(range.first, range.second, [](const LoggedAnswer& a) {
+            return a.grade == FsrsGrade::Again && !a.bTakenBack;
+        });
+        if (miss == range.second) {
+            ++nUnmatched;
+            continue;
+        }
+        miss->grade = FsrsGrade::Good;
+        miss->bTakenBack = true;
+    }
+    return nUnmatched;
+}
 
-} // namespace
-
-Schedule::Schedule(const GrammarStore& store, const Fsrs& fsrs) : m_fsrs(fsrs)
+Schedule::Schedule(const GrammarStore& store, const Fsrs& fsrs, LocalDayOf localDay)
+    : m_fsrs(fsrs)
+    , m_localDay(localDay ? std::move(localDay) : LocalDayOf(&UtcDay))
 {
     const std::size_t n = EntryCount(store);
     m_vecWordEntry.resize(n);
@@ -72,29 +89,40 @@ std::size_t Schedule::FindEntry(std::u16string_view strWord) const
     return word ? FindUtf8(*word) : size();
 }
 
-void Schedule::Apply(std::size_t nEntry, std::chrono::sys_seconds time, FsrsGrade grade)
+bool Schedule::Apply(std::size_t nEntry, std::chrono::sys_seconds time, FsrsGrade grade)
 {
+    if (m_latest && time < *m_latest)
+        return false;
+    m_latest = time;
     const std::size_t nWord = m_vecWordEntry[nEntry];
     if (!m_vecFirstReview[nWord])
         m_vecFirstReview[nWord] = time;
-    m_vecCards[nWord] = m_fsrs.Next(m_vecCards[nWord], time, grade);
+    m_vecCards[nWord] = m_fsrs.Next(m_vecCards[nWord], time, m_localDay(time), grade);
+    return true;
 }
 
-ScheduleReplay Schedule::ReplayLog(const std::filesystem::path& path, const Renames& renames)
+ScheduleReplay Schedule::ReplayLog(const std::filesystem::path& path, const Renames& renames,
+                                   std::optional<std::chrono::sys_seconds> readAt)
 {
-    return Replay([&](const ReviewLogVisitor& visitor) { return ReadReviewLog(path, visitor); }, renames);
+    return Replay([&](const ReviewLogVisitor& visitor) { return ReadReviewLog(path, visitor); }, renames,
+                  readAt);
 }
 
-ScheduleReplay Schedule::ReplayLogText(std::string_view text, const Renames& renames)
+ScheduleReplay Schedule::ReplayLogText(std::string_view text, const Renames& renames,
+                                       std::optional<std::chrono::sys_seconds> readAt)
 {
-    return Replay([&](const ReviewLogVisitor& visitor) { return ReadReviewLogText(text, visitor); }, renames);
+    return Replay([&](const ReviewLogVisitor& visitor) { return ReadReviewLogText(text, visitor); }, renames,
+                  readAt);
 }
 
 ScheduleReplay Schedule::Replay(const std::function<ReviewLogRead(const ReviewLogVisitor&)>& read,
-                                const Renames& renames)
+                                const Renames& renames, std::optional<std::chrono::sys_seconds> readAt)
 {
     std::fill(m_vecCards.begin(), m_vecCards.end(), FsrsCard{});
     std::fill(m_vecFirstReview.begin(), m_vecFirstReview.end(), std::nullopt);
+    m_latest.reset();
+    LearnerDayCache day(m_localDay);
+    const auto taken = [&](const ReviewLogLine& line) { return !readAt || line.time <= *readAt; };
 
     // Logs are written in time order, so each answer is applied as it is
     // read; no copy of a large log is kept. An entry that gets an answer
@@ -112,10 +140,24 @@ ScheduleReplay Schedule::Replay(const std::function<ReviewLogRead(const ReviewLo
             replay.vecUnknown.push_back({nLine, std::string(line.word)});
             return;
         }
+        if (!taken(line)) {
+            replay.vecFuture.push_back({nLine, line.time});
+            return;
+        }
         const std::size_t nEntry = *found;
+        nLastLine = nLine;
+        // A miss taken back: the entry's answers are replayed again below,
+        // the miss a right answer.
+        if (line.takesBack) {
+            ++replay.nTakenBack;
+            vecOutOfOrder[nEntry] = true;
+            bOutOfOrder = true;
+            return;
+        }
         replay.nRenamed += bRenamed;
         ++replay.nAnswers;
-        nLastLine = nLine;
+        if (!m_latest || *m_latest < line.time)
+            m_latest = line.time;
         if (vecOutOfOrder[nEntry])
             return;
         FsrsCard& card = m_vecCards[nEntry];
@@ -126,7 +168,7 @@ ScheduleReplay Schedule::Replay(const std::function<ReviewLogRead(const ReviewLo
         }
         if (!card.lastReview)
             m_vecFirstReview[nEntry] = line.time;
-        card = m_fsrs.Next(card, line.time, line.grade);
+        card = m_fsrs.Next(card, line.time, day(line.time), line.grade);
     });
     replay.status = logRead.status;
     replay.vecSkipped = std::move(logRead.vecSkipped);
@@ -136,24 +178,27 @@ ScheduleReplay Schedule::Replay(const std::function<ReviewLogRead(const ReviewLo
     // The answers of those entries, from the lines read the first time
     // (lines appended since are left for the next replay).
     std::vector<LoggedAnswer> vecAnswers;
+    std::vector<LoggedTakeBack> vecTakeBacks;
     read([&](std::size_t nLine, const ReviewLogLine& line) {
         if (nLine > nLastLine)
             return;
         const std::optional<std::size_t> nEntry = entries.Find(line.word);
-        if (nEntry && vecOutOfOrder[*nEntry])
-            vecAnswers.push_back({static_cast<std::uint32_t>(*nEntry), line.grade, line.time});
+        if (!nEntry || !vecOutOfOrder[*nEntry] || !taken(line))
+            return;
+        const auto n = static_cast<std::uint32_t>(*nEntry);
+        if (line.takesBack)
+            vecTakeBacks.push_back({n, *line.takesBack});
+        else
+            vecAnswers.push_back({n, line.grade, line.time});
     });
-    // Each entry's answers together, in time order, equal times in file order.
-    std::stable_sort(vecAnswers.begin(), vecAnswers.end(), [](const LoggedAnswer& a, const LoggedAnswer& b) {
-        return a.nEntry != b.nEntry ? a.nEntry < b.nEntry : a.time < b.time;
-    });
+    replay.nTakenBack -= OrderAnswers(vecAnswers, vecTakeBacks);
     for (std::size_t i = 0; i < vecAnswers.size(); ++i) {
         const LoggedAnswer& a = vecAnswers[i];
         if (i == 0 || vecAnswers[i - 1].nEntry != a.nEntry) {
             m_vecCards[a.nEntry] = FsrsCard{};
             m_vecFirstReview[a.nEntry] = a.time;
         }
-        m_vecCards[a.nEntry] = m_fsrs.Next(m_vecCards[a.nEntry], a.time, a.grade);
+        m_vecCards[a.nEntry] = m_fsrs.Next(m_vecCards[a.nEntry], a.time, day(a.time), a.grade);
     }
     return replay;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Fsrs.h"
+#include "LearnerDay.h"
 #include "ReviewLog.h"
 #include "grammar/GrammarStore.h"
 #include "grammar/WordHash.h"
@@ -26,15 +27,48 @@ struct UnknownLogWord
     std::string strWord; // UTF-8, as the log writes it
 };
 
+// A log answer dated after the moment the log was read (a clock set forward,
+// or another computer's): kept in the log, left out of the schedule until
+// its time has come.
+struct FutureLogAnswer
+{
+    std::size_t nLine = 0;
+    std::chrono::sys_seconds time{};
+};
+
 // What a replay read, for zettelkram-check's warnings and counts.
 struct ScheduleReplay
 {
     ReviewLogStatus status = ReviewLogStatus::Missing;
     std::size_t nAnswers = 0; // answers replayed into the schedule
     std::size_t nRenamed = 0; // of those, answers to an old word of an entry
+    std::size_t nTakenBack = 0; // misses taken back, read as right answers
     std::vector<ReviewLogSkip> vecSkipped;
     std::vector<UnknownLogWord> vecUnknown;
+    std::vector<FutureLogAnswer> vecFuture;
 };
+
+// One answer of a log that names an entry, and a line that takes back one
+// of its misses.
+struct LoggedAnswer
+{
+    std::uint32_t nEntry = 0;
+    FsrsGrade grade = FsrsGrade::Again;
+    std::chrono::sys_seconds time{};
+    bool bTakenBack = false; // a miss taken back: grade is Good
+};
+struct LoggedTakeBack
+{
+    std::uint32_t nEntry = 0;
+    std::chrono::sys_seconds miss{};
+};
+
+// Puts each entry's answers together in time order (equal times in file
+// order) and turns the miss each take-back names into a right answer (the
+// first of the entry's misses at that time not taken back yet). Returns the
+// number of take-backs that found no such miss.
+std::size_t OrderAnswers(std::vector<LoggedAnswer>& vecAnswers,
+                         const std::vector<LoggedTakeBack>& vecTakeBacks);
 
 // The schedule of every entry of a grammar file: the FSRS card its answers
 // make. It is computed, never stored: replaying the log gives it back.
@@ -42,18 +76,25 @@ class Schedule
 {
 public:
     // One new card per entry of `store`, its trailer record aside. Entries
-    // that share a word share a card, as the log names words.
-    Schedule(const GrammarStore& store, const Fsrs& fsrs);
+    // that share a word share a card, as the log names words. Days are the
+    // learner's days localDay gives (UTC dates when none is given).
+    Schedule(const GrammarStore& store, const Fsrs& fsrs, LocalDayOf localDay = {});
 
     // Starts afresh and replays the log: each word's answers in time order,
     // equal times in file order; a word the file lacks is taken to the entry
-    // its renames lead to, if any.
-    ScheduleReplay ReplayLog(const std::filesystem::path& path, const Renames& renames);
-    ScheduleReplay ReplayLogText(std::string_view text, const Renames& renames);
+    // its renames lead to, if any. Answers dated after readAt (the moment the
+    // log is read) are left out; all are taken when it is not given.
+    ScheduleReplay ReplayLog(const std::filesystem::path& path, const Renames& renames,
+                             std::optional<std::chrono::sys_seconds> readAt = std::nullopt);
+    ScheduleReplay ReplayLogText(std::string_view text, const Renames& renames,
+                                 std::optional<std::chrono::sys_seconds> readAt = std::nullopt);
 
     // One answer given now, after those replayed (the game's answers of the
-    // run, without reading the log again).
-    void Apply(std::size_t nEntry, std::chrono::sys_seconds time, FsrsGrade grade);
+    // run, without reading the log again). False, and nothing applied, when
+    // `time` lies before an answer the schedule holds (the clock went back):
+    // the replay places such an answer among the others, and only a replay
+    // of the log, the answer in it, gives the same schedule.
+    bool Apply(std::size_t nEntry, std::chrono::sys_seconds time, FsrsGrade grade);
 
     std::size_t size() const { return m_vecWordEntry.size(); }
 
@@ -67,11 +108,21 @@ public:
         return m_vecFirstReview[m_vecWordEntry[nEntry]];
     }
 
-    // The reference's retrievability of the entry at `at` (0 when new).
+    // The entry's chance of recall on the learner's day of `at` (0 when new).
     double Retrievability(std::size_t nEntry, std::chrono::sys_seconds at) const
     {
-        return m_fsrs.Retrievability(Card(nEntry), at);
+        return m_fsrs.Retrievability(Card(nEntry), Day(at));
     }
+
+    // The entry is answered and due on or before the learner's day nToday.
+    bool IsDue(std::size_t nEntry, long long nToday) const
+    {
+        return !IsNew(nEntry) && Card(nEntry).nDueDay <= nToday;
+    }
+
+    // The learner's day of a time.
+    long long Day(std::chrono::sys_seconds time) const { return m_localDay(time); }
+    const LocalDayOf& LocalDays() const { return m_localDay; }
 
     // The first entry with the same word: a word is asked once however many
     // entries it has.
@@ -86,7 +137,7 @@ public:
 
 private:
     ScheduleReplay Replay(const std::function<ReviewLogRead(const ReviewLogVisitor&)>& read,
-                          const Renames& renames);
+                          const Renames& renames, std::optional<std::chrono::sys_seconds> readAt);
 
     std::string_view WordText(std::size_t nEntry) const
     {
@@ -95,6 +146,9 @@ private:
     }
 
     Fsrs m_fsrs;
+    LocalDayOf m_localDay;
+    // The latest answer the schedule holds: one before it means the clock went back.
+    std::optional<std::chrono::sys_seconds> m_latest;
     std::vector<std::uint32_t> m_vecWordEntry;
     std::vector<FsrsCard> m_vecCards; // by entry, used at each word's first entry
     std::vector<std::optional<std::chrono::sys_seconds>> m_vecFirstReview;

@@ -16,8 +16,10 @@
 #include "review/ReviewLog.h"
 #include "storage/GrammarLoad.h"
 #include "storage/SaveJournal.h"
+#include "review/UtcTime.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -39,7 +41,8 @@ namespace {
 constexpr const char* kUsage =
     "Usage: zettelkram-check [--dump] [--groups FILE] [--meanings FILE] [--translations FILE] GRAMMAR-FILE\n"
     "       zettelkram-check --merge-preview [--base FILE] SHIPPED LEARNERS\n"
-    "       zettelkram-check --schedule [--at TIME] [--reviews FILE] GRAMMAR-FILE\n"
+    "       zettelkram-check --schedule [--at TIME] [--reviews FILE] [--retention PERCENT]\n"
+    "                        [--day-start HOUR] [--time-zone ZONE] GRAMMAR-FILE\n"
     "       zettelkram-check --questions N [--level 0|1|2] [--seed S] [--groups FILE] GRAMMAR-FILE\n"
     "\n"
     "Reads a Zettelkram grammar file (JLPTGrammar.dat) as the program does, prints the\n"
@@ -49,7 +52,8 @@ constexpr const char* kUsage =
     "too when they are there, and so is the review log named after the grammar file\n"
     "(JLPTGrammar.reviews.tsv), line by line whatever its size:\n"
     "lines the program skips, and words that name no entry of the grammar file (in\n"
-    "the review log: not even through the shipped renames).\n"
+    "the review log: not even through the shipped renames; and answers dated after\n"
+    "now, which the schedule leaves out until then).\n"
     "A file that is not UTF-16 or holds no entry, text the program never reads, and\n"
     "the journal of a save that was cut short (which the program puts right at its\n"
     "next start) are warnings too. The check only reads.\n"
@@ -74,11 +78,21 @@ constexpr const char* kUsage =
     "                    review log named after the grammar file (JLPTGrammar.dat:\n"
     "                    JLPTGrammar.reviews.tsv), as TAB-separated lines: word,\n"
     "                    reviews, lapses, state, stability, difficulty,\n"
-    "                    retrievability, last, due (times in UTC as\n"
-    "                    YYYY-MM-DDTHH:MM:SSZ; an entry never answered is new,\n"
-    "                    with empty figures; a missing log makes every entry new)\n"
-    "  --at TIME         with --schedule: the retrievability at TIME instead of now\n"
+    "                    retrievability, last (in UTC as YYYY-MM-DDTHH:MM:SSZ),\n"
+    "                    due (the learner's day, YYYY-MM-DD); an entry never\n"
+    "                    answered is new, with empty figures; a missing log makes\n"
+    "                    every entry new. The retention and the hour a day starts\n"
+    "                    are the program's settings, days are counted in the\n"
+    "                    system's time zone, and answers dated after the moment\n"
+    "                    of reading are left out and named on standard error\n"
+    "  --at TIME         with --schedule: read the log at TIME instead of now\n"
     "  --reviews FILE    with --schedule: replay FILE instead of the grammar file's log\n"
+    "  --retention P     with --schedule: recall P% (70-97) instead of the setting\n"
+    "  --day-start H     with --schedule: days start at hour H (0-23) instead of\n"
+    "                    the setting\n"
+    "  --time-zone ZONE  with --schedule: count days in ZONE: UTC, an offset\n"
+    "                    (+09:00), or a zone the system knows (Asia/Tokyo on Linux,\n"
+    "                    Tokyo Standard Time on Windows)\n"
     "  --questions N     print N questions exactly as the game draws them from the\n"
     "                    grammar file and the confusable groups beside it (or\n"
     "                    --groups FILE), playing games from Game Start with every\n"
@@ -341,7 +355,15 @@ void CheckReviewLog(const std::filesystem::path& grammarFile, const IsEntryWord&
     };
     std::vector<std::pair<std::string, Unknown>> unknown; // in order of first line
     std::unordered_map<std::string, std::size_t> found; // word -> index in unknown
+    // Lines the program leaves out of the schedule until their time has come.
+    const auto now = std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now());
+    std::vector<Warning> warnings;
     const ReviewLogRead read = ReadReviewLog(log, [&](std::size_t nLine, const ReviewLogLine& line) {
+        if (line.time > now)
+            warnings.push_back(
+                {nLine,
+                 "dated " + FormatUtcTime(line.time) + ", after now: the schedule leaves it out until then",
+                 name});
         const std::optional<std::u16string> word = Utf8ToUtf16(line.word);
         if (word && (isEntryWord(*word) || renames.FindEntryWord(*word, isEntryWord)))
             return;
@@ -350,7 +372,6 @@ void CheckReviewLog(const std::filesystem::path& grammarFile, const IsEntryWord&
             unknown.push_back({it->first, Unknown{nLine, 0}});
         ++unknown[it->second].second.nAnswers;
     });
-    std::vector<Warning> warnings;
     for (const ReviewLogSkip& skip : read.vecSkipped)
         warnings.push_back({skip.nLine, skip.strReason, name});
     for (const auto& [word, u] : unknown)

@@ -40,6 +40,12 @@ long long Day(const char* date)
     return floor<days>(Utc((std::string(date) + "T00:00:00Z").c_str())).time_since_epoch().count();
 }
 
+// 09:00 UTC on the day a card is due, in UTC days.
+sys_seconds DueTime(const FsrsCard& card)
+{
+    return sys_seconds(sys_days(days(card.nDueDay))) + hours(9);
+}
+
 struct Entry
 {
     const char* word;
@@ -82,10 +88,9 @@ ProgressFigures Figures(const GrammarStore& store, const std::string& log, int n
                         LevelFilter nFilter = kLevelBoth, const Renames& renames = Renames(),
                         sys_seconds now = kNow)
 {
-    Schedule schedule(store, Fsrs());
-    schedule.ReplayLogText(log, renames);
-    return ProgressFigures::ReadText(log,
-                                     {store, schedule, renames, nFilter, {now, Zone(nZoneMinutes), DateOf}});
+    Schedule schedule(store, Fsrs(), Zone(nZoneMinutes));
+    schedule.ReplayLogText(log, renames, now);
+    return ProgressFigures::ReadText(log, {store, schedule, renames, nFilter, {now, DateOf}});
 }
 
 // The day of the span an answer fell on, counted back from today (0), or -1
@@ -131,7 +136,8 @@ TEST(ProgressFiguresTest, AnswersFallOnTheLearnersLocalDay)
     for (const Case& c : cases) {
         const ProgressFigures figures = Figures(store, Log({{c.time, "A", 3}}), c.nZoneMinutes);
         EXPECT_EQ(DaysBack(figures), c.nDaysBack) << c.time << " at " << c.nZoneMinutes << " min";
-        EXPECT_TRUE(figures.HasAnswers());
+        // An answer dated after now is left out of the schedule too.
+        EXPECT_EQ(figures.HasAnswers(), Utc(c.time) <= kNow) << c.time;
     }
 
     // One answer just before local midnight and one just after, in a row:
@@ -152,9 +158,12 @@ TEST(ProgressFiguresTest, AnswersFallOnTheLearnersLocalDay)
 TEST(ProgressFiguresTest, WeeksRunFromMondayInLocalTime)
 {
     const GrammarStore store = Store({{"A", 1}, {"B", 1}});
-    // Sunday 12 May 23:30 in UTC is Monday 08:30 in Tokyo; the other two fall
-    // on Monday 13 May and on Sunday 21 April everywhere.
-    const std::string log = Log({{"2024-04-21T12:00:00Z", "B", 3},
+    // Reviews (each word first answered in January): Sunday 12 May 23:30 in
+    // UTC is Monday 08:30 in Tokyo; the other two fall on Monday 13 May and
+    // on Sunday 21 April everywhere.
+    const std::string log = Log({{"2024-01-10T12:00:00Z", "A", 3},
+                                 {"2024-01-10T12:00:00Z", "B", 3},
+                                 {"2024-04-21T12:00:00Z", "B", 3},
                                  {"2024-05-12T23:30:00Z", "A", 1},
                                  {"2024-05-13T12:00:00Z", "B", 3}});
     struct Case
@@ -202,7 +211,7 @@ TEST(ProgressFiguresTest, AnEmptyMissingOrUnknownLogHasNoAnswers)
     Renames renames;
     renames.Set(u"Old", u"Gone"); // a rename to a word the file lacks
     const Schedule schedule(store, Fsrs());
-    const ProgressSources sources{store, schedule, renames, kLevelBoth, {kNow, Zone(0), DateOf}};
+    const ProgressSources sources{store, schedule, renames, kLevelBoth, {kNow, DateOf}};
     const std::vector<ProgressFigures> vecFigures = {
         ProgressFigures::ReadText("", sources),
         ProgressFigures::ReadText(Log({}), sources),
@@ -215,14 +224,15 @@ TEST(ProgressFiguresTest, AnEmptyMissingOrUnknownLogHasNoAnswers)
         for (const DayAnswers& day : figures.AnswersPerDay(365))
             EXPECT_EQ(day.nRight + day.nWrong, 0);
         EXPECT_EQ(figures.AnswersSummary(30), "Last 30 days: no answers.");
-        EXPECT_EQ(figures.KeptSummary(30), "Kept: no answers over the last 4 weeks, target 90%.");
+        EXPECT_EQ(
+            figures.KeptSummary(30),
+            "Kept: no reviews over the last 4 weeks, target 90%. Kept counts the first answer of a day to a "
+            "pattern last answered on an earlier day.");
         EXPECT_EQ(figures.DueSummary(), "Due in the next 30 days: 0 reviews, 0 today.");
         EXPECT_EQ(figures.LevelsSummary(),
                   "Level 1: 2 new, 0 young, 0 mature. Level 2: 1 new, 0 young, 0 mature.");
-        // The misses are the grammar file's: they stand without a log.
-        ASSERT_EQ(figures.MostMissed().size(), 1u);
-        EXPECT_EQ(figures.MostMissed()[0].nMisses, 2);
-        EXPECT_FALSE(figures.MostMissed()[0].lastAnswer);
+        // The misses are the log's: the grammar file's count alone lists nothing.
+        EXPECT_TRUE(figures.MostMissed().empty());
     }
     EXPECT_EQ(vecFigures[2].LogStatus(), ReviewLogStatus::Missing);
 }
@@ -268,14 +278,14 @@ TEST(ProgressFiguresTest, DueAheadPutsOverdueReviewsTodayAndCountsEachWordOnce)
     // "L" answered Easy at each due time until its next review lies beyond the 30 days.
     std::string log = Log({});
     Schedule probe(store, Fsrs());
-    for (sys_seconds at = Utc("2024-01-01T09:00:00Z"); probe.Card(6).due <= kNow + days(30);
-         at = probe.Card(6).due) {
+    for (sys_seconds at = Utc("2024-01-01T09:00:00Z"); probe.Card(6).nDueDay <= Day("2024-05-15") + 30;
+         at = DueTime(probe.Card(6))) {
         ASSERT_LE(at, kNow);
         log += FormatUtcTime(at) + "\tL\t4\t\n";
         probe.ReplayLogText(log, Renames());
     }
     for (const Answer& a : std::vector<Answer>{{"2024-05-01T09:00:00Z", "A", 1}, // due 2 May: overdue
-                                               {"2024-05-15T09:00:00Z", "B", 3}, // due 18 May
+                                               {"2024-05-15T09:00:00Z", "B", 3}, // due 17 May
                                                {"2024-05-14T22:00:00Z", "C", 4}, // due 22 May 22:00 UTC
                                                {"2024-05-15T10:00:00Z", "S", 1}}) // due 16 May
         log += std::string(a.time) + "\t" + a.word + "\t" + std::to_string(a.nGrade) + "\t\n";
@@ -289,7 +299,7 @@ TEST(ProgressFiguresTest, DueAheadPutsOverdueReviewsTodayAndCountsEachWordOnce)
         const ProgressFigures figures = Figures(store, log, c.nZoneMinutes);
         std::vector<int> vecExpected(30, 0);
         vecExpected[0] = 1; // A
-        vecExpected[3] = 1; // B
+        vecExpected[2] = 1; // B
         vecExpected[c.nDayOfC] += 1; // C
         vecExpected[1] += 1; // S
         EXPECT_EQ(figures.DueAhead(), vecExpected) << c.nZoneMinutes;
@@ -307,7 +317,7 @@ TEST(ProgressFiguresTest, PatternsAreNewYoungOrMatureByStability)
     for (sys_seconds at = Utc("2024-01-01T09:00:00Z"); probe.Card(2).dStability < 21;) {
         log += FormatUtcTime(at) + "\tM\t4\t\n";
         probe.ReplayLogText(log, Renames());
-        at = probe.Card(2).due;
+        at = DueTime(probe.Card(2));
     }
     ASSERT_LT(probe.Card(1).dStability, 21);
     const ProgressFigures figures = Figures(store, log);
@@ -320,8 +330,9 @@ TEST(ProgressFiguresTest, PatternsAreNewYoungOrMatureByStability)
               "Level 1: 1 new, 1 young, 1 mature. Level 2: 0 new, 1 young, 0 mature.");
 }
 
-TEST(ProgressFiguresTest, MostMissedTakesTheFilesCountsAndTheLastAnswer)
+TEST(ProgressFiguresTest, MostMissedRanksTheLogsMissesAndShowsTheFilesCounts)
 {
+    // A fresh or merged file: C has no count of its own, yet the log misses it.
     std::vector<Entry> entries = {{"A", 1, 3}, {"B", 2, 9}, {"C", 1, 0},
                                   {"D", 1, 3}, {"E", 1, 5}, {"A", 2, 1}};
     const char* words[] = {"F", "G", "H", "I", "J", "K", "L", "M"};
@@ -330,30 +341,77 @@ TEST(ProgressFiguresTest, MostMissedTakesTheFilesCountsAndTheLastAnswer)
     const GrammarStore store = Store(entries);
     Renames renames;
     renames.Set(u"OldD", u"D");
-    // The log's lines out of time order: the latest answer counts.
-    const std::string log = Log({{"2024-05-14T08:00:00Z", "A", 3},
-                                 {"2024-05-12T08:00:00Z", "A", 1},
-                                 {"2024-05-13T08:00:00Z", "OldD", 1}});
+    // Out of time order: the latest answer counts as the last. One of A's
+    // three misses is taken back.
+    std::string log = Log({{"2024-05-14T08:00:00Z", "A", 1},
+                           {"2024-05-12T08:00:00Z", "A", 1},
+                           {"2024-05-12T08:10:00Z", "A", 1},
+                           {"2024-05-13T08:00:00Z", "OldD", 1},
+                           {"2024-05-13T08:00:00Z", "B", 1},
+                           {"2024-05-13T08:01:00Z", "B", 1},
+                           {"2024-05-13T08:02:00Z", "B", 1},
+                           {"2024-05-13T08:03:00Z", "C", 1},
+                           {"2024-05-13T08:04:00Z", "C", 1},
+                           {"2024-05-13T08:05:00Z", "E", 3}});
+    for (const char* word : words)
+        log += "2024-05-13T09:00:00Z\t" + std::string(word) + "\t1\t\n";
+    log += "2024-05-14T09:00:00Z\tA\t3\t\t\t2024-05-12T08:10:00Z\n";
     const ProgressFigures figures = Figures(store, log, 0, kLevelBoth, renames);
     const std::vector<MissedPattern>& vecMissed = figures.MostMissed();
     ASSERT_EQ(vecMissed.size(), 10u);
-    const unsigned expected[] = {1, 4, 0, 3, 5, 6, 7, 8, 9, 10};
+    const unsigned expected[] = {1, 0, 2, 3, 6, 7, 8, 9, 10, 11};
     for (std::size_t k = 0; k < 10; ++k)
         EXPECT_EQ(vecMissed[k].nPosition, expected[k]) << k;
     EXPECT_EQ(vecMissed[0].strWord, u"B");
     EXPECT_EQ(vecMissed[0].nLevel, 2);
-    EXPECT_EQ(vecMissed[0].nMisses, 9);
-    EXPECT_FALSE(vecMissed[0].lastAnswer);
-    EXPECT_EQ(vecMissed[2].lastAnswer, Utc("2024-05-14T08:00:00Z"));
+    EXPECT_EQ(vecMissed[0].nLogMisses, 3);
+    EXPECT_EQ(vecMissed[0].nMisses, 9); // the file's count, for the list's column
+    EXPECT_EQ(vecMissed[1].nLogMisses, 2);
+    EXPECT_EQ(vecMissed[1].nMisses, 3);
+    EXPECT_EQ(vecMissed[1].lastAnswer, Utc("2024-05-14T08:00:00Z"));
+    EXPECT_EQ(vecMissed[2].nMisses, 0);
     EXPECT_EQ(vecMissed[3].lastAnswer, Utc("2024-05-13T08:00:00Z"));
-    EXPECT_EQ(vecMissed[4].lastAnswer,
-              Utc("2024-05-14T08:00:00Z")); // "A" at level 2 shares the word's answers
 
-    // Level 2 alone: the two entries of that level.
+    // Level 2 alone: A's word at its level-2 entry.
     const ProgressFigures level2 = Figures(store, log, 0, kLevelTwo, renames);
     ASSERT_EQ(level2.MostMissed().size(), 2u);
     EXPECT_EQ(level2.MostMissed()[0].nPosition, 1u);
     EXPECT_EQ(level2.MostMissed()[1].nPosition, 5u);
+    EXPECT_EQ(level2.MostMissed()[1].nLogMisses, 2);
+}
+
+TEST(ProgressFiguresTest, KeptIsTheShareRightOfEachDaysFirstAnswerToAPatternAnsweredBefore)
+{
+    const GrammarStore store = Store({{"A", 1}, {"B", 1}, {"C", 1}});
+    // Counted: A on the 14th (a miss, taken back) and on the 15th (right),
+    // B on the 15th (wrong), C on the 15th after an answer in 2023. Not
+    // counted: first answers ever, and a day's later answers.
+    const std::string log = Log({{"2023-01-01T08:00:00Z", "C", 3},
+                                 {"2024-05-13T08:00:00Z", "A", 1}, // first ever
+                                 {"2024-05-13T08:05:00Z", "A", 3}, // the same day
+                                 {"2024-05-14T08:00:00Z", "A", 1}, // a review, taken back below
+                                 {"2024-05-14T08:10:00Z", "A", 1}, // the same day
+                                 {"2024-05-14T09:00:00Z", "B", 3}, // first ever
+                                 {"2024-05-15T08:00:00Z", "A", 3},
+                                 {"2024-05-15T08:01:00Z", "B", 1},
+                                 {"2024-05-15T08:02:00Z", "B", 1},
+                                 {"2024-05-15T08:03:00Z", "C", 3}})
+        + "2024-05-14T08:20:00Z\tA\t3\t\t\t2024-05-14T08:00:00Z\n";
+    const ProgressFigures figures = Figures(store, log);
+    const std::vector<WeekKept> vecWeeks = figures.KeptPerWeek(30);
+    EXPECT_EQ(vecWeeks.back().nRight, 3);
+    EXPECT_EQ(vecWeeks.back().nAnswers, 4);
+    EXPECT_EQ(
+        figures.KeptSummary(30),
+        "Kept: 75% of 4 reviews over the last 4 weeks, target 90%. Kept counts the first answer of a day to "
+        "a pattern last answered on an earlier day.");
+    // Every answer is in the answers per day, the taken-back miss as right.
+    const std::vector<DayAnswers> vecDays = figures.AnswersPerDay(3);
+    EXPECT_EQ(vecDays[0].nRight + vecDays[0].nWrong, 2);
+    EXPECT_EQ(vecDays[1].nRight, 2);
+    EXPECT_EQ(vecDays[1].nWrong, 1);
+    EXPECT_EQ(vecDays[2].nReviews, 3);
+    EXPECT_EQ(vecDays[2].nReviewsRight, 2);
 }
 
 TEST(ProgressFiguresTest, SummariesRoundSoThatOnlyAllRightSaysAHundred)
@@ -387,7 +445,10 @@ TEST(ProgressFiguresTest, TheTsvHoldsEveryChartsFiguresUnderOneHeader)
                                  {"2024-05-14T08:00:00Z", "A", 1},
                                  {"2024-05-15T08:00:00Z", "A", 3}});
     const ProgressFigures figures = Figures(store, log);
-    EXPECT_EQ(figures.KeptSummary(30), "Kept: 67% over the last 4 weeks, target 90%.");
+    EXPECT_EQ(
+        figures.KeptSummary(30),
+        "Kept: 50% of 2 reviews over the last 4 weeks, target 90%. Kept counts the first answer of a day to "
+        "a pattern last answered on an earlier day.");
     const std::string tsv = figures.Tsv(30);
 
     std::istringstream in(tsv);
@@ -403,10 +464,10 @@ TEST(ProgressFiguresTest, TheTsvHoldsEveryChartsFiguresUnderOneHeader)
     };
     for (const char* row :
          {"answers\t2024-05-14\twrong\t1", "answers\t2024-05-15\tright\t1", "answers\t2024-04-16\tright\t0",
-          "kept\t2024-05-13\tright\t2", "kept\t2024-05-13\tanswers\t3", "kept\t2024-05-13\tshare\t0.667",
+          "kept\t2024-05-13\tright\t1", "kept\t2024-05-13\treviews\t2", "kept\t2024-05-13\tshare\t0.500",
           "kept\ttarget\tshare\t0.900", "due\t2024-05-15\treviews\t0", "levels\t1\tyoung\t1",
           "levels\t2\tnew\t1", "missed\t1\tword\tA", "missed\t1\tlast\t2024-05-15T08:00:00Z",
-          "missed\t2\tword\tB C", "missed\t2\tmisses\t2"})
+          "missed\t1\tmisses\t4", "missed\t1\tlog misses\t1"})
         EXPECT_TRUE(has(row)) << row;
     EXPECT_EQ(std::count_if(
                   vecLines.begin(), vecLines.end(),
@@ -414,8 +475,9 @@ TEST(ProgressFiguresTest, TheTsvHoldsEveryChartsFiguresUnderOneHeader)
               1); // A's next review
     EXPECT_FALSE(has("answers\t2024-04-15\tright\t0")); // the 31st day back
     EXPECT_FALSE(has("kept\t2024-04-22\tshare\t0.000")); // no share for a week without answers
-    // Days, weeks, the target, 30 due days, two levels and two missed.
-    EXPECT_EQ(vecLines.size(), 1u + 60 + 4 * 2 + 1 + 1 + 30 + 6 + 4 + 3);
+    // Days, weeks, the target, 30 due days, two levels and the one missed
+    // (B C, which no log line can hold, has no misses in the log).
+    EXPECT_EQ(vecLines.size(), 1u + 60 + 4 * 2 + 1 + 1 + 30 + 6 + 5);
 }
 
 } // namespace

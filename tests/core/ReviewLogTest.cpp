@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -196,6 +197,75 @@ TEST(ReviewLogTest, ReadsGoodLinesAndRefusesOthers)
             EXPECT_FALSE(reason.empty()) << c.line;
         }
     }
+}
+
+TEST(ReviewLogTest, OptionalFieldsNameTheSentenceAndTakeBackAMiss)
+{
+    struct Case
+    {
+        const char* line;
+        const char* sentence; // null: the line is refused
+        const char* takesBack = ""; // empty: none
+    };
+    const Case cases[] = {
+        {"2024-05-01T09:15:02Z\tにつけ\t3\t12", ""},
+        {"2024-05-01T09:15:02Z\tにつけ\t3\t12\t", ""},
+        {"2024-05-01T09:15:02Z\tにつけ\t3\t12\t0a1b2c3d", "0a1b2c3d"},
+        {"2024-05-01T09:15:02Z\tにつけ\t3\t12\t0a1b2c3d\r", "0a1b2c3d"},
+        {"2024-05-01T09:20:00Z\tにつけ\t3\t\t\t2024-05-01T09:15:02Z", "", "2024-05-01T09:15:02Z"},
+        {"2024-05-01T09:20:00Z\tにつけ\t3\t\t0a1b2c3d\t2024-05-01T09:15:02Z", "0a1b2c3d",
+         "2024-05-01T09:15:02Z"},
+        // Fields of a later version are passed over.
+        {"2024-05-01T09:15:02Z\tにつけ\t3\t12\t\t\tnext\tround", ""},
+        {"2024-05-01T09:15:02Z\tにつけ\t3\t12\t0A1B2C3D", nullptr},
+        {"2024-05-01T09:15:02Z\tにつけ\t3\t12\t0a1b2c3", nullptr},
+        {"2024-05-01T09:15:02Z\tにつけ\t3\t12\textra", nullptr},
+        {"2024-05-01T09:20:00Z\tにつけ\t3\t\t\t2024-05-01 09:15:02", nullptr},
+    };
+    for (const Case& c : cases) {
+        std::string_view reason;
+        const std::optional<ReviewLogLine> line = ParseReviewLogLine(c.line, &reason);
+        ASSERT_EQ(line.has_value(), c.sentence != nullptr) << c.line;
+        if (line) {
+            EXPECT_EQ(line->sentence, c.sentence) << c.line;
+            EXPECT_EQ(line->takesBack ? FormatUtcTime(*line->takesBack) : "", c.takesBack) << c.line;
+            EXPECT_EQ(line->word, "につけ");
+        } else {
+            EXPECT_FALSE(reason.empty()) << c.line;
+        }
+    }
+
+    // The key is the sentence's text alone.
+    const std::string key = ReviewSentenceKey(u"何かにつけ、母のことが思い出される。");
+    EXPECT_EQ(key.size(), 8u);
+    EXPECT_EQ(key, ReviewSentenceKey(u"何かにつけ、母のことが思い出される。"));
+    EXPECT_NE(key, ReviewSentenceKey(u"何かにつけ、父のことが思い出される。"));
+    EXPECT_EQ(ReviewSentenceKey(u""), "811c9dc5");
+
+    // What is written reads back; the grammar file's own sentence is four
+    // fields, as versions before these fields read them.
+    const std::chrono::sys_seconds t = Utc("2024-05-01T09:15:02Z");
+    EXPECT_EQ(FormatReviewLogLine(t, u"につけ", FsrsGrade::Again, 800),
+              "2024-05-01T09:15:02Z\tにつけ\t1\t800\n");
+    EXPECT_EQ(FormatReviewLogLine(t, u"につけ", FsrsGrade::Again, 800, key),
+              "2024-05-01T09:15:02Z\tにつけ\t1\t800\t" + key + "\n");
+    const std::optional<std::string> back =
+        FormatReviewLogTakeBack(t + std::chrono::minutes(5), u"につけ", t);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(*back, "2024-05-01T09:20:02Z\tにつけ\t3\t\t\t2024-05-01T09:15:02Z\n");
+    const std::optional<ReviewLogLine> read =
+        ParseReviewLogLine(std::string_view(*back).substr(0, back->size() - 1));
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->takesBack, t);
+    EXPECT_EQ(FormatReviewLogTakeBack(t, u"a\tb", t), std::nullopt);
+    // The reader of the versions before: exactly four fields, or the line is
+    // skipped. A take-back is never read there as an answer.
+    const auto oldReaderReads = [](const std::string& text) {
+        return std::count(text.begin(), text.end(), '\t') == 3;
+    };
+    EXPECT_TRUE(oldReaderReads(*FormatReviewLogLine(t, u"につけ", FsrsGrade::Good, 1)));
+    EXPECT_FALSE(oldReaderReads(*FormatReviewLogLine(t, u"につけ", FsrsGrade::Good, 1, key)));
+    EXPECT_FALSE(oldReaderReads(*back));
 }
 
 TEST(ReviewLogTest, ReaderSkipsHeaderBlankMalformedAndTornLinesAndCountsEveryLine)

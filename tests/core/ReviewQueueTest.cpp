@@ -15,12 +15,10 @@ using std::chrono::sys_seconds;
 
 const sys_seconds t0 = ParseUtcTime("2024-05-01T00:00:00Z").value(); // 09:00 in Tokyo
 
-// Local days of a fixed time zone, hours east of UTC.
+// The learner's days of a fixed time zone, hours east of UTC, from midnight.
 LocalDayOf Zone(int nHours)
 {
-    return [nHours](sys_seconds t) {
-        return static_cast<long long>(std::chrono::floor<days>(t + hours(nHours)).time_since_epoch().count());
-    };
+    return ZoneTableDays({{sys_seconds{}, nHours * 3600}}, 0);
 }
 
 // Entries in file order, each with its level and its answers.
@@ -32,17 +30,17 @@ struct Entry
 };
 
 const Entry kEntries[] = {
-    {"A", 1, {{t0, FsrsGrade::Good}}}, // 0: due t0+3d
-    {"B", 2, {{t0, FsrsGrade::Again}}}, // 1: due t0+1d, lowest retrievability
+    {"A", 1, {{t0, FsrsGrade::Good}}}, // 0: due two days on (3 May)
+    {"B", 2, {{t0, FsrsGrade::Again}}}, // 1: due a day on, lowest retrievability
     {"C", 1, {}}, // 2: new
-    {"D", 1, {{t0 + hours(1), FsrsGrade::Good}}}, // 3: due t0+3d+1h, one day fewer elapsed at t0+4d
+    {"D", 1, {{t0 + hours(1), FsrsGrade::Good}}}, // 3: A's card on the same day
     {"E", 2, {}}, // 4: new
-    {"F", 1, {{t0, FsrsGrade::Easy}}}, // 5: due t0+8d
+    {"F", 1, {{t0, FsrsGrade::Easy}}}, // 5: due eight days on
     {"A", 2, {}}, // 6: A again, at level 2
     {"G", 1, {}}, // 7: new
     {"H", 3, {}}, // 8: new, in the pool of filter 0 alone
     {"I", 1, {{t0, FsrsGrade::Good}}}, // 9: A's card exactly
-    {"J", 1, {{t0 - hours(2), FsrsGrade::Good}}}, // 10: A's retrievability at t0+4d, due two hours earlier
+    {"J", 1, {{t0 - hours(2), FsrsGrade::Good}}}, // 10: A's day in Tokyo, the day before in UTC
 };
 
 struct Fixture
@@ -50,7 +48,7 @@ struct Fixture
     GrammarStore store;
     Schedule schedule{GrammarStore{}, Fsrs()};
 
-    Fixture()
+    explicit Fixture(int nZone = 9)
     {
         std::string log;
         for (const Entry& e : kEntries) {
@@ -62,14 +60,14 @@ struct Fixture
                     + "\t\n";
         }
         store.push_back(store.back());
-        schedule = Schedule(store, Fsrs());
+        schedule = Schedule(store, Fsrs(), Zone(nZone));
         schedule.ReplayLogText(log, Renames());
     }
 };
 
 TEST(ReviewQueueTest, DueByRetrievabilityThenDueThenFileOrderAndNewUpToTheDaysQuota)
 {
-    const Fixture f;
+    const Fixture tokyo(9), utc(0);
     struct Case
     {
         LevelFilter nFilter;
@@ -79,18 +77,22 @@ TEST(ReviewQueueTest, DueByRetrievabilityThenDueThenFileOrderAndNewUpToTheDaysQu
         std::vector<unsigned> vecDue;
         std::vector<unsigned> vecNew;
     };
+    const std::vector<unsigned> vecAllDue = {1, 0, 3, 9, 10};
     const Case cases[] = {
         // Four days on: nothing was first answered today.
-        {kLevelBoth, t0 + days(4), 10, 9, {1, 10, 0, 9, 3}, {2, 4, 7, 8}},
-        {kLevelOne, t0 + days(4), 10, 9, {10, 0, 9, 3}, {2, 7}},
+        {kLevelBoth, t0 + days(4), 10, 9, vecAllDue, {2, 4, 7, 8}},
+        {kLevelOne, t0 + days(4), 10, 9, {0, 3, 9, 10}, {2, 7}},
         {kLevelTwo, t0 + days(4), 10, 9, {1, 6}, {4}}, // A asked at its level-2 entry
-        {kLevelBoth, t0 + days(4), 3, 9, {1, 10, 0, 9, 3}, {2, 4, 7}},
-        {kLevelBoth, t0 + days(4), 0, 9, {1, 10, 0, 9, 3}, {}},
-        {kLevelBoth, t0 + days(4), 150, 9, {1, 10, 0, 9, 3}, {2, 4, 7, 8}},
-        {kLevelBoth, t0 + days(4), -1, 9, {1, 10, 0, 9, 3}, {}},
-        // Due time <= now.
-        {kLevelBoth, t0 + days(3) - hours(2), 10, 9, {1, 10}, {2, 4, 7, 8}},
-        {kLevelBoth, t0 + days(1) - std::chrono::seconds(1), 10, 9, {}, {2, 4, 7, 8}},
+        {kLevelBoth, t0 + days(4), 3, 9, vecAllDue, {2, 4, 7}},
+        {kLevelBoth, t0 + days(4), 0, 9, vecAllDue, {}},
+        {kLevelBoth, t0 + days(4), 150, 9, vecAllDue, {2, 4, 7, 8}},
+        {kLevelBoth, t0 + days(4), -1, 9, vecAllDue, {}},
+        // Due on or before today: from midnight in Tokyo on 3 May, whatever
+        // the hour of the answers.
+        {kLevelBoth, t0 + days(2) - hours(9), 10, 9, vecAllDue, {2, 4, 7, 8}},
+        {kLevelBoth, t0 + days(2) - hours(9) - std::chrono::seconds(1), 10, 9, {1}, {2, 4, 7, 8}},
+        // In UTC J was answered on 30 April, and is due with B on 2 May.
+        {kLevelBoth, t0 + days(2) - std::chrono::seconds(1), 10, 0, {1, 10}, {2, 4, 7, 8}},
         // The same day in Tokyo: A, B, D, F, I and J were first answered
         // today (A once for its two entries), leaving 8 - 6 new ones.
         {kLevelBoth, t0 + hours(10), 8, 9, {}, {2, 4}},
@@ -98,12 +100,12 @@ TEST(ReviewQueueTest, DueByRetrievabilityThenDueThenFileOrderAndNewUpToTheDaysQu
         {kLevelBoth, t0 + hours(10), 6, 9, {}, {}},
         // In UTC J was answered the day before.
         {kLevelBoth, t0 + hours(10), 8, 0, {}, {2, 4, 7}},
-        // A day later in Tokyo the quota is whole again.
-        {kLevelBoth, t0 + hours(15), 2, 9, {}, {2, 4}},
+        // A day later in Tokyo the quota is whole again, and B is due.
+        {kLevelBoth, t0 + hours(15), 2, 9, {1}, {2, 4}},
     };
     for (const Case& c : cases) {
-        const ReviewQueue queue =
-            BuildReviewQueue(f.store, f.schedule, c.nFilter, c.now, c.nNewPerDay, Zone(c.nZone));
+        const Fixture& f = c.nZone == 9 ? tokyo : utc;
+        const ReviewQueue queue = BuildReviewQueue(f.store, f.schedule, c.nFilter, c.now, c.nNewPerDay);
         EXPECT_EQ(queue.vecDue, c.vecDue) << "filter " << c.nFilter << " at " << FormatUtcTime(c.now);
         EXPECT_EQ(queue.vecNew, c.vecNew) << "filter " << c.nFilter << " at " << FormatUtcTime(c.now)
                                           << " new " << c.nNewPerDay << " zone " << c.nZone;
@@ -111,18 +113,19 @@ TEST(ReviewQueueTest, DueByRetrievabilityThenDueThenFileOrderAndNewUpToTheDaysQu
     }
 }
 
-TEST(ReviewQueueTest, NextDueTimeIsTheEarliestAnsweredOneWithinTheFilter)
+TEST(ReviewQueueTest, NextDueDayIsTheEarliestAnsweredOneWithinTheFilter)
 {
     const Fixture f;
-    EXPECT_EQ(NextDueTime(f.store, f.schedule, kLevelBoth), t0 + days(1));
-    EXPECT_EQ(NextDueTime(f.store, f.schedule, kLevelOne), t0 + days(3) - hours(2));
-    EXPECT_EQ(NextDueTime(f.store, f.schedule, kLevelTwo), t0 + days(1));
+    const long long nDay = f.schedule.Day(t0);
+    EXPECT_EQ(NextDueDay(f.store, f.schedule, kLevelBoth), nDay + 1);
+    EXPECT_EQ(NextDueDay(f.store, f.schedule, kLevelOne), nDay + 2);
+    EXPECT_EQ(NextDueDay(f.store, f.schedule, kLevelTwo), nDay + 1);
 
     // Nothing answered: no next review, nothing due.
     Schedule fresh(f.store, Fsrs());
-    EXPECT_EQ(NextDueTime(f.store, fresh, kLevelBoth), std::nullopt);
+    EXPECT_EQ(NextDueDay(f.store, fresh, kLevelBoth), std::nullopt);
     EXPECT_EQ(DueCount(f.store, fresh, kLevelBoth, t0 + days(400)), 0u);
-    EXPECT_EQ(NextDueTime(GrammarStore{}, Schedule(GrammarStore{}, Fsrs()), kLevelBoth), std::nullopt);
+    EXPECT_EQ(NextDueDay(GrammarStore{}, Schedule(GrammarStore{}, Fsrs()), kLevelBoth), std::nullopt);
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <tuple>
 #include <random>
 #include <string>
 #include <vector>
@@ -41,72 +43,97 @@ std::string Line(const char* time, const char* word, int nGrade)
 
 TEST(ScheduleTest, ReplaysALogInAnyLineOrderAsTheReferenceScheduledIt)
 {
-    // The fixture's histories at the default retention, each the answers to
-    // one word, their lines shuffled together as two programs could have
-    // written them.
+    // The reference's histories, each the answers to one word, grouped by
+    // learner (zone, day start, retention); each group's lines shuffled
+    // together as two programs could have written them, and replayed on the
+    // group's learner's days.
     std::string strReference;
-    std::vector<ReferenceAnswer> answers = ReadFixture("fsrs-ts-fsrs-5.4.2.tsv", strReference);
-    std::erase_if(answers, [](const ReferenceAnswer& a) { return a.dRetention != 0.9; });
-    std::map<std::string, ReferenceAnswer> last;
+    const std::vector<ReferenceAnswer> answers = ReadHistories(strReference);
+    std::map<std::tuple<std::string, int, double>, std::vector<ReferenceAnswer>> groups;
     for (const ReferenceAnswer& a : answers)
-        last[a.strHistory] = a;
-    ASSERT_GE(last.size(), 10u);
-    std::vector<std::size_t> vecOrder(answers.size());
-    for (std::size_t i = 0; i < answers.size(); ++i)
-        vecOrder[i] = i;
-    std::shuffle(vecOrder.begin(), vecOrder.end(), std::mt19937(7));
-    // Answers to one word at one time keep their order: the log's order is
-    // all that tells them apart.
-    std::map<std::pair<std::string, sys_seconds>, std::vector<std::size_t>> mapSameTime;
-    for (std::size_t& i : vecOrder)
-        mapSameTime[{answers[i].strHistory, answers[i].time}].push_back(i);
-    for (auto& [key, vecAnswers] : mapSameTime)
-        std::sort(vecAnswers.begin(), vecAnswers.end());
-    std::string log(kReviewLogHeader);
-    log += "\n";
-    for (std::size_t& i : vecOrder) {
-        std::vector<std::size_t>& vecSame = mapSameTime[{answers[i].strHistory, answers[i].time}];
-        const ReferenceAnswer& a = answers[vecSame.front()];
-        vecSame.erase(vecSame.begin());
-        log += Line(FormatUtcTime(a.time).c_str(), a.strHistory.c_str(), a.nGrade);
-    }
+        groups[{a.strZone, a.nDayStart, a.dRetention}].push_back(a);
+    ASSERT_GE(groups.size(), 30u);
+    std::size_t nReplayed = 0;
+    std::mt19937 random(7);
+    for (const auto& [learner, group] : groups) {
+        const auto& [strZone, nDayStart, dRetention] = learner;
+        SCOPED_TRACE(strZone + " from " + std::to_string(nDayStart) + ":00 at " + std::to_string(dRetention));
+        std::map<std::string, ReferenceAnswer> last;
+        for (const ReferenceAnswer& a : group)
+            last[a.strHistory] = a;
+        std::vector<std::size_t> vecOrder(group.size());
+        for (std::size_t i = 0; i < group.size(); ++i)
+            vecOrder[i] = i;
+        std::shuffle(vecOrder.begin(), vecOrder.end(), random);
+        // Answers to one word at one time keep their order: the log's order is
+        // all that tells them apart.
+        std::map<std::pair<std::string, sys_seconds>, std::vector<std::size_t>> mapSameTime;
+        for (std::size_t& i : vecOrder)
+            mapSameTime[{group[i].strHistory, group[i].time}].push_back(i);
+        for (auto& [key, vecAnswers] : mapSameTime)
+            std::sort(vecAnswers.begin(), vecAnswers.end());
+        std::string log(kReviewLogHeader);
+        log += "\n";
+        for (std::size_t& i : vecOrder) {
+            std::vector<std::size_t>& vecSame = mapSameTime[{group[i].strHistory, group[i].time}];
+            const ReferenceAnswer& a = group[vecSame.front()];
+            vecSame.erase(vecSame.begin());
+            log += Line(FormatUtcTime(a.time).c_str(), a.strHistory.c_str(), a.nGrade);
+        }
 
-    std::vector<std::u16string> words{u"につけ"};
-    for (const auto& [history, a] : last)
-        words.push_back(Ascii(history));
-    const GrammarStore store = Store(words);
-    Schedule schedule(store, Fsrs());
-    const ScheduleReplay replay = schedule.ReplayLogText(log, Renames());
-    EXPECT_EQ(replay.status, ReviewLogStatus::Read);
-    EXPECT_EQ(replay.nAnswers, answers.size());
-    EXPECT_TRUE(replay.vecSkipped.empty());
-    EXPECT_TRUE(replay.vecUnknown.empty());
+        std::vector<std::u16string> words{u"につけ"};
+        for (const auto& [history, a] : last)
+            words.push_back(Ascii(history));
+        const GrammarStore store = Store(words);
+        const LocalDayOf zone = TableZone(answers, strZone, nDayStart);
+        Schedule schedule(store, Fsrs(dRetention), zone);
+        const ScheduleReplay replay = schedule.ReplayLogText(log, Renames());
+        EXPECT_EQ(replay.status, ReviewLogStatus::Read);
+        EXPECT_EQ(replay.nAnswers, group.size());
+        EXPECT_TRUE(replay.vecSkipped.empty());
+        EXPECT_TRUE(replay.vecUnknown.empty());
+        nReplayed += replay.nAnswers;
+
+        EXPECT_TRUE(schedule.IsNew(0));
+        for (std::size_t i = 1; i < words.size(); ++i) {
+            const ReferenceAnswer& a = last[std::string(words[i].begin(), words[i].end())];
+            SCOPED_TRACE(a.strHistory);
+            const FsrsCard& card = schedule.Card(i);
+            EXPECT_PRED2(NearReference, card.dStability, a.dStability);
+            EXPECT_PRED2(NearReference, card.dDifficulty, a.dDifficulty);
+            if (const std::optional<int> nDays = RoundedReferenceInterval(a.dInterval)) {
+                EXPECT_EQ(card.nDueDay, a.nDay + *nDays);
+            }
+            EXPECT_EQ(card.nLastDay, a.nDay);
+            EXPECT_EQ(card.lastReview, a.time);
+        }
+    }
+    EXPECT_EQ(nReplayed, answers.size());
 
     // The same log read from a file, which the replay reads twice for the
     // answers out of time order.
+    const std::vector<ReferenceAnswer>& group = groups.begin()->second;
+    std::string log(kReviewLogHeader);
+    log += "\n";
+    std::vector<std::u16string> words;
+    for (auto it = group.rbegin(); it != group.rend(); ++it) {
+        log += Line(FormatUtcTime(it->time).c_str(), it->strHistory.c_str(), it->nGrade);
+        if (std::find(words.begin(), words.end(), Ascii(it->strHistory)) == words.end())
+            words.push_back(Ascii(it->strHistory));
+    }
     const fs::path path = fs::temp_directory_path()
         / ("zk-schedule-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed())
            + ".reviews.tsv");
     std::ofstream(path, std::ios::binary) << log;
-    Schedule fromFile(store, Fsrs());
-    EXPECT_EQ(fromFile.ReplayLog(path, Renames()).nAnswers, answers.size());
+    const GrammarStore store = Store(words);
+    const auto& [strZone, nDayStart, dRetention] = groups.begin()->first;
+    Schedule fromFile(store, Fsrs(dRetention), TableZone(answers, strZone, nDayStart));
+    Schedule fromText(store, Fsrs(dRetention), TableZone(answers, strZone, nDayStart));
+    EXPECT_EQ(fromFile.ReplayLog(path, Renames()).nAnswers, group.size());
+    fromText.ReplayLogText(log, Renames());
     fs::remove(path);
-
-    EXPECT_TRUE(schedule.IsNew(0));
-    for (std::size_t i = 1; i < words.size(); ++i) {
-        const ReferenceAnswer& a = last[std::string(words[i].begin(), words[i].end())];
-        SCOPED_TRACE(a.strHistory);
-        const FsrsCard& card = schedule.Card(i);
-        EXPECT_EQ(card.due, a.due);
-        EXPECT_PRED2(NearReference, card.dStability, a.dStability);
-        EXPECT_PRED2(NearReference, card.dDifficulty, a.dDifficulty);
-        EXPECT_EQ(FsrsStateName(card.state), LowerCase(a.strState));
-        EXPECT_EQ(card.nReps, a.nReps);
-        EXPECT_EQ(card.nLapses, a.nLapses);
-        EXPECT_EQ(card.lastReview, a.lastReview);
-        EXPECT_PRED2(NearReference, schedule.Retrievability(i, a.probe), a.dRetrievability);
-        EXPECT_EQ(fromFile.Card(i), card);
-    }
+    for (std::size_t i = 0; i < words.size(); ++i)
+        EXPECT_EQ(fromFile.Card(i), fromText.Card(i));
 }
 
 TEST(ScheduleTest, EqualTimesKeepFileOrderAndLaterAnswersContinueTheReplay)
@@ -119,15 +146,19 @@ TEST(ScheduleTest, EqualTimesKeepFileOrderAndLaterAnswersContinueTheReplay)
         Renames());
     const Fsrs fsrs;
     const sys_seconds t = ParseUtcTime("2024-05-01T09:00:00Z").value();
-    EXPECT_EQ(schedule.Card(0), fsrs.Next(fsrs.Next(FsrsCard{}, t, FsrsGrade::Again), t, FsrsGrade::Good));
-    EXPECT_EQ(schedule.Card(1), fsrs.Next(fsrs.Next(FsrsCard{}, t, FsrsGrade::Good), t, FsrsGrade::Again));
+    const long long nDay = UtcDay(t);
+    EXPECT_EQ(schedule.Card(0),
+              fsrs.Next(fsrs.Next(FsrsCard{}, t, nDay, FsrsGrade::Again), t, nDay, FsrsGrade::Good));
+    EXPECT_EQ(schedule.Card(1),
+              fsrs.Next(fsrs.Next(FsrsCard{}, t, nDay, FsrsGrade::Good), t, nDay, FsrsGrade::Again));
     EXPECT_NE(schedule.Card(0), schedule.Card(1));
     EXPECT_EQ(schedule.FirstReview(0), t);
 
     // The game's answers of the run go on from the replayed card.
     const FsrsCard before = schedule.Card(0);
-    schedule.Apply(0, before.due, FsrsGrade::Good);
-    EXPECT_EQ(schedule.Card(0), fsrs.Next(before, before.due, FsrsGrade::Good));
+    const sys_seconds due = t + std::chrono::days(before.nScheduledDays);
+    EXPECT_TRUE(schedule.Apply(0, due, FsrsGrade::Good));
+    EXPECT_EQ(schedule.Card(0), fsrs.Next(before, due, before.nDueDay, FsrsGrade::Good));
     EXPECT_EQ(schedule.FirstReview(0), t);
 
     // Replaying starts afresh: a log that is missing leaves every entry new.
@@ -137,6 +168,159 @@ TEST(ScheduleTest, EqualTimesKeepFileOrderAndLaterAnswersContinueTheReplay)
     EXPECT_TRUE(schedule.IsNew(0));
     EXPECT_FALSE(schedule.FirstReview(0).has_value());
     EXPECT_EQ(schedule.Card(0), FsrsCard{});
+}
+
+// A zone of one offset from UTC, hours east.
+LocalDayOf Offset(int nHours, int nDayStart)
+{
+    return ZoneTableDays({{sys_seconds{}, nHours * 3600}}, nDayStart);
+}
+
+// The UTC time of a wall-clock time "2025-05-01T23:30:00" at an offset.
+sys_seconds Wall(const std::string& local, int nHours)
+{
+    return ParseUtcTime(local + "Z").value() - std::chrono::hours(nHours);
+}
+
+TEST(ScheduleTest, LearnersAnsweringAtTheSameLocalTimesGetTheSameSchedule)
+{
+    // Two right answers an hour apart, around midnight and around 04:00 local
+    // time, and answers in the evening and the next morning, in Tokyo and in
+    // Los Angeles (summer time): UTC midnight falls elsewhere for each.
+    const GrammarStore store = Store({u"A", u"B", u"C"});
+    const std::vector<std::tuple<const char*, const char*, int>> answers = {
+        {"2025-05-01T23:30:00", "A", 3}, {"2025-05-02T00:30:00", "A", 3}, // midnight between
+        {"2025-05-02T03:30:00", "B", 3}, {"2025-05-02T04:30:00", "B", 3}, // the day's start between
+        {"2025-05-02T21:00:00", "C", 3}, {"2025-05-03T08:00:00", "C", 1}, // evening, then morning
+    };
+    struct Case
+    {
+        int nDayStart;
+        std::vector<int> vecElapsed; // of A, B, C's last answers
+    };
+    for (const Case& c : {Case{4, {0, 1, 1}}, Case{0, {1, 0, 1}}}) {
+        std::vector<FsrsCard> vecCards[2];
+        int nLearner = 0;
+        for (int nHours : {9, -7}) {
+            std::string log;
+            for (const auto& [local, word, nGrade] : answers)
+                log += Line(FormatUtcTime(Wall(local, nHours)).c_str(), word, nGrade);
+            Schedule schedule(store, Fsrs(), Offset(nHours, c.nDayStart));
+            schedule.ReplayLogText(log, Renames());
+            for (std::size_t i = 0; i < 3; ++i) {
+                FsrsCard card = schedule.Card(i);
+                card.lastReview.reset();
+                vecCards[nLearner].push_back(card);
+                EXPECT_EQ(card.nElapsedDays, c.vecElapsed[i])
+                    << i << " at " << nHours << "h from " << c.nDayStart;
+            }
+            ++nLearner;
+        }
+        EXPECT_EQ(vecCards[0], vecCards[1]);
+    }
+
+    // A one-day interval across the change to summer time lands on the next
+    // local day: due on 10 March, whether the clock went forward or not.
+    const LocalDayOf losAngeles = ZoneTableDays(
+        {{sys_seconds{}, -8 * 3600}, {ParseUtcTime("2025-03-09T10:00:00Z").value(), -7 * 3600}}, 4);
+    Schedule schedule(store, Fsrs(), losAngeles);
+    schedule.ReplayLogText(Line(FormatUtcTime(Wall("2025-03-08T23:00:00", -8)).c_str(), "A", 1), Renames());
+    EXPECT_EQ(schedule.Card(0).nScheduledDays, 1);
+    EXPECT_EQ(LearnerDate(schedule.Card(0).nDueDay),
+              std::chrono::year_month_day(std::chrono::year(2025), std::chrono::March, std::chrono::day(9)));
+    const sys_seconds early = Wall("2025-03-09T03:59:59", -7); // 03:59 summer time: still 8 March's day
+    const sys_seconds start = Wall("2025-03-09T04:00:00", -7);
+    EXPECT_FALSE(schedule.IsDue(0, schedule.Day(early)));
+    EXPECT_TRUE(schedule.IsDue(0, schedule.Day(start)));
+}
+
+TEST(ScheduleTest, AnswersAfterTheReadAreLeftOutAndAClockGoneBackAsksForAReplay)
+{
+    const GrammarStore store = Store({u"A", u"B"});
+    const sys_seconds now = ParseUtcTime("2025-05-10T12:00:00Z").value();
+    const std::string log = Line("2025-05-01T09:00:00Z", "A", 3) + Line("2025-05-10T12:00:00Z", "A", 3)
+        + Line("2025-05-10T12:00:01Z", "B", 3) + Line("2030-01-01T00:00:00Z", "A", 1);
+    Schedule schedule(store, Fsrs());
+    const ScheduleReplay replay = schedule.ReplayLogText(log, Renames(), now);
+    EXPECT_EQ(replay.nAnswers, 2u);
+    ASSERT_EQ(replay.vecFuture.size(), 2u);
+    EXPECT_EQ(replay.vecFuture[0].nLine, 3u);
+    EXPECT_EQ(replay.vecFuture[1].nLine, 4u);
+    EXPECT_EQ(replay.vecFuture[1].time, ParseUtcTime("2030-01-01T00:00:00Z").value());
+    EXPECT_TRUE(schedule.IsNew(1)); // B's answer is a second ahead
+    EXPECT_EQ(schedule.Card(0).nReps, 2);
+    EXPECT_EQ(schedule.Card(0).lastReview, now);
+    // Read without a moment, every answer counts.
+    Schedule all(store, Fsrs());
+    EXPECT_EQ(all.ReplayLogText(log, Renames()).nAnswers, 4u);
+
+    // The clock goes back by an hour during the run: the answer is refused,
+    // and the log replayed with it places it as a restart would.
+    const sys_seconds back = now - std::chrono::hours(1);
+    EXPECT_FALSE(schedule.Apply(1, back, FsrsGrade::Good));
+    EXPECT_TRUE(schedule.IsNew(1));
+    EXPECT_FALSE(schedule.Apply(0, back, FsrsGrade::Again));
+    const std::string written = log + Line("2025-05-10T11:00:00Z", "A", 1);
+    Schedule replayed(store, Fsrs());
+    replayed.ReplayLogText(written, Renames(), back);
+    Schedule restarted(store, Fsrs());
+    restarted.ReplayLogText(Line("2025-05-01T09:00:00Z", "A", 3) + Line("2025-05-10T11:00:00Z", "A", 1),
+                            Renames());
+    EXPECT_EQ(replayed.Card(0), restarted.Card(0));
+    EXPECT_TRUE(replayed.IsNew(1));
+    // Later answers are applied as they come.
+    EXPECT_TRUE(replayed.Apply(1, back + std::chrono::minutes(5), FsrsGrade::Good));
+}
+
+TEST(ScheduleTest, AMissTakenBackIsReplayedAsARightAnswer)
+{
+    const GrammarStore store = Store({u"A", u"B"});
+    const std::string answers = Line("2025-05-01T09:00:00Z", "A", 3) + Line("2025-05-03T09:00:00Z", "A", 1)
+        + Line("2025-05-03T09:00:00Z", "A", 1) + Line("2025-05-03T09:00:05Z", "B", 1);
+    // Taken back: one of the two misses at 09:00, twice (the second finds the
+    // other), then a third time (no miss left), and a time with no miss.
+    const auto back = [](const char* time, const char* word, const char* miss) {
+        return std::string(time) + "\t" + word + "\t3\t\t\t" + miss + "\n";
+    };
+    struct Case
+    {
+        std::string takeBacks;
+        std::size_t nTakenBack;
+        std::string same; // the log of answers alone that gives the same cards
+    };
+    const Case cases[] = {
+        {"", 0, answers},
+        {back("2025-05-03T09:01:00Z", "A", "2025-05-03T09:00:00Z"), 1,
+         Line("2025-05-01T09:00:00Z", "A", 3) + Line("2025-05-03T09:00:00Z", "A", 3)
+             + Line("2025-05-03T09:00:00Z", "A", 1) + Line("2025-05-03T09:00:05Z", "B", 1)},
+        {back("2025-05-03T09:01:00Z", "A", "2025-05-03T09:00:00Z")
+             + back("2025-05-03T09:02:00Z", "A", "2025-05-03T09:00:00Z")
+             + back("2025-05-03T09:03:00Z", "A", "2025-05-03T09:00:00Z")
+             + back("2025-05-03T09:03:00Z", "B", "2025-05-03T09:00:00Z")
+             + back("2025-05-03T09:03:00Z", "A", "2025-05-01T09:00:00Z"), // no miss then
+         2,
+         Line("2025-05-01T09:00:00Z", "A", 3) + Line("2025-05-03T09:00:00Z", "A", 3)
+             + Line("2025-05-03T09:00:00Z", "A", 3) + Line("2025-05-03T09:00:05Z", "B", 1)},
+    };
+    for (const Case& c : cases) {
+        Schedule schedule(store, Fsrs());
+        const ScheduleReplay replay = schedule.ReplayLogText(answers + c.takeBacks, Renames());
+        EXPECT_EQ(replay.nAnswers, 4u);
+        EXPECT_EQ(replay.nTakenBack, c.nTakenBack) << c.takeBacks;
+        Schedule same(store, Fsrs());
+        same.ReplayLogText(c.same, Renames());
+        EXPECT_EQ(schedule.Card(0), same.Card(0)) << c.takeBacks;
+        EXPECT_EQ(schedule.Card(1), same.Card(1)) << c.takeBacks;
+    }
+    // A take-back read before its time has come is left out with the answers.
+    Schedule early(store, Fsrs());
+    const ScheduleReplay replay =
+        early.ReplayLogText(answers + back("2025-05-03T09:01:00Z", "A", "2025-05-03T09:00:00Z"), Renames(),
+                            ParseUtcTime("2025-05-03T09:00:30Z").value());
+    EXPECT_EQ(replay.nTakenBack, 0u);
+    ASSERT_EQ(replay.vecFuture.size(), 1u);
+    EXPECT_EQ(replay.vecFuture[0].nLine, 5u);
+    EXPECT_EQ(early.Card(0).nLapses, 1);
 }
 
 TEST(ScheduleTest, OldWordsGoToTheirEntryThroughRenamesAndUnknownWordsAreReported)

@@ -87,7 +87,9 @@ protected:
         doc.Study().Forget();
     }
 
-    // Today: につけ right three times and wrong once; two days ago ものの right twice.
+    // Today: につけ right three times and wrong once; two days ago ものの right
+    // twice; both first answered 100 days ago, ものの wrong then. Each one's
+    // first answer of its day since is a review, and right.
     void WriteSampleLog()
     {
         WriteLog({{"ものの", 3, 2},
@@ -95,7 +97,9 @@ protected:
                   {"につけ", 3, 0},
                   {"につけ", 1, 0},
                   {"につけ", 3, 0},
-                  {"につけ", 3, 0}});
+                  {"につけ", 3, 0},
+                  {"ものの", 1, 100},
+                  {"につけ", 3, 100}});
     }
 
     CProgressDlg& Open()
@@ -140,7 +144,10 @@ TEST_F(ProgressTest, ChartsDescribeTheirFiguresAndFollowTheSpanAndTheLevelFilter
     EXPECT_FALSE(dlg.isModal());
     EXPECT_EQ(dlg.Chart(Kind::AnswersPerDay)->accessibleName(), QStringLiteral("Answers per day"));
     EXPECT_EQ(Description(Kind::AnswersPerDay), QStringLiteral("Last 30 days: 6 answers, 83% right."));
-    EXPECT_EQ(Description(Kind::Kept), QStringLiteral("Kept: 83% over the last 4 weeks, target 90%."));
+    EXPECT_EQ(
+        Description(Kind::Kept),
+        QStringLiteral("Kept: 100% of 2 reviews over the last 4 weeks, target 90%. Kept counts the first "
+                       "answer of a day to a pattern last answered on an earlier day."));
     EXPECT_TRUE(
         Description(Kind::DueAhead).startsWith(QStringLiteral("Due in the next 30 days: 2 reviews, ")))
         << Description(Kind::DueAhead).toStdString();
@@ -149,7 +156,8 @@ TEST_F(ProgressTest, ChartsDescribeTheirFiguresAndFollowTheSpanAndTheLevelFilter
 
     dlg.SetSpanDays(90);
     EXPECT_EQ(Description(Kind::AnswersPerDay), QStringLiteral("Last 90 days: 6 answers, 83% right."));
-    EXPECT_EQ(Description(Kind::Kept), QStringLiteral("Kept: 83% over the last 12 weeks, target 90%."));
+    EXPECT_TRUE(
+        Description(Kind::Kept).startsWith(QStringLiteral("Kept: 100% of 2 reviews over the last 12 weeks")));
 
     doc.SetLevelFilter(kLevelTwo, kLevelTwo);
     dlg.Refresh();
@@ -178,10 +186,10 @@ TEST_F(ProgressTest, CopyFiguresPutsEveryChartsTableOnTheClipboard)
     EXPECT_EQ(lines.front(), QStringLiteral("chart\tkey\tseries\tvalue"));
     for (const QString& row :
          {QStringLiteral("answers\t2024-07-15\tright\t3"), QStringLiteral("answers\t2024-07-15\twrong\t1"),
-          QStringLiteral("answers\t2024-07-13\tright\t2"), QStringLiteral("kept\t2024-07-15\tshare\t0.750"),
+          QStringLiteral("answers\t2024-07-13\tright\t2"), QStringLiteral("kept\t2024-07-15\tshare\t1.000"),
           QStringLiteral("kept\ttarget\tshare\t0.900"), QStringLiteral("levels\t1\tnew\t1"),
           QStringLiteral("missed\t1\tword\tにつけ"), QStringLiteral("missed\t1\tmisses\t5"),
-          QStringLiteral("missed\t2\tword\tものの")})
+          QStringLiteral("missed\t1\tlog misses\t1"), QStringLiteral("missed\t2\tword\tものの")})
         EXPECT_TRUE(lines.contains(row)) << row.toStdString();
 }
 
@@ -198,8 +206,8 @@ TEST_F(ProgressTest, WithNoAnswersEveryChartSaysSoInWords)
             EXPECT_FALSE(HasColour(image, QRectF(QPointF(0, 0), image.deviceIndependentSize()), colour))
                 << colour.name().toStdString();
     }
-    // The misses are the grammar file's and are listed all the same.
-    EXPECT_EQ(dlg.MissedList()->rowCount(), 2);
+    // The misses are the log's: the grammar file's counts alone list nothing.
+    EXPECT_EQ(dlg.MissedList()->rowCount(), 0);
 }
 
 TEST_F(ProgressTest, EachChartDrawsWhereItsFiguresAreAndNothingWhereNone)
@@ -242,15 +250,16 @@ TEST_F(ProgressTest, EachChartDrawsWhereItsFiguresAreAndNothingWhereNone)
     EXPECT_TRUE(HasColour(image, QRectF(first.left(), yTarget - 2, first.width(), 4),
                           CProgressChart::TargetColour()));
 
-    // Due ahead: two reviews within the next week, nothing after it.
+    // Due ahead: a bar on each day the figures have reviews due, and on no other.
     CProgressChart* pDue = pDlg->Chart(Kind::DueAhead);
     image = Grab(Kind::DueAhead);
+    const std::vector<int>& vecDue = pDlg->Figures()->DueAhead();
     int nDaysWithBars = 0;
-    for (int i = 0; i < 8; ++i)
-        nDaysWithBars += HasColour(image, pDue->ItemSlot(i), right);
+    for (int i = 0; i < 30; ++i) {
+        EXPECT_EQ(HasColour(image, pDue->ItemSlot(i), right), vecDue[i] > 0) << i;
+        nDaysWithBars += vecDue[i] > 0;
+    }
     EXPECT_GE(nDaysWithBars, 1);
-    for (int i = 9; i < 30; ++i)
-        EXPECT_FALSE(HasColour(image, pDue->ItemSlot(i), right)) << i;
 
     // Patterns by state: level 1 new and young, level 2 young only, none mature.
     CProgressChart* pLevels = pDlg->Chart(Kind::PatternsByState);

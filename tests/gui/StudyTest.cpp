@@ -3,9 +3,11 @@
 #include "app/WindowWiring.h"
 #include "game/CGameDlg.h"
 #include "document/CZettelkramDoc.h"
+#include "review/UtcTime.h"
 #include "view/CZettelkramView.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -13,7 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -92,19 +99,84 @@ TEST_F(StudyTest, ReviewCountsAsksDueThenNewAndLogsEveryAnswer)
     EXPECT_TRUE(lines[3].contains("\t語b\t1\t")) << lines[3].toStdString();
 }
 
-// With nothing due and no new pattern left for the day, a box says when the
-// next review is due, and no game starts.
+// With nothing due and no new pattern left (all six answered right a
+// minute ago), a box says when the next review is due, and no game starts.
 TEST_F(StudyTest, NothingToReviewSaysWhenTheNextIsDue)
 {
+    const QByteArray time = QDateTime::currentDateTimeUtc()
+                                .addSecs(-60)
+                                .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"))
+                                .toLatin1();
     QByteArray lines;
     for (char c = 'a'; c <= 'f'; ++c)
-        lines += "2099-01-01T08:00:00Z\t語" + QByteArray(1, c) + "\t3\t\n";
+        lines += time + "\t語" + QByteArray(1, c) + "\t3\t\n";
     WriteLog(lines);
     windows->OnReview();
     EXPECT_EQ(windows->Game(), nullptr);
     ASSERT_EQ(boxes.texts.size(), 1);
     EXPECT_TRUE(boxes.texts[0].startsWith(QStringLiteral("Nothing to review. The next review is due ")))
         << boxes.texts[0].toStdString();
+}
+
+// A miss taken back is logged as a line of its own, and the schedule
+// replayed from the log reads the miss as right: no lapse.
+TEST_F(StudyTest, AMissTakenBackIsLoggedAndTheScheduleReadsItAsRight)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const auto utc = [](const QDateTime& time) {
+        return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")).toLatin1();
+    };
+    WriteLog(utc(now.addDays(-10)) + "\t語a\t3\t\n" + utc(now.addSecs(-60)) + "\t語a\t1\t\n");
+    EXPECT_EQ(doc.Study().GetSchedule().Card(0).nLapses, 1);
+    const std::chrono::sys_seconds miss(std::chrono::seconds(now.addSecs(-60).toSecsSinceEpoch()));
+    doc.Study().TakeBackMiss(doc.Store()[0], miss);
+    EXPECT_EQ(doc.Study().GetSchedule().Card(0).nLapses, 0);
+    EXPECT_EQ(doc.Study().GetSchedule().Card(0).nReps, 2);
+    doc.Study().Sync();
+    QFile log(doc.Study().LogFile());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = log.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_TRUE(lines[3].endsWith("\t語a\t3\t\t\t" + utc(now.addSecs(-60)))) << lines[3].toStdString();
+    EXPECT_TRUE(boxes.texts.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// The program's learner's days, on Qt's time zones, are the days the
+// reference's histories were counted in (Node's time zones): in Tokyo, Los
+// Angeles and Berlin, across both changes of summer time, from midnight and
+// from 04:00.
+TEST(StudyRecordDays, AreTheLearnersDaysOfTheHistoriesTable)
+{
+    std::ifstream in(std::string(ZK_FIXTURES_DIR) + "/fsrs-rs-histories.tsv", std::ios::binary);
+    ASSERT_TRUE(in.good());
+    std::string line;
+    std::getline(in, line);
+    std::getline(in, line);
+    std::map<std::pair<std::string, int>, LocalDayOf> zones;
+    int nAnswers = 0;
+    while (std::getline(in, line)) {
+        std::vector<std::string> f(1);
+        for (char c : line) {
+            if (c == '\t')
+                f.emplace_back();
+            else
+                f.back().push_back(c);
+        }
+        ASSERT_GE(f.size(), 8u) << line;
+        LocalDayOf& days = zones[{f[1], std::stoi(f[2])}];
+        if (!days)
+            days = CStudyRecord::LearnerDays(QTimeZone(QByteArray::fromStdString(f[1])), std::stoi(f[2]));
+        const std::optional<std::chrono::sys_seconds> time = ParseUtcTime(f[4]);
+        ASSERT_TRUE(time.has_value()) << line;
+        EXPECT_EQ(days(*time), std::stoll(f[7])) << line;
+        ++nAnswers;
+    }
+    EXPECT_EQ(zones.size(), 6u);
+    EXPECT_GE(nAnswers, 2500);
 }
 
 } // namespace
