@@ -271,15 +271,21 @@ QAction* CMainFrame::Action(int nId) const
     return it == m_mapCommands.end() ? nullptr : it->second;
 }
 
-QString CMainFrame::ReviewCommandText(std::optional<std::size_t> nDue)
+QString CMainFrame::ReviewCommandText(const std::optional<ReviewCounts>& counts)
 {
     const QString strText = QStringLiteral("&Review due patterns");
-    return nDue ? strText + QStringLiteral(" (%1)").arg(*nDue) : strText;
+    if (!counts)
+        return strText;
+    if (counts->nDue != 0 || counts->nNew != 0)
+        return strText + QStringLiteral(" (%1 due, %2 new)").arg(counts->nDue).arg(counts->nNew);
+    if (!counts->strNextDue.isEmpty())
+        return strText + QStringLiteral(" (none due until %1)").arg(counts->strNextDue);
+    return strText + QStringLiteral(" (none due)");
 }
 
-void CMainFrame::SetReviewDueCount(std::optional<std::size_t> nDue)
+void CMainFrame::SetReviewCounts(const std::optional<ReviewCounts>& counts)
 {
-    m_mapCommands.at(ID_STUDY_REVIEW)->setText(ReviewCommandText(nDue));
+    m_mapCommands.at(ID_STUDY_REVIEW)->setText(ReviewCommandText(counts));
 }
 
 QMenu* CMainFrame::Menu(int nIndex) const

@@ -67,9 +67,17 @@ public:
     // File 0, Edit 1, View 2, Help 3, Study 4 (shown between View and Help).
     QMenu* Menu(int nIndex) const;
 
-    // "&Review due patterns (N)", without the count when it is not known.
-    static QString ReviewCommandText(std::optional<std::size_t> nDue);
-    void SetReviewDueCount(std::optional<std::size_t> nDue);
+    // What a review brings: "&Review due patterns (N due, M new)"; with
+    // neither, "(none due until DATE)", or "(none due)" when nothing is ever
+    // due; without the counts when they are not known.
+    struct ReviewCounts
+    {
+        std::size_t nDue = 0;
+        std::size_t nNew = 0;
+        QString strNextDue; // the day the next review is due, as shown
+    };
+    static QString ReviewCommandText(const std::optional<ReviewCounts>& counts);
+    void SetReviewCounts(const std::optional<ReviewCounts>& counts);
 
     void SetPaneText(int nPane, const QString& strText);
     QString PaneText(int nPane) const;

@@ -116,6 +116,8 @@ void WindowWiring::OnPreferences()
             m_pPanel->TakePeriod(nPeriod);
         });
         QObject::connect(m_pSettings, &CSettingsDlg::StudySettingsChanged, m_pSettings, [this] {
+            // The retention and the day's start change every due day.
+            m_doc.Study().Forget();
             if (m_pProgress)
                 m_pProgress->Refresh();
         });
@@ -234,7 +236,16 @@ void WindowWiring::LinkStudyMenu()
     // The count is of now and of the panel's filter, so it is made as the
     // menu opens; review waits while a game is being played.
     QObject::connect(pFrame, &CMainFrame::StudyMenuAboutToShow, pFrame, [this, pFrame] {
-        pFrame->SetReviewDueCount(m_doc.Study().DueCount(m_doc.GetLevelFilter()));
+        const LevelFilter nLevelFilter = m_doc.GetLevelFilter();
+        const ReviewQueue queue = m_doc.Study().Queue(nLevelFilter);
+        CMainFrame::ReviewCounts counts{queue.vecDue.size(), queue.vecNew.size(), {}};
+        if (counts.nDue == 0 && counts.nNew == 0) {
+            if (const auto next = m_doc.Study().NextDue(nLevelFilter))
+                counts.strNextDue =
+                    QLocale().toString(QDateTime::fromSecsSinceEpoch(next->time_since_epoch().count()).date(),
+                                       QLocale::ShortFormat);
+        }
+        pFrame->SetReviewCounts(counts);
         pFrame->Action(CMainFrame::ID_STUDY_REVIEW)->setEnabled(!(m_pGame && m_pGame->IsPlaying()));
     });
     QObject::connect(pFrame->Action(CMainFrame::ID_STUDY_REVIEW), &QAction::triggered, pFrame,

@@ -17,12 +17,14 @@ CSettingsDlg::CSettingsDlg(QWidget* parent) : QDialog(parent)
     auto* pLayout = new QVBoxLayout(this);
     auto* pForm = new QFormLayout;
     pLayout->addLayout(pForm);
-    m_fields.reserve(3);
+    m_fields.reserve(4);
     AddField(Settings::kRetention, QStringLiteral("Review &retention (%):"),
              QStringLiteral("The share of reviews you want to recall"));
     AddField(Settings::kNewPerDay, QStringLiteral("&New patterns per day:"),
              QStringLiteral("How many new patterns a day reviews bring in"));
-    AddField(Settings::kTimer, QStringLiteral("&Seconds between examples:"),
+    AddField(Settings::kDayStart, QStringLiteral("New day &starts at (hour):"),
+             QStringLiteral("The hour of the night at which your study day turns, on your own clock"));
+    AddField(Settings::kTimer, QStringLiteral("Seconds &between examples:"),
              QStringLiteral("The study panel's period"));
     for (const Field& field : m_fields) {
         auto* pLabel = new QLabel(field.strLabel, this);

@@ -10,8 +10,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// Edit > Preferences: the review's retention, the new patterns a day and the
-// panel's period, each in a field that reads and refuses as the panel's
+// Edit > Preferences: the review's retention, the new patterns a day, the
+// hour at which the learner's day starts and the panel's period, each in a field that reads and refuses as the panel's
 // period field does. A change is written as soon as a field is left or Enter
 // is pressed in it; the period is not written here but handed to the panel
 // (PeriodChosen), whose own field takes it as a typed period.
@@ -33,7 +33,7 @@ public:
 signals:
     // The learner chose a new period for the panel, in seconds.
     void PeriodChosen(int nPeriod);
-    // A setting the review reads was written.
+    // A setting the schedule reads was written: it is replayed when next needed.
     void StudySettingsChanged();
 
 private:

@@ -51,7 +51,7 @@ protected:
     }
 
     static constexpr const IntSetting* kSettings[] = {&Settings::kRetention, &Settings::kNewPerDay,
-                                                      &Settings::kTimer};
+                                                      &Settings::kDayStart, &Settings::kTimer};
     RecordingBoxes boxes;
 };
 
@@ -74,6 +74,8 @@ TEST_F(PreferencesTest, EachFieldReadsAndRefusesAsThePeriodFieldDoes)
         {"Retention", "9O", "Enter an integer.", 97},
         {"NewPerDay", "0", nullptr, 0},
         {"NewPerDay", "101", "Enter an integer between 0 and 100.", 0},
+        {"DayStart", "0", nullptr, 0},
+        {"DayStart", "24", "Enter an integer between 0 and 23.", 0},
         {"Timer", "181", "Enter an integer between 10 and 180.", Settings::kTimer.nDefault},
         {"Timer", "", "Enter an integer.", Settings::kTimer.nDefault},
     };
@@ -86,6 +88,7 @@ TEST_F(PreferencesTest, EachFieldReadsAndRefusesAsThePeriodFieldDoes)
         EXPECT_EQ(boxes.texts, c.refusal ? QStringList{QString::fromUtf8(c.refusal)} : QStringList{});
         const IntSetting& setting = c.entry == std::string("Retention") ? Settings::kRetention
             : c.entry == std::string("NewPerDay")                       ? Settings::kNewPerDay
+            : c.entry == std::string("DayStart")                        ? Settings::kDayStart
                                                                         : Settings::kTimer;
         EXPECT_EQ(Settings::Get(setting), c.nStored);
         if (c.refusal)

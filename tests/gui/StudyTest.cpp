@@ -74,7 +74,8 @@ TEST_F(StudyTest, ReviewCountsAsksDueThenNewAndLogsEveryAnswer)
     EXPECT_EQ(pReview->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
     EXPECT_FALSE(pReview->statusTip().isEmpty());
     emit frame.Menu(4)->aboutToShow();
-    EXPECT_EQ(pReview->text(), QStringLiteral("&Review due patterns (2)"));
+    // Two due, and the four never answered are new (the day's quota is 10).
+    EXPECT_EQ(pReview->text(), QStringLiteral("&Review due patterns (2 due, 4 new)"));
 
     pReview->trigger();
     CGameDlg* pGame = windows->Game();
@@ -111,6 +112,12 @@ TEST_F(StudyTest, NothingToReviewSaysWhenTheNextIsDue)
     for (char c = 'a'; c <= 'f'; ++c)
         lines += time + "\t語" + QByteArray(1, c) + "\t3\t\n";
     WriteLog(lines);
+    // The menu says so before a review is asked for.
+    emit frame.Menu(4)->aboutToShow();
+    EXPECT_TRUE(frame.Action(CMainFrame::ID_STUDY_REVIEW)
+                    ->text()
+                    .startsWith(QStringLiteral("&Review due patterns (none due until ")))
+        << frame.Action(CMainFrame::ID_STUDY_REVIEW)->text().toStdString();
     windows->OnReview();
     EXPECT_EQ(windows->Game(), nullptr);
     ASSERT_EQ(boxes.texts.size(), 1);
