@@ -28,7 +28,7 @@ fail() {
 }
 
 rm -rf "$root"
-mkdir -p "$home" "$root/elsewhere" "$prefix/share/applications"
+mkdir -p "$home/.cache" "$root/elsewhere" "$prefix/share/applications"
 
 install_into() { # PREFIX [DESTDIR]
     (export DESTDIR="${2:-}"; "$cmake" --install "$build" --prefix "$1" >/dev/null) \
@@ -72,9 +72,11 @@ echo "a copy kept by a save" > "$home/.local/state/zettelkram/JLPTGrammar.dat.co
 [ -f "$settings" ] || echo "[ZIVUZUVO]" > "$settings"
 
 # Every file of the learner's, with its checksum: what is in the learner's
-# folders and is not an installed file as it was installed.
+# folders and is not an installed file as it was installed. The cache folder
+# holds what the libraries keep there, such as fontconfig's cache of the font
+# copy when the program runs as a user other than root.
 learners_files() {
-    find "$learner" "$home/.local/state" "$home/.config" "$home/.local/share/fonts" -type f \
+    find "$learner" "$home/.local/state" "$home/.config" "$home/.local/share/fonts" "$home/.cache" -type f \
         ! -path "$manifest" ! -path "$folder_list" -print0 | xargs -0 sha256sum | grep -Fvx -f "$root/manifest.txt" | sort
 }
 cp "$manifest" "$root/manifest.txt"
