@@ -6,7 +6,8 @@
 # once as root and once as a user with sudo. Before root installs anything
 # else, a user without sudo runs `make test`, which must stop and say what to
 # type as root. As root the package is installed, and `apt remove` must leave
-# nothing of it.
+# nothing of it; as the user, `make uninstall` must leave nothing of `make
+# install` into a prefix of its own.
 #
 # Run by hand, as root, on a Debian machine with network access to its Debian
 # mirror (the one apt uses here); not in CI. It takes 20 to 40 minutes.
@@ -155,7 +156,7 @@ check_run() { # TREE USER HOME NAME
     done
     status=1
     if [ -n "$window" ]; then
-        sleep 3
+        sleep 8
         echo "window $window: $(chroot "$run_tree" env DISPLAY="$display" xdotool getwindowname "$window")"
         chroot "$run_tree" sh -c "xwd -root -silent -display $display | xwdtopnm 2>/dev/null | pnmtopng" > "$work/$run_name.png" || true
         pid=$(chroot "$run_tree" env DISPLAY="$display" xdotool getwindowpid "$window" 2>/dev/null) || pid=""
@@ -233,6 +234,8 @@ step user-make-test ok as "$tree" learner "cd zettelkram && make test" || true
 tail -n 3 "$logs/user-make-test.log" | sed 's/^/       /' | tee -a "$report"
 step user-make-run ok check_run "$tree" learner /home/learner user-make-run || true
 step user-make-package ok as "$tree" learner "cd zettelkram && make package && ls -l build/default/package/*.deb" || true
+step user-install-uninstall ok as "$tree" learner \
+    'cd zettelkram && make install PREFIX=$HOME/zk && make uninstall PREFIX=$HOME/zk && ! ls -A $HOME/zk' || true
 unmount_tree "$tree"
 
 say "--- $failures failed; logs in $logs, screenshots $work/root-make-run.png and $work/user-make-run.png"
