@@ -82,7 +82,16 @@ mount_tree() {
     mount -t tmpfs tmpfs "$1/dev/shm"
     mounted="$mounted $1"
 }
+# The processes still running in TREE, which this check started there.
+stop_tree_processes() {
+    for p in /proc/[0-9]*; do
+        [ "$(readlink "$p/root" 2>/dev/null)" = "$1" ] && { kill "${p#/proc/}" 2>/dev/null || true; }
+    done
+    return 0
+}
 unmount_tree() {
+    stop_tree_processes "$1"
+    sleep 1
     for m in dev/shm dev/pts dev sys proc; do
         if mountpoint -q "$1/$m"; then umount "$1/$m" || umount -l "$1/$m"; fi
     done
@@ -131,11 +140,13 @@ fi
 say "README's first line: $first_line"
 say "base: debootstrap --variant=minbase $suite from $mirror ($(cat "$base/etc/debian_version"))"
 
-# make run, under an Xvfb the check installs in TREE after make test: the
-# window must appear; a screenshot is kept as WORKDIR/NAME.png.
+# make run, under an Xvfb the check installs in TREE after make test, with a
+# window manager (without one, Qt leaves the windows after the first one
+# black): the main window and the study panel must appear; a screenshot is
+# kept as WORKDIR/NAME.png.
 check_run() { # TREE USER HOME NAME
     run_tree=$1 run_user=$2 run_name=$4
-    chroot "$run_tree" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends xvfb xdotool x11-apps netpbm \
+    chroot "$run_tree" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends xvfb openbox xdotool x11-apps netpbm \
         > "$logs/$run_name-xvfb-install.log" 2>&1 || { echo "cannot install Xvfb"; return 1; }
     rm -f "$run_tree/tmp/display"
     chroot "$run_tree" sh -c 'Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>/tmp/display >/tmp/xvfb.log 2>&1 & echo $!' > "$work/xvfb.pid"
@@ -145,6 +156,7 @@ check_run() { # TREE USER HOME NAME
     [ -s "$run_tree/tmp/display" ] || { echo "Xvfb did not start"; cat "$run_tree/tmp/xvfb.log"; return 1; }
     display=:$(cat "$run_tree/tmp/display")
     echo "Xvfb on $display"
+    chroot "$run_tree" env DISPLAY="$display" sh -c 'openbox >/tmp/openbox.log 2>&1 &'
     as "$run_tree" "$run_user" "cd zettelkram && DISPLAY=$display make run" > "$logs/$run_name-make-run.log" 2>&1 &
     run_pid=$!
     window=""
@@ -158,10 +170,12 @@ check_run() { # TREE USER HOME NAME
     if [ -n "$window" ]; then
         sleep 8
         echo "window $window: $(chroot "$run_tree" env DISPLAY="$display" xdotool getwindowname "$window")"
+        panel=$(chroot "$run_tree" env DISPLAY="$display" xdotool search --onlyvisible --name '^Zettelkram~~$' 2>/dev/null | head -n 1) || true
+        [ -n "$panel" ] && echo "the study panel, window $panel"
         chroot "$run_tree" sh -c "xwd -root -silent -display $display | xwdtopnm 2>/dev/null | pnmtopng" > "$work/$run_name.png" || true
         pid=$(chroot "$run_tree" env DISPLAY="$display" xdotool getwindowpid "$window" 2>/dev/null) || pid=""
         [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
-        status=0
+        [ -n "$panel" ] && status=0
     else
         echo "no window appeared; make run said:"
         cat "$logs/$run_name-make-run.log"
@@ -169,7 +183,7 @@ check_run() { # TREE USER HOME NAME
     sleep 2
     kill "$run_pid" 2>/dev/null || true
     wait "$run_pid" 2>/dev/null || true
-    kill "$xvfb_pid" 2>/dev/null || true
+    stop_tree_processes "$run_tree"
     xvfb_pid=""
     return $status
 }
@@ -208,7 +222,7 @@ else
 fi
 copy_checkout "$tree" root /root
 step root-make-test ok as "$tree" root "cd zettelkram && make test" || true
-tail -n 3 "$logs/root-make-test.log" | sed 's/^/       /' | tee -a "$report"
+grep -E "tests passed|Skipped|Failed|Not Run" "$logs/root-make-test.log" | sed 's/^/       /' | tee -a "$report"
 step root-make-run ok check_run "$tree" root /root root-make-run || true
 step root-make-package ok as "$tree" root "cd zettelkram && make package && ls -l build/default/package/*.deb" || true
 step root-apt-remove ok check_package_removal "$tree" || true
@@ -231,7 +245,7 @@ chmod 0440 "$tree/etc/sudoers.d/learner"
 step user-readme-first-line ok as "$tree" learner "yes | ($first_line)" || true
 copy_checkout "$tree" learner /home/learner
 step user-make-test ok as "$tree" learner "cd zettelkram && make test" || true
-tail -n 3 "$logs/user-make-test.log" | sed 's/^/       /' | tee -a "$report"
+grep -E "tests passed|Skipped|Failed|Not Run" "$logs/user-make-test.log" | sed 's/^/       /' | tee -a "$report"
 step user-make-run ok check_run "$tree" learner /home/learner user-make-run || true
 step user-make-package ok as "$tree" learner "cd zettelkram && make package && ls -l build/default/package/*.deb" || true
 step user-install-uninstall ok as "$tree" learner \
