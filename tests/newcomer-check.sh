@@ -213,16 +213,20 @@ say "--- as root"
 step root-readme-first-line ok as "$tree" root "yes | ($first_line_as_root)" || true
 chroot "$tree" useradd -m -s /bin/bash nosudo
 copy_checkout "$tree" nosudo /home/nosudo
+# says_as_root NAME: the log of step NAME names the command to type as root.
+says_as_root() {
+    if grep -q "su -c" "$logs/$1.log"; then
+        say "PASS $1 says: $(grep "su -c" "$logs/$1.log" | sed 's/^ *//')"
+    else
+        say "FAIL $1 does not say what to type as root"
+        failures=$((failures + 1))
+    fi
+}
 step nosudo-make-test fail as "$tree" nosudo "cd zettelkram && make test" || true
-if grep -q "su -c" "$logs/nosudo-make-test.log"; then
-    say "PASS nosudo-make-test says: $(grep "su -c" "$logs/nosudo-make-test.log" | sed 's/^ *//')"
-else
-    say "FAIL nosudo-make-test does not say what to type as root"
-    failures=$((failures + 1))
-fi
+says_as_root nosudo-make-test
 copy_checkout "$tree" root /root
 step root-make-test ok as "$tree" root "cd zettelkram && make test" || true
-grep -E "tests passed|Skipped|Failed|Not Run" "$logs/root-make-test.log" | sed 's/^/       /' | tee -a "$report"
+grep -E "tests passed|^\s+[0-9]+ - " "$logs/root-make-test.log" | sed 's/^/       /' | tee -a "$report"
 step root-make-run ok check_run "$tree" root /root root-make-run || true
 step root-make-package ok as "$tree" root "cd zettelkram && make package && ls -l build/default/package/*.deb" || true
 step root-apt-remove ok check_package_removal "$tree" || true
@@ -243,9 +247,15 @@ chroot "$tree" useradd -m -s /bin/bash -G sudo learner
 echo 'learner ALL=(ALL:ALL) NOPASSWD: ALL' > "$tree/etc/sudoers.d/learner"
 chmod 0440 "$tree/etc/sudoers.d/learner"
 step user-readme-first-line ok as "$tree" learner "yes | ($first_line)" || true
+# A user whom sudo does not let in (sudo asks for a password, which no
+# terminal can give here) is told the same as one without sudo.
+chroot "$tree" useradd -m -s /bin/bash other
+copy_checkout "$tree" other /home/other
+step other-user-make-test fail as "$tree" other "cd zettelkram && make test" || true
+says_as_root other-user-make-test
 copy_checkout "$tree" learner /home/learner
 step user-make-test ok as "$tree" learner "cd zettelkram && make test" || true
-grep -E "tests passed|Skipped|Failed|Not Run" "$logs/user-make-test.log" | sed 's/^/       /' | tee -a "$report"
+grep -E "tests passed|^\s+[0-9]+ - " "$logs/user-make-test.log" | sed 's/^/       /' | tee -a "$report"
 step user-make-run ok check_run "$tree" learner /home/learner user-make-run || true
 step user-make-package ok as "$tree" learner "cd zettelkram && make package && ls -l build/default/package/*.deb" || true
 step user-install-uninstall ok as "$tree" learner \
