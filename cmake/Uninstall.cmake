@@ -1,7 +1,8 @@
 # make uninstall: removes what make install (cmake --install) put into a
 # prefix, as its install manifest lists it, and nothing else.
 #   cmake -DPREFIX=DIR -P cmake/Uninstall.cmake    (DESTDIR from the environment)
-# A file changed since it was installed is kept and named. The shipped data
+# A file changed since it was installed is kept and named; a folder goes only
+# when an install made it and it is left empty. The shipped data
 # has a folder of its own (share/zettelkram/shipped), so an install into
 # ~/.local never lists the learner's grammar file, which lies one folder up;
 # the learner's own files, the settings, the state folder and the font copy
@@ -38,12 +39,36 @@ foreach(path hash IN ZIP_LISTS paths hashes)
 endforeach()
 file(REMOVE "${manifest}")
 
-# The program's own folders go when nothing else is left in them; shared
-# folders (bin, applications, icons, man) stay.
-foreach(dir "${home_dir}/shipped" "${home_dir}" "${destdir}${prefix}/share/doc/zettelkram")
-  file(GLOB left LIST_DIRECTORIES true "${dir}/*")
-  if(IS_DIRECTORY "${dir}" AND NOT left)
-    file(REMOVE_RECURSE "${dir}")
-  endif()
-endforeach()
-message(STATUS "Removed ${removed} files of Zettelkram from ${destdir}${prefix}")
+# The folders the installs made go when nothing is left in them, the deepest
+# first (in descending order a folder comes after the folders in it); a folder
+# that was there before the first install stays, empty or not.
+set(folder_list "${home_dir}/install-folders.txt")
+set(removed_folders 0)
+if(EXISTS "${folder_list}")
+  file(STRINGS "${folder_list}" folders ENCODING UTF-8)
+  file(REMOVE "${folder_list}")
+  list(SORT folders ORDER DESCENDING)
+  foreach(folder IN LISTS folders)
+    set(dir "${destdir}${folder}")
+    if(NOT IS_DIRECTORY "${dir}" OR IS_SYMLINK "${dir}")
+      continue()
+    endif()
+    file(GLOB left LIST_DIRECTORIES true "${dir}/*")
+    if(NOT left)
+      file(REMOVE_RECURSE "${dir}")
+      math(EXPR removed_folders "${removed_folders} + 1")
+    endif()
+  endforeach()
+else()
+  # An install made before the installs listed their folders: the program's
+  # own folders go when nothing else is left in them; shared folders (bin,
+  # applications, icons, man) stay.
+  foreach(dir "${home_dir}/shipped" "${home_dir}" "${destdir}${prefix}/share/doc/zettelkram")
+    file(GLOB left LIST_DIRECTORIES true "${dir}/*")
+    if(IS_DIRECTORY "${dir}" AND NOT left)
+      file(REMOVE_RECURSE "${dir}")
+      math(EXPR removed_folders "${removed_folders} + 1")
+    endif()
+  endforeach()
+endif()
+message(STATUS "Removed ${removed} files and ${removed_folders} folders of Zettelkram from ${destdir}${prefix}")

@@ -47,8 +47,9 @@ cmp "$shipped" "$own" || fail "the learner's copy differs from the shipped file"
 [ -f "$home/.local/share/fonts/azuki.ttf" ] || fail "the font was not found in the data folder"
 [ -z "$(ls -A "$elsewhere")" ] || fail "the program wrote into its working folder"
 # Beside the copy: the hidden base (the shipped file it was made from), and
-# what the install put there.
-[ "$(ls -A "$(dirname "$own")" | tr '\n' ' ')" = ".JLPTGrammar.base.dat JLPTGrammar.dat install-manifest.txt shipped " ] \
+# what the install put there (its manifest, the list of the folders it made,
+# the shipped data).
+[ "$(ls -A "$(dirname "$own")" | tr '\n' ' ')" = ".JLPTGrammar.base.dat JLPTGrammar.dat install-folders.txt install-manifest.txt shipped " ] \
     || fail "files left beside the learner's copy: $(ls -A "$(dirname "$own")")"
 cmp "$shipped" "$(dirname "$own")/.JLPTGrammar.base.dat" || fail "the base is not the shipped file"
 
