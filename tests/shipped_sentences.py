@@ -15,12 +15,14 @@ A level is checked as a whole when a sentences file names one of its entries
 (or when no sentences file is given): then every entry of it has at least
 three extra sentences, and every sentence of it, the level file's own
 included, blanked as the game blanks it, is at most 587 px wide in the game
-font at 19 px. The width check is skipped, with a line saying so, when
-fontTools or the font is missing.
+font at 19 px. The widths are measured with fontTools where it is installed,
+else with a small reader of the font's tables here; the width check is
+skipped, with a line saying so, when the font is missing or unreadable.
 """
 
 import argparse
 import os
+import struct
 import sys
 
 DEFAULT_FONT = "/usr/share/fonts/truetype/motoya-l-maruberi/MTLmr3m.ttf"
@@ -67,9 +69,18 @@ def holds_in_order(word, sentence):
     return True
 
 
-def is_kana(text):
-    return bool(text) and all(
-        "\u3041" <= c <= "\u3096" or "\u30a1" <= c <= "\u30fa" or c in "ーゝゞヽヾ" for c in text)
+def is_hiragana(c):
+    return "\u3041" <= c <= "\u3096" or c in "ーゝゞ"
+
+
+def is_katakana(c):
+    return "\u30a1" <= c <= "\u30fa" or c in "ーヽヾ"
+
+
+def reading_is_kana(word, reading):
+    """Hiragana, or katakana where the word itself holds katakana."""
+    katakana_word = any(is_katakana(c) and c != "ー" for c in word)
+    return bool(reading) and all(is_hiragana(c) or (katakana_word and is_katakana(c)) for c in reading)
 
 
 def reading_problems(readings, sentence):
@@ -83,29 +94,101 @@ def reading_problems(readings, sentence):
             continue
         if word not in sentence:
             problems.append(f"reading's word {word} does not stand in the sentence")
-        if not is_kana(reading):
-            problems.append(f"reading {reading} of {word} is not kana")
+        if not reading_is_kana(word, reading):
+            problems.append(f"reading {reading} of {word} is not kana (hiragana, or katakana "
+                            f"for a katakana word)")
     return problems
 
 
+def read_advances(font_path):
+    """A TrueType font's code point to glyph advance map, read from its cmap
+    (format 4 or 12 subtable of the Windows platform), hhea, hmtx and head
+    tables, for machines without fontTools. Returns (advance of a code point,
+    units per em)."""
+    with open(font_path, "rb") as source:
+        data = source.read()
+    tables = {}
+    for i in range(struct.unpack_from(">H", data, 4)[0]):
+        tag, _, offset, length = struct.unpack_from(">4sIII", data, 12 + 16 * i)
+        tables[tag.decode("latin-1")] = (offset, length)
+    units = struct.unpack_from(">H", data, tables["head"][0] + 18)[0]
+    metrics = struct.unpack_from(">H", data, tables["hhea"][0] + 34)[0]
+    hmtx = tables["hmtx"][0]
+    widths = [struct.unpack_from(">H", data, hmtx + 4 * i)[0] for i in range(metrics)]
+
+    cmap = tables["cmap"][0]
+    subtables = {}
+    for i in range(struct.unpack_from(">H", data, cmap + 2)[0]):
+        platform, encoding, offset = struct.unpack_from(">HHI", data, cmap + 4 + 8 * i)
+        subtables[(platform, encoding)] = cmap + offset
+    glyphs = {}
+    if (3, 10) in subtables and struct.unpack_from(">H", data, subtables[(3, 10)])[0] == 12:
+        table = subtables[(3, 10)]
+        for i in range(struct.unpack_from(">I", data, table + 12)[0]):
+            first, last, glyph = struct.unpack_from(">III", data, table + 16 + 12 * i)
+            for code in range(first, last + 1):
+                glyphs[code] = glyph + code - first
+    elif (3, 1) in subtables and struct.unpack_from(">H", data, subtables[(3, 1)])[0] == 4:
+        table = subtables[(3, 1)]
+        segments = struct.unpack_from(">H", data, table + 6)[0] // 2
+        ends = table + 14
+        starts = ends + 2 * segments + 2
+        deltas = starts + 2 * segments
+        ranges = deltas + 2 * segments
+        for i in range(segments):
+            end, start = (struct.unpack_from(">H", data, base + 2 * i)[0] for base in (ends, starts))
+            delta = struct.unpack_from(">h", data, deltas + 2 * i)[0]
+            offset = struct.unpack_from(">H", data, ranges + 2 * i)[0]
+            for code in range(start, end + 1):
+                if code == 0xFFFF:
+                    continue
+                if offset == 0:
+                    glyph = (code + delta) & 0xFFFF
+                else:
+                    at = ranges + 2 * i + offset + 2 * (code - start)
+                    glyph = struct.unpack_from(">H", data, at)[0]
+                    glyph = (glyph + delta) & 0xFFFF if glyph else 0
+                glyphs[code] = glyph
+    else:
+        raise ValueError("no Unicode cmap subtable of format 4 or 12")
+
+    def advance(code):
+        glyph = glyphs.get(code, 0)
+        return widths[min(glyph, len(widths) - 1)]
+
+    return advance, units
+
+
 def width_meter(font_path):
-    """A function giving a text's width in px at the game's size, or the
-    reason there is none."""
+    """A function giving a text's width in px at the game's size, and a line
+    saying how it measures; or None and the reason there is none. fontTools
+    measures where it is installed, else the reader above does."""
+    if not os.path.isfile(font_path):
+        return None, f"width check skipped: no font at {font_path}"
     try:
         from fontTools.ttLib import TTFont
     except ImportError:
-        return None, "fontTools is not installed"
-    if not os.path.isfile(font_path):
-        return None, f"no font at {font_path}"
-    font = TTFont(font_path)
-    cmap = font.getBestCmap()
-    advances = font["hmtx"]
-    units = font["head"].unitsPerEm
+        try:
+            advance, units = read_advances(font_path)
+        except (ValueError, KeyError, struct.error) as error:
+            return None, f"width check skipped: fontTools is not installed and {font_path} " \
+                         f"could not be read ({error})"
+        how = "widths measured with the built-in font reader (fontTools is not installed)"
+    else:
+        font = TTFont(font_path)
+        cmap = font.getBestCmap()
+        advances = font["hmtx"]
+        units = font["head"].unitsPerEm
+
+        def advance(code):
+            return advances[cmap.get(code, ".notdef")][0]
+
+        how = "widths measured with fontTools"
 
     def width(text):
-        return sum(advances[cmap.get(ord(c), ".notdef")][0] for c in text) * FONT_PX / units
+        return sum(advance(ord(c)) for c in text) * FONT_PX / units
 
-    return width, None
+    return width, how
 
 
 def main(argv):
@@ -157,9 +240,8 @@ def main(argv):
 
     named_levels = {entries[word][0] for word, found in extra.items() if found}
     checked_levels = named_levels if args.sentences else set(args.level)
-    width, why_not = width_meter(args.font)
-    if width is None:
-        print(f"width check skipped: {why_not}")
+    width, how = width_meter(args.font)
+    print(how)
     measured = 0
     for word, (level, number, own) in entries.items():
         if level not in checked_levels:
