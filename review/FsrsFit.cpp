@@ -1,10 +1,14 @@
 #include "FsrsFit.h"
 
+#include "grammar/WordHash.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
 #include <numeric>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 const FsrsParameters kFsrs6Defaults = {0.212,  1.2931, 2.3065, 8.2956, 6.4133, 0.8334, 3.0194,
@@ -227,6 +231,66 @@ T Loss(const std::vector<FitHistory>& vecHistories,
 }
 
 } // namespace
+
+FitLog FitHistoriesFromLog(const std::function<ReviewLogRead(const ReviewLogVisitor&)>& read,
+                           const LocalDayOf& fnDay, std::chrono::sys_seconds now)
+{
+    struct Answer
+    {
+        std::chrono::sys_seconds time;
+        std::uint8_t nGrade;
+    };
+    struct TakeBack
+    {
+        std::uint32_t nWord;
+        std::chrono::sys_seconds miss;
+    };
+    std::unordered_map<std::string, std::uint32_t, WordHash, std::equal_to<>> mapWords;
+    std::vector<std::vector<Answer>> vecAnswers;
+    std::vector<TakeBack> vecTakeBacks;
+    read([&](std::size_t, const ReviewLogLine& line) {
+        if (line.time > now)
+            return;
+        auto it = mapWords.find(line.word);
+        if (it == mapWords.end()) {
+            it =
+                mapWords.emplace(std::string(line.word), static_cast<std::uint32_t>(vecAnswers.size())).first;
+            vecAnswers.emplace_back();
+        }
+        if (line.takesBack)
+            vecTakeBacks.push_back({it->second, *line.takesBack});
+        else
+            vecAnswers[it->second].push_back({line.time, static_cast<std::uint8_t>(line.grade)});
+    });
+    for (std::vector<Answer>& answers : vecAnswers)
+        std::stable_sort(answers.begin(), answers.end(),
+                         [](const Answer& a, const Answer& b) { return a.time < b.time; });
+    for (const TakeBack& takeBack : vecTakeBacks) {
+        for (Answer& answer : vecAnswers[takeBack.nWord]) {
+            if (answer.time == takeBack.miss && answer.nGrade == 1) {
+                answer.nGrade = 3;
+                break;
+            }
+        }
+    }
+    FitLog log;
+    LearnerDayCache days(fnDay);
+    for (const std::vector<Answer>& answers : vecAnswers) {
+        if (answers.empty())
+            continue;
+        FitHistory history;
+        history.reserve(answers.size());
+        long long nDayBefore = days(answers.front().time);
+        for (const Answer& answer : answers) {
+            const long long nDay = days(answer.time);
+            history.push_back({answer.nGrade, static_cast<std::uint32_t>(std::max(0LL, nDay - nDayBefore))});
+            nDayBefore = nDay;
+        }
+        log.nAnswers += history.size();
+        log.vecHistories.push_back(std::move(history));
+    }
+    return log;
+}
 
 FitItems MakeFitItems(const std::vector<FitHistory>& vecHistories)
 {

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "LearnerDay.h"
+#include "ReviewLog.h"
+
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -34,6 +38,19 @@ struct FitAnswer
 };
 // One pattern's answers in the order they were given.
 using FitHistory = std::vector<FitAnswer>;
+
+// The histories of a review log, one per word in the order the words first
+// appear, each word's answers in time order and their days counted by
+// `fnDay`: a miss taken back counts as right, and an answer dated after `now`
+// is left out, as the schedule leaves them out. `read` reads the log
+// (ReadReviewLog or ReadReviewLogText bound to it).
+struct FitLog
+{
+    std::vector<FitHistory> vecHistories;
+    std::size_t nAnswers = 0;
+};
+FitLog FitHistoriesFromLog(const std::function<ReviewLogRead(const ReviewLogVisitor&)>& read,
+                           const LocalDayOf& fnDay, std::chrono::sys_seconds now);
 
 // The answers a fit is measured on: one per answer on a later day than the
 // one before it, each weighted as the reference weighs it: items in the order

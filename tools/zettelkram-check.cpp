@@ -3,6 +3,7 @@
 
 #include "CommandLine.h"
 #include "QuestionReport.h"
+#include "FitReport.h"
 #include "ScheduleReport.h"
 #include "grammar/CompanionCheck.h"
 #include "grammar/CompanionNames.h"
@@ -44,6 +45,8 @@ constexpr const char* kUsage =
     "       zettelkram-check --schedule [--at TIME] [--reviews FILE] [--retention PERCENT]\n"
     "                        [--day-start HOUR] [--time-zone ZONE] GRAMMAR-FILE\n"
     "       zettelkram-check --questions N [--level 0|1|2] [--seed S] [--groups FILE] GRAMMAR-FILE\n"
+    "       zettelkram-check --fit [--at TIME] [--reviews FILE] [--day-start HOUR]\n"
+    "                        [--time-zone ZONE] GRAMMAR-FILE\n"
     "\n"
     "Reads a Zettelkram grammar file (JLPTGrammar.dat) as the program does, prints the\n"
     "number of entries and the count per level, then one warning per problem with its\n"
@@ -85,12 +88,22 @@ constexpr const char* kUsage =
     "                    are the program's settings, days are counted in the\n"
     "                    system's time zone, and answers dated after the moment\n"
     "                    of reading are left out and named on standard error\n"
-    "  --at TIME         with --schedule: read the log at TIME instead of now\n"
-    "  --reviews FILE    with --schedule: replay FILE instead of the grammar file's log\n"
+    "  --fit             fit FSRS-6's parameters to the review log on the learner's\n"
+    "                    days, as the program's Study > Fit the Schedule to My\n"
+    "                    Answers does, and print TAB-separated lines: status\n"
+    "                    (fitted, too-few-answers, not-better, ...), answers,\n"
+    "                    items (answers on a later day, which the fit predicts),\n"
+    "                    loss-before and loss-after (the log loss of the default\n"
+    "                    and of the fitted parameters) and parameters (the 21\n"
+    "                    fitted values, comma-separated); exit status 0 when a\n"
+    "                    fit was found, 1 when none is better or too few answers\n"
+    "  --at TIME         with --schedule or --fit: read the log at TIME instead of now\n"
+    "  --reviews FILE    with --schedule or --fit: read FILE instead of the grammar\n"
+    "                    file's log\n"
     "  --retention P     with --schedule: recall P% (70-97) instead of the setting\n"
-    "  --day-start H     with --schedule: days start at hour H (0-23) instead of\n"
+    "  --day-start H     with --schedule or --fit: days start at hour H (0-23) instead of\n"
     "                    the setting\n"
-    "  --time-zone ZONE  with --schedule: count days in ZONE: UTC, an offset\n"
+    "  --time-zone ZONE  with --schedule or --fit: count days in ZONE: UTC, an offset\n"
     "                    (+09:00), or a zone the system knows (Asia/Tokyo on Linux,\n"
     "                    Tokyo Standard Time on Windows)\n"
     "  --questions N     print N questions exactly as the game draws them from the\n"
@@ -716,6 +729,8 @@ int main(int argc, char** argv)
         return RunMergePreview(args);
     if (args.Count() >= 2 && args.Text(1) == "--schedule")
         return RunSchedule(args);
+    if (args.Count() >= 2 && args.Text(1) == "--fit")
+        return RunFit(args);
     for (int i = 1; i < args.Count(); ++i) {
         if (args.Text(i) == "--questions")
             return RunQuestions(args);
