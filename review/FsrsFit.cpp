@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 #include <numeric>
+#include <random>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -205,14 +206,19 @@ std::vector<std::vector<std::pair<std::uint32_t, double>>> ItemsByHistory(std::s
     return by;
 }
 
+using ItemLists = std::vector<std::vector<std::pair<std::uint32_t, double>>>;
+
+// The weighted loss over the histories named (all when null), divided by
+// dWeightSum.
 template <typename T>
-T Loss(const std::vector<FitHistory>& vecHistories,
-       const std::vector<std::vector<std::pair<std::uint32_t, double>>>& by, double dWeightSum,
-       const std::array<T, kN>& w)
+T Loss(const std::vector<FitHistory>& vecHistories, const ItemLists& by, double dWeightSum,
+       const std::array<T, kN>& w, const std::vector<std::uint32_t>* pOnly = nullptr)
 {
     const Model<T> model{w};
     T sum(0);
-    for (std::size_t h = 0; h < vecHistories.size(); ++h) {
+    const std::size_t n = pOnly ? pOnly->size() : vecHistories.size();
+    for (std::size_t k0 = 0; k0 < n; ++k0) {
+        const std::size_t h = pOnly ? (*pOnly)[k0] : k0;
         const auto& items = by[h];
         if (items.empty())
             continue;
@@ -385,29 +391,40 @@ FitOutcome FitFsrsParameters(const std::vector<FitHistory>& vecHistories, const 
         x[i] = std::clamp(x[i], kFsrs6Lower[i], kFsrs6Upper[i]);
     outcome.dLossBefore = Loss<double>(vecHistories, by, items.dWeightSum, start);
 
-    // Adam on the whole log, the step shrinking from 0.04 to a tenth of it,
-    // each step kept inside FSRS-6's ranges; the best parameters seen win.
-    constexpr int kSteps = 250;
+    // Adam as the reference optimizer runs it: a few passes over the log in
+    // batches of patterns, shuffled by a seeded generator, then a few steps
+    // on the whole log; the step shrinks from 0.04 to a tenth of it, each is
+    // kept inside FSRS-6's ranges, and the best parameters seen on the whole
+    // log win.
+    std::vector<std::uint32_t> active;
+    for (std::uint32_t h = 0; h < vecHistories.size(); ++h) {
+        if (!by[h].empty())
+            active.push_back(h);
+    }
+    constexpr int kEpochs = 5;
+    constexpr int kPolish = 20;
+    const std::size_t nBatches = std::clamp<std::size_t>(active.size() / 4, 1, 64);
+    const int kSteps = kEpochs * static_cast<int>(nBatches) + kPolish;
     std::array<double, kN> m{}, v{};
     FsrsParameters best = x;
-    double dBest = std::numeric_limits<double>::infinity();
-    for (int step = 1; step <= kSteps; ++step) {
-        if (progress && !progress(step - 1, kSteps)) {
-            outcome.status = FitOutcome::Status::Cancelled;
-            return outcome;
-        }
+    double dBest = Loss<double>(vecHistories, by, items.dWeightSum, x);
+    std::mt19937 random(20270103);
+    int step = 0;
+    const auto adam = [&](const std::vector<std::uint32_t>* pOnly) {
         std::array<Dual, kN> w;
         for (std::size_t i = 0; i < kN; ++i)
             w[i] = Dual::Param(x[i], i);
-        const Dual loss = Loss<Dual>(vecHistories, by, items.dWeightSum, w);
-        if (!std::isfinite(loss.v)) {
-            outcome.status = FitOutcome::Status::NotANumber;
-            return outcome;
+        double dSum = items.dWeightSum;
+        if (pOnly) {
+            dSum = 0;
+            for (const std::uint32_t h : *pOnly)
+                for (const auto& item : by[h])
+                    dSum += item.second;
         }
-        if (loss.v < dBest) {
-            dBest = loss.v;
-            best = x;
-        }
+        const Dual loss = Loss<Dual>(vecHistories, by, dSum, w, pOnly);
+        if (!std::isfinite(loss.v))
+            return false;
+        ++step;
         const double lr = 0.004 + 0.036 * 0.5 * (1 + std::cos(M_PI * (step - 1) / kSteps));
         for (std::size_t i = 0; i < kN; ++i) {
             const double g = loss.d[i];
@@ -417,11 +434,45 @@ FitOutcome FitFsrsParameters(const std::vector<FitHistory>& vecHistories, const 
             const double vh = v[i] / (1 - std::pow(0.999, step));
             x[i] = std::clamp(x[i] - lr * mh / (std::sqrt(vh) + 1e-8), kFsrs6Lower[i], kFsrs6Upper[i]);
         }
-    }
-    const double dLast = Loss<double>(vecHistories, by, items.dWeightSum, x);
-    if (dLast < dBest) {
-        dBest = dLast;
-        best = x;
+        return true;
+    };
+    const auto keepBest = [&] {
+        const double dLoss = Loss<double>(vecHistories, by, items.dWeightSum, x);
+        if (dLoss < dBest) {
+            dBest = dLoss;
+            best = x;
+        }
+    };
+    std::vector<std::uint32_t> batch;
+    for (int epoch = 0; epoch < kEpochs + 1; ++epoch) {
+        const bool bPolish = epoch == kEpochs;
+        if (!bPolish) {
+            // Fisher-Yates with the generator's raw numbers, the same on every
+            // system (unlike std::shuffle's).
+            for (std::size_t i = active.size(); i > 1; --i)
+                std::swap(active[i - 1], active[random() % i]);
+        }
+        const std::size_t nSteps = bPolish ? kPolish : nBatches;
+        for (std::size_t b = 0; b < nSteps; ++b) {
+            if (progress && !progress(step, kSteps)) {
+                outcome.status = FitOutcome::Status::Cancelled;
+                return outcome;
+            }
+            const std::vector<std::uint32_t>* pOnly = nullptr;
+            if (!bPolish) {
+                batch.assign(active.begin() + static_cast<std::ptrdiff_t>(b * active.size() / nBatches),
+                             active.begin()
+                                 + static_cast<std::ptrdiff_t>((b + 1) * active.size() / nBatches));
+                pOnly = &batch;
+            }
+            if (!adam(pOnly)) {
+                outcome.status = FitOutcome::Status::NotANumber;
+                return outcome;
+            }
+            if (bPolish)
+                keepBest();
+        }
+        keepBest();
     }
     if (progress)
         progress(kSteps, kSteps);

@@ -13,7 +13,7 @@ qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libx11-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 fonts-motoya-l-maruberi python3 python3-fonttools
 ibus fcitx5-frontend-qt6
-desktop-file-utils appstream dpkg-dev file"
+desktop-file-utils appstream dpkg-dev tzdata file"
 
 missing=""
 for p in $packages; do
