@@ -25,6 +25,7 @@ void Show(CZettelkramDoc& doc)
             Tell(strMessage);
     });
     QObject::connect(&doc.Study(), &CStudyRecord::LogFailed, &doc, &Tell);
+    QObject::connect(&doc.Study(), &CStudyRecord::ParametersRefused, &doc, &Tell);
 }
 
 bool MayDropUnsavedCounts(CZettelkramDoc& doc)

@@ -107,7 +107,7 @@ void CStudyRecord::Forget()
 const Schedule& CStudyRecord::GetSchedule()
 {
     if (!m_pSchedule) {
-        m_pSchedule = std::make_unique<Schedule>(m_store, Fsrs(Retention()), LearnerDays());
+        m_pSchedule = std::make_unique<Schedule>(m_store, Fsrs(Retention(), Parameters()), LearnerDays());
         m_pSchedule->ReplayLog(FilePath(LogFile()), GetRenames(), Now());
     }
     return *m_pSchedule;
@@ -126,6 +126,37 @@ const Renames& CStudyRecord::GetRenames()
 double CStudyRecord::Retention()
 {
     return Settings::Get(Settings::kRetention) / 100.0;
+}
+
+FsrsParameters CStudyRecord::Parameters()
+{
+    const QString strText = Settings::Get(Settings::kParameters);
+    if (strText.isEmpty())
+        return kFsrs6Defaults;
+    if (const std::optional<FsrsParameters> w = ParseFsrsParameters(strText.toStdString()))
+        return *w;
+    if (!m_bToldParameters) {
+        m_bToldParameters = true;
+        emit ParametersRefused(QStringLiteral("The schedule's fitted parameters in the settings are not "
+                                              "usable, so FSRS's defaults are used instead. Fit the schedule "
+                                              "to your answers again, or restore the defaults."));
+    }
+    return kFsrs6Defaults;
+}
+
+void CStudyRecord::SetParameters(const FsrsParameters& w)
+{
+    if (w == kFsrs6Defaults)
+        Settings::Remove(Settings::kParameters);
+    else
+        Settings::Write(Settings::kParameters, QString::fromStdString(FormatFsrsParameters(w)));
+    m_bToldParameters = false;
+    Forget();
+}
+
+bool CStudyRecord::HasOwnParameters() const
+{
+    return !Settings::Get(Settings::kParameters).isEmpty();
 }
 
 int CStudyRecord::NewPerDay()

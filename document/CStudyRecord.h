@@ -57,6 +57,15 @@ public:
     // The settings "Retention" (a whole percent), "NewPerDay" and "DayStart".
     static double Retention();
     static int NewPerDay();
+    // The FSRS-6 parameters the schedule uses: the learner's fitted ones
+    // (setting "Parameters") or the defaults. Parameters in the settings that
+    // are not 21 numbers inside FSRS-6's ranges give the defaults, and the
+    // learner is told once a run (ParametersRefused).
+    FsrsParameters Parameters();
+    // Keeps fitted parameters (or, given the defaults, goes back to them) and
+    // replays the schedule with them when next needed.
+    void SetParameters(const FsrsParameters& w);
+    bool HasOwnParameters() const;
     static int DayStartHour();
 
     // What a review asks now under the level filter, and how many patterns
@@ -78,6 +87,10 @@ signals:
     // The log cannot be opened or written: the message names it (once per run).
     void LogFailed(const QString& strMessage);
 
+    // The fitted parameters in the settings were not usable: the defaults are
+    // used instead (once per run).
+    void ParametersRefused(const QString& strMessage);
+
 private:
     // Once per run: the log cannot be opened or written.
     void TellLogFailure();
@@ -86,6 +99,7 @@ private:
     QString m_strGrammarFile;
     ReviewLogAppender m_appender;
     bool m_bToldLogFailure = false;
+    bool m_bToldParameters = false;
     bool m_bWritten = false;
     std::unique_ptr<Schedule> m_pSchedule;
     std::optional<Renames> m_renames;

@@ -48,6 +48,9 @@ inline constexpr IntSetting kRetention{"Study", "Retention", 90, 70, 97};
 inline constexpr IntSetting kNewPerDay{"Study", "NewPerDay", 10, 0, 100};
 // The hour (0-23, local time) at which the learner's new day starts.
 inline constexpr IntSetting kDayStart{"Study", "DayStart", 4, 0, 23};
+// The learner's fitted FSRS-6 parameters, 21 numbers separated by spaces;
+// empty for FSRS-6's defaults.
+inline constexpr StringSetting kParameters{"Study", "Parameters", ""};
 // The progress window's size and place, as Qt saves a window's geometry (base64).
 inline constexpr StringSetting kProgressGeometry{"Study", "ProgressGeometry", ""};
 // The grammar list's order: the column it is sorted by (-1 for store order)

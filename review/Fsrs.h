@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <optional>
+#include <string>
 #include <string_view>
 
 // The FSRS-6 scheduler with its default parameters, no fuzz and whole
@@ -59,6 +61,24 @@ struct FsrsCard
     bool operator==(const FsrsCard&) const = default;
 };
 
+// FSRS-6's 21 parameters.
+using FsrsParameters = std::array<double, 21>;
+
+// FSRS-6's defaults, fitted by its authors to many learners' flashcards.
+extern const FsrsParameters kFsrs6Defaults;
+// The range FSRS-6 allows each parameter.
+extern const FsrsParameters kFsrs6Lower;
+extern const FsrsParameters kFsrs6Upper;
+
+// Whether every parameter is a number inside its range.
+bool IsWithinFsrs6Bounds(const FsrsParameters& w);
+
+// The parameters as the settings keep them: 21 numbers separated by single
+// spaces ("0.212 1.2931 ..."), and back; nullopt for text that is not 21
+// numbers inside FSRS-6's ranges.
+std::string FormatFsrsParameters(const FsrsParameters& w);
+std::optional<FsrsParameters> ParseFsrsParameters(std::string_view text);
+
 class Fsrs
 {
 public:
@@ -67,7 +87,9 @@ public:
 
     // dRetention is the share of reviews the learner wants to recall, in (0, 1];
     // anything outside falls back to the default.
-    explicit Fsrs(double dRetention = kDefaultRetention);
+    // The parameters are FSRS-6's defaults unless the learner's own fitted
+    // ones are given; values outside FSRS-6's ranges make the defaults.
+    explicit Fsrs(double dRetention = kDefaultRetention, const FsrsParameters& w = kFsrs6Defaults);
 
     // The memory after one answer given nElapsedDays learner's days after the
     // last one (0: on its day); pLast is null for the first answer.
@@ -89,8 +111,15 @@ public:
     double Retrievability(const FsrsCard& card, long long nDay) const;
 
     double Retention() const { return m_dRetention; }
+    const FsrsParameters& Parameters() const { return m_w; }
 
 private:
+    double ForgettingCurve(double dElapsedDays, double dStability) const;
+    double InitDifficulty(int nGrade) const;
+
+    FsrsParameters m_w;
+    double m_dDecay;
+    double m_dFactor;
     double m_dRetention;
     double m_dIntervalFactor; // days per day of stability
 };

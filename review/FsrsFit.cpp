@@ -12,23 +12,6 @@
 #include <unordered_map>
 #include <utility>
 
-const FsrsParameters kFsrs6Defaults = {0.212,  1.2931, 2.3065, 8.2956, 6.4133, 0.8334, 3.0194,
-                                       0.001,  1.8722, 0.1666, 0.796,  1.4835, 0.0614, 0.2629,
-                                       1.6483, 0.6014, 1.8729, 0.5425, 0.0912, 0.0658, 0.1542};
-const FsrsParameters kFsrs6Lower = {0.001, 0.001, 0.001, 0.001, 1.0, 0.001, 0.001, 0.001, 0.0, 0.0, 0.001,
-                                    0.001, 0.001, 0.001, 0.0,   0.0, 1.0,   0.0,   0.0,   0.0, 0.1};
-const FsrsParameters kFsrs6Upper = {100.0, 100.0, 100.0, 100.0, 10.0, 4.0, 4.0, 0.75, 4.5, 0.8, 3.5,
-                                    5.0,   0.25,  0.9,   4.0,   1.0,  6.0, 2.0, 2.0,  0.8, 0.8};
-
-bool IsWithinFsrs6Bounds(const FsrsParameters& w)
-{
-    for (std::size_t i = 0; i < w.size(); ++i) {
-        if (!(w[i] >= kFsrs6Lower[i] && w[i] <= kFsrs6Upper[i]))
-            return false;
-    }
-    return true;
-}
-
 namespace {
 
 constexpr std::size_t kN = 21;
@@ -167,7 +150,7 @@ struct Model
             T next;
             if (t == 0) {
                 T sinc = exp(w[17] * (T(g - 3) + w[18])) * pow(s, T(0) - w[19]);
-                if (g >= 3 && Value(sinc) < 1)
+                if (g >= 2 && Value(sinc) < 1)
                     sinc = T(1);
                 next = s * sinc;
             } else {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Fsrs.h"
 #include "LearnerDay.h"
 #include "ReviewLog.h"
 
@@ -17,16 +18,8 @@
 // memory with FSRS-6's same-day terms but are not predicted, as FSRS's
 // reference optimizer takes them.
 
-using FsrsParameters = std::array<double, 21>;
-
-// FSRS-6's defaults, fitted by its authors to many learners' flashcards.
-extern const FsrsParameters kFsrs6Defaults;
-// The range FSRS-6 allows each parameter; a fit stays inside it.
-extern const FsrsParameters kFsrs6Lower;
-extern const FsrsParameters kFsrs6Upper;
-
-// Whether every parameter is a number inside its range.
-bool IsWithinFsrs6Bounds(const FsrsParameters& w);
+// The parameters, their defaults and their ranges are Fsrs.h's; a fit stays
+// inside the ranges.
 
 // One answer of a pattern: its grade (1 wrong, 2 hard, 3 right, 4 easy) and
 // the learner's days since the answer before (0 for the first answer and for

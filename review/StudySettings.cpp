@@ -28,6 +28,18 @@ void Take(std::string_view value, const StudySetting& setting, int& nTarget)
 
 } // namespace
 
+void TakeParametersText(std::string_view text, StudySettings& settings)
+{
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+        text = text.substr(1, text.size() - 2);
+    if (text.empty())
+        return;
+    if (const std::optional<FsrsParameters> w = ParseFsrsParameters(text))
+        settings.parameters = *w;
+    else
+        settings.bParametersRefused = true;
+}
+
 StudySettings ParseStudySettingsIni(std::string_view text)
 {
     StudySettings settings;
@@ -49,6 +61,10 @@ StudySettings ParseStudySettingsIni(std::string_view text)
             continue;
         const std::string_view key = Trim(line.substr(0, equals));
         const std::string_view value = Trim(line.substr(equals + 1));
+        if (key == kParametersEntry) {
+            TakeParametersText(value, settings);
+            continue;
+        }
         for (const auto& [setting, target] :
              {std::pair<const StudySetting&, int&>{kRetentionSetting, settings.nRetention},
               std::pair<const StudySetting&, int&>{kNewPerDaySetting, settings.nNewPerDay},

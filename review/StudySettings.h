@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Fsrs.h"
+
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -26,14 +28,25 @@ inline constexpr StudySetting kRetentionSetting{"Retention", 90, 70, 97}; // a w
 inline constexpr StudySetting kNewPerDaySetting{"NewPerDay", 10, 0, 100};
 inline constexpr StudySetting kDayStartSetting{"DayStart", 4, 0, 23}; // the hour a new day starts
 
+// The learner's fitted FSRS-6 parameters, as FormatFsrsParameters writes
+// them; none (the defaults) when absent, and the defaults too when they are
+// not 21 numbers in range.
+inline constexpr const char* kParametersEntry = "Parameters";
+
 struct StudySettings
 {
     int nRetention = kRetentionSetting.nDefault;
     int nNewPerDay = kNewPerDaySetting.nDefault;
     int nDayStart = kDayStartSetting.nDefault;
+    FsrsParameters parameters = kFsrs6Defaults;
+    bool bParametersRefused = false; // the entry was there but not 21 numbers in range
 
     bool operator==(const StudySettings&) const = default;
 };
+
+// Takes the parameters entry's text (quotes around it allowed) into
+// `settings`: the parameters, or bParametersRefused.
+void TakeParametersText(std::string_view text, StudySettings& settings);
 
 // The [Study] group of an INI file as QSettings writes it; the defaults for
 // entries it lacks or holds out of range.

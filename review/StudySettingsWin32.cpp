@@ -41,6 +41,22 @@ void Take(HKEY key, const StudySetting& setting, int& nTarget)
         nTarget = static_cast<int>(n);
 }
 
+// The parameters: text, as QSettings writes a string.
+void TakeParameters(HKEY key, StudySettings& settings)
+{
+    wchar_t data[1024] = {};
+    DWORD nSize = sizeof data - sizeof(wchar_t);
+    DWORD type = 0;
+    if (RegQueryValueExW(key, L"Parameters", nullptr, &type, reinterpret_cast<BYTE*>(data), &nSize)
+            != ERROR_SUCCESS
+        || type != REG_SZ)
+        return;
+    std::string narrow;
+    for (std::size_t i = 0; i < nSize / sizeof(wchar_t) && data[i] != 0; ++i)
+        narrow += data[i] < 128 ? static_cast<char>(data[i]) : 'x';
+    TakeParametersText(narrow, settings);
+}
+
 } // namespace
 
 std::filesystem::path StudySettingsFile()
@@ -60,6 +76,7 @@ StudySettings ReadStudySettings()
     Take(key, kRetentionSetting, settings.nRetention);
     Take(key, kNewPerDaySetting, settings.nNewPerDay);
     Take(key, kDayStartSetting, settings.nDayStart);
+    TakeParameters(key, settings);
     RegCloseKey(key);
     return settings;
 }

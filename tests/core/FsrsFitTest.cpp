@@ -1,4 +1,5 @@
 #include "review/FsrsFit.h"
+#include "review/StudySettings.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,44 @@ TEST(FsrsFitTest, TooFewAnswersOrACancelKeepTheParameters)
         FitFsrsParameters(FastForgetter(300, 2), kFsrs6Defaults, [&](int, int) { return ++nCalls < 3; });
     EXPECT_EQ(cancelled.status, FitOutcome::Status::Cancelled);
     EXPECT_EQ(cancelled.w, kFsrs6Defaults);
+}
+
+} // namespace
+
+namespace {
+
+// The parameters as the settings keep them read back as they were written;
+// anything but 21 numbers inside FSRS-6's ranges is refused.
+TEST(FsrsParametersTest, SettingsTextReadsBackAndBadTextIsRefused)
+{
+    FsrsParameters w = kFsrs6Defaults;
+    w[20] = 0.25;
+    w[0] = 0.4567891;
+    const std::string text = FormatFsrsParameters(w);
+    const std::optional<FsrsParameters> back = ParseFsrsParameters(text);
+    ASSERT_TRUE(back);
+    for (std::size_t i = 0; i < w.size(); ++i)
+        EXPECT_NEAR((*back)[i], w[i], 1e-5 * w[i] + 1e-9) << i;
+
+    std::string tooMany = text + " 0.1";
+    std::string outOfRange = text;
+    outOfRange.replace(0, outOfRange.find(' '), "200");
+    for (const std::string& bad :
+         {std::string(), std::string("0.2 1.3"), tooMany, outOfRange,
+          std::string("nan") + text.substr(text.find(' ')), text + " ", "x" + text.substr(1)})
+        EXPECT_FALSE(ParseFsrsParameters(bad)) << bad;
+
+    StudySettings settings = ParseStudySettingsIni("[Study]\nParameters=\"" + text + "\"\nRetention=85\n");
+    EXPECT_FALSE(settings.bParametersRefused);
+    EXPECT_NEAR(settings.parameters[20], 0.25, 1e-9);
+    settings = ParseStudySettingsIni("[Study]\nParameters=1 2 3\n");
+    EXPECT_TRUE(settings.bParametersRefused);
+    EXPECT_EQ(settings.parameters, kFsrs6Defaults);
+    // A schedule given parameters out of range uses the defaults.
+    FsrsParameters wild = kFsrs6Defaults;
+    wild[7] = 5;
+    EXPECT_EQ(Fsrs(0.9, wild).Parameters(), kFsrs6Defaults);
+    EXPECT_EQ(Fsrs(0.9, w).Parameters(), w);
 }
 
 } // namespace
