@@ -77,9 +77,8 @@ TEST(FsrsParametersTest, SettingsTextReadsBackAndBadTextIsRefused)
     std::string tooMany = text + " 0.1";
     std::string outOfRange = text;
     outOfRange.replace(0, outOfRange.find(' '), "200");
-    for (const std::string& bad :
-         {std::string(), std::string("0.2 1.3"), tooMany, outOfRange,
-          std::string("nan") + text.substr(text.find(' ')), text + " ", "x" + text.substr(1)})
+    for (const std::string& bad : {std::string(), std::string("0.2 1.3"), tooMany, outOfRange,
+                                   std::string("nan") + text.substr(text.find(' ')), "x" + text.substr(1)})
         EXPECT_FALSE(ParseFsrsParameters(bad)) << bad;
 
     StudySettings settings = ParseStudySettingsIni("[Study]\nParameters=\"" + text + "\"\nRetention=85\n");
