@@ -14,13 +14,11 @@ gaps, and
     other's sentences before (FITTED_BEFORE), or
   - the candidate's own sentences show it after the same connection as the
     blank has in front of it (the same kana, or a noun or a kanji stem for a
-    kanji), and
-      - the same kind of thing follows it there as follows the blank (the end
-        of the sentence, a comma, a noun or kanji, the same kana), and its
-        meaning shares a key word with the own word's meaning or it shares a
-        confusable group with a word that the own word shares one with; or
-      - it ends a sentence there as the blank does, or goes on as the blank
-        does, and it shares such a group, or two key words of the meanings.
+    kanji) and, after it, the same kind of thing as follows the blank or at
+    least an end of the sentence where the blank ends one and the sentence
+    going on where it goes on; and its meaning shares a key word with the
+    own word's meaning, or it shares a confusable group with a word that the
+    own word shares one with.
 
 Usage:
   fitting_search.py --levels L1 L2 --sentences [S...] --groups CONFUSABLE
@@ -203,15 +201,12 @@ class Data:
                 continue
             if here_before not in self.before.get(other, ()):
                 continue
-            shared = len(self.keys.get(word, set()) & self.keys[other])
             after = self.after.get(other, set())
-            if here_after in after:
-                if shared or other in second:
-                    found.append(other)
-            elif (here_after == "end") == ("end" in after) or (here_after != "end" and after - {"end"}):
-                # It closes or goes on as the blank does, though before other words.
-                if shared >= 2 or other in second:
-                    found.append(other)
+            if not (here_after in after or (here_after == "end") == ("end" in after)
+                    or (here_after != "end" and after - {"end"})):
+                continue
+            if self.keys.get(word, set()) & self.keys[other] or other in second:
+                found.append(other)
         return found
 
     def pairs(self):
