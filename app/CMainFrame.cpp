@@ -197,6 +197,9 @@ void CMainFrame::CreateMenus()
         pStudy, ID_STUDY_PATTERN, QStringLiteral("Pattern &Window"),
         QStringLiteral("Show what the pattern means, its neighbours, its examples and your answers to it"),
         keys({QKeySequence(Qt::CTRL | Qt::Key_I)}));
+    pStudy->addSeparator();
+    AddCommand(pStudy, ID_STUDY_FIT, QStringLiteral("&Fit the Schedule to My Answers..."),
+               QStringLiteral("Fit the schedule's parameters to how you remember, from your review log"));
     for (int nId : {ID_STUDY_REVIEW, ID_STUDY_PROGRESS, ID_STUDY_PATTERN})
         m_mapCommands[nId]->setShortcutContext(Qt::ApplicationShortcut);
     connect(pStudy, &QMenu::aboutToShow, this, &CMainFrame::StudyMenuAboutToShow);

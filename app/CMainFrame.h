@@ -35,6 +35,7 @@ public:
         ID_STUDY_REVIEW = 32780,
         ID_STUDY_PROGRESS = 32781,
         ID_STUDY_PATTERN = 32782,
+        ID_STUDY_FIT = 32783,
         ID_EDIT_PREFERENCES = 32790,
         ID_HELP_INDEX = 32791,
         ID_HELP_KEYS = 32792,

@@ -3,6 +3,7 @@
 #include "CMainFrame.h"
 #include "DocumentBoxes.h"
 #include "game/CGameDlg.h"
+#include "document/CScheduleFit.h"
 #include "help/CHelpDlg.h"
 #include "pattern/CPatternDlg.h"
 #include "panel/CMenuDlg.h"
@@ -14,6 +15,7 @@
 #include "view/CZettelkramView.h"
 
 #include <QAction>
+#include <QProgressDialog>
 #include <QDateTime>
 #include <QLocale>
 
@@ -82,6 +84,94 @@ void WindowWiring::OnPatternWindow(std::size_t nPos)
     m_pPattern->ShowCard(*card);
 }
 
+void WindowWiring::OnFitSchedule()
+{
+    if (!m_pFit) {
+        m_pFit = new CScheduleFit(&m_doc);
+        QObject::connect(m_pFit, &CScheduleFit::Progress, m_pFit, [this](int nDone, int nTotal) {
+            if (m_pFitProgress) {
+                m_pFitProgress->setMaximum(nTotal);
+                m_pFitProgress->setValue(nDone);
+            }
+        });
+        QObject::connect(m_pFit, &CScheduleFit::Finished, m_pFit,
+                         [this](const FitOutcome& outcome, qulonglong nAnswers) {
+                             delete m_pFitProgress;
+                             ShowFitOutcome(outcome, nAnswers);
+                         });
+    }
+    const FsrsParameters start = m_doc.Study().Parameters();
+    if (!m_pFit->Start(m_doc.Study().LogFile(), CStudyRecord::LearnerDaysForThread(), start))
+        return;
+    m_pFitProgress = new QProgressDialog(QStringLiteral("Fitting the schedule to your answers..."),
+                                         QStringLiteral("Cancel"), 0, 0, MainWindow());
+    m_pFitProgress->setWindowTitle(QStringLiteral("Zettelkram"));
+    m_pFitProgress->setWindowModality(Qt::WindowModal);
+    m_pFitProgress->setMinimumDuration(0);
+    m_pFitProgress->setAutoClose(false);
+    m_pFitProgress->setAutoReset(false);
+    QObject::connect(m_pFitProgress, &QProgressDialog::canceled, m_pFit, [this] {
+        if (m_pFit)
+            m_pFit->Cancel();
+    });
+    m_pFitProgress->show();
+}
+
+void WindowWiring::ShowFitOutcome(const FitOutcome& outcome, qulonglong nAnswers)
+{
+    const auto loss = [](double d) { return QString::number(d, 'f', 4); };
+    switch (outcome.status) {
+    case FitOutcome::Status::Fitted: {
+        const double dGain =
+            outcome.dLossBefore > 0 ? 100 * (1 - outcome.dLossAfter / outcome.dLossBefore) : 0;
+        const QString strText =
+            QStringLiteral(
+                "Fitted to %1 of your answers, the schedule foresees which patterns you still recall "
+                "better: its log loss falls from %2 to %3 (%4% lower; lower is better).\n\nUse the "
+                "fitted parameters? You can go back to FSRS's defaults in Preferences.")
+                .arg(outcome.nItems)
+                .arg(loss(outcome.dLossBefore), loss(outcome.dLossAfter))
+                .arg(dGain, 0, 'f', 1);
+        if (MessageBoxes().AskYesNo(MainWindow(), strText, QStringLiteral("Zettelkram"))) {
+            m_doc.Study().SetParameters(outcome.w);
+            if (m_pProgress)
+                m_pProgress->Refresh();
+        }
+        return;
+    }
+    case FitOutcome::Status::TooFewAnswers:
+        MessageBoxes().AppMessage(
+            MainWindow(),
+            QStringLiteral("A fit needs at least %1 answers given on a later day than the answer "
+                           "before them; your review log has %2 (of %3 answers). Nothing was "
+                           "changed.")
+                .arg(kFitMinimumItems)
+                .arg(outcome.nItems)
+                .arg(nAnswers));
+        return;
+    case FitOutcome::Status::NotBetter:
+        MessageBoxes().AppMessage(
+            MainWindow(),
+            QStringLiteral("The fit found no parameters that foresee your answers better than "
+                           "those in use (log loss %1). Nothing was changed.")
+                .arg(loss(outcome.dLossBefore)));
+        return;
+    case FitOutcome::Status::OutOfBounds:
+        MessageBoxes().AppMessage(
+            MainWindow(),
+            QStringLiteral("The fit went outside the ranges FSRS-6 allows, so it is not used. "
+                           "Nothing was changed."));
+        return;
+    case FitOutcome::Status::NotANumber:
+        MessageBoxes().AppMessage(MainWindow(),
+                                  QStringLiteral("The fit met a value that is not a number, so it is "
+                                                 "not used. Nothing was changed."));
+        return;
+    case FitOutcome::Status::Cancelled:
+        return;
+    }
+}
+
 void WindowWiring::OnPatternCommand()
 {
     if (m_pPanel && m_pPanel->ShownEntry() >= 0)
@@ -114,6 +204,11 @@ void WindowWiring::OnPreferences()
             if (!m_pPanel)
                 CreatePanel();
             m_pPanel->TakePeriod(nPeriod);
+        });
+        QObject::connect(m_pSettings, &CSettingsDlg::DefaultParametersRequested, m_pSettings, [this] {
+            m_doc.Study().SetParameters(kFsrs6Defaults);
+            if (m_pProgress)
+                m_pProgress->Refresh();
         });
         QObject::connect(m_pSettings, &CSettingsDlg::StudySettingsChanged, m_pSettings, [this] {
             // The retention and the day's start change every due day.
@@ -247,7 +342,13 @@ void WindowWiring::LinkStudyMenu()
         }
         pFrame->SetReviewCounts(counts);
         pFrame->Action(CMainFrame::ID_STUDY_REVIEW)->setEnabled(!(m_pGame && m_pGame->IsPlaying()));
+        // A fit needs a few hundred answers given after a pattern's first.
+        pFrame->Action(CMainFrame::ID_STUDY_FIT)
+            ->setEnabled(!(m_pFit && m_pFit->IsRunning())
+                         && m_doc.Study().AnswersAfterTheFirst() >= kFitMinimumItems);
     });
+    QObject::connect(pFrame->Action(CMainFrame::ID_STUDY_FIT), &QAction::triggered, pFrame,
+                     [this] { OnFitSchedule(); });
     QObject::connect(pFrame->Action(CMainFrame::ID_STUDY_REVIEW), &QAction::triggered, pFrame,
                      [this] { OnReview(); });
     QObject::connect(pFrame->Action(CMainFrame::ID_STUDY_PROGRESS), &QAction::triggered, pFrame,

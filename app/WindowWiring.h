@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/CScheduleFit.h"
+
 #include <QPointer>
 
 #include <functional>
@@ -7,6 +9,7 @@
 class CGameDlg;
 class CHelpDlg;
 class CPatternDlg;
+class QProgressDialog;
 class CSettingsDlg;
 class CMainFrame;
 class CProgressDlg;
@@ -67,6 +70,12 @@ public:
     // Study > Pattern Window: the entry the panel shows.
     void OnPatternCommand();
 
+    // "Fit the Schedule to My Answers": the fit runs in a thread of its own
+    // behind a progress bar with Cancel; its outcome is shown, and fitted
+    // parameters are kept only on Yes.
+    void OnFitSchedule();
+    CScheduleFit* Fit() const { return m_pFit; }
+
     // Null until first made.
     CMenuDlg* Panel() const;
     CGameDlg* Game() const;
@@ -80,6 +89,7 @@ private:
     void LinkView();
     void LinkStudyMenu();
     void LinkHelpAndPreferences();
+    void ShowFitOutcome(const FitOutcome& outcome, qulonglong nAnswers);
     void AddStudyCommands(QWidget* pWindow);
     CMainFrame* Frame() const;
     void CreatePanel();
@@ -94,4 +104,6 @@ private:
     QPointer<CSettingsDlg> m_pSettings;
     QPointer<CHelpDlg> m_pHelp;
     QPointer<CPatternDlg> m_pPattern;
+    QPointer<CScheduleFit> m_pFit;
+    QPointer<QProgressDialog> m_pFitProgress;
 };

@@ -11,7 +11,8 @@
 
 import { createRequire } from 'node:module';
 import { execFileSync } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -42,6 +43,8 @@ for (const line of readFileSync(join(fixtures, 'fit-reference.tsv'), 'utf8').spl
     const [name, zone, dayStart, answers] = line.split('\t');
     learners.set(name, { zone, dayStart: Number(dayStart), answers: Number(answers) });
 }
+// The fit starts from the settings' parameters: none here, the defaults.
+const fitEnv = { ...process.env, XDG_CONFIG_HOME: mkdtempSync(join(tmpdir(), 'zk-fit-')) };
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const seconds = (start) => Number(process.hrtime.bigint() - start) / 1e9;
 for (const [name, learner] of learners) {
@@ -65,7 +68,7 @@ for (const [name, learner] of learners) {
         start = process.hrtime.bigint();
         try {
             execFileSync(checkTool, ['--fit', '--reviews', log, '--time-zone', learner.zone, '--day-start',
-                String(learner.dayStart), '--at', '2030-01-01T00:00:00Z', grammar]);
+                String(learner.dayStart), '--at', '2030-01-01T00:00:00Z', grammar], { env: fitEnv });
         } catch (e) { /* a fit that is not better still took its time */ }
         program.push(seconds(start));
     }

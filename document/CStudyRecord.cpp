@@ -154,6 +154,22 @@ void CStudyRecord::SetParameters(const FsrsParameters& w)
     Forget();
 }
 
+std::size_t CStudyRecord::AnswersAfterTheFirst()
+{
+    const Schedule& schedule = GetSchedule();
+    std::size_t n = 0;
+    for (std::size_t nEntry = 0; nEntry < schedule.size(); ++nEntry) {
+        if (schedule.WordEntry(nEntry) == nEntry && schedule.Card(nEntry).nReps > 1)
+            n += static_cast<std::size_t>(schedule.Card(nEntry).nReps - 1);
+    }
+    return n;
+}
+
+LocalDayOf CStudyRecord::LearnerDaysForThread()
+{
+    return LearnerDays(QTimeZone::systemTimeZone(), DayStartHour());
+}
+
 bool CStudyRecord::HasOwnParameters() const
 {
     return !Settings::Get(Settings::kParameters).isEmpty();

@@ -66,6 +66,13 @@ public:
     // replays the schedule with them when next needed.
     void SetParameters(const FsrsParameters& w);
     bool HasOwnParameters() const;
+    // The answers of the log after each pattern's first, from the schedule:
+    // roughly what a fit predicts (same-day repeats are counted too, and the
+    // fit tells exactly).
+    std::size_t AnswersAfterTheFirst();
+    // The learner's days in the system's zone with the "DayStart" setting, for
+    // a fit in another thread (a copy of the zone each).
+    static LocalDayOf LearnerDaysForThread();
     static int DayStartHour();
 
     // What a review asks now under the level filter, and how many patterns

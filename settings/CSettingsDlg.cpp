@@ -32,6 +32,22 @@ CSettingsDlg::CSettingsDlg(QWidget* parent) : QDialog(parent)
         pForm->addRow(pLabel, field.pEdit);
     }
 
+    // The schedule's parameters: FSRS-6's defaults, or those fitted to the
+    // learner's answers (Study > Fit the Schedule to My Answers).
+    m_pParameters = new QLabel(this);
+    m_pParameters->setObjectName(QStringLiteral("Parameters"));
+    m_pParameters->setWordWrap(true);
+    m_pParameters->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_pParameters->setFocusPolicy(Qt::TabFocus);
+    m_btnParameters = new QPushButton(QStringLiteral("Use FSRS's default &parameters"), this);
+    m_btnParameters->setAutoDefault(false);
+    connect(m_btnParameters, &QPushButton::clicked, this, [this] {
+        emit DefaultParametersRequested();
+        ShowParameters();
+    });
+    pForm->addRow(QStringLiteral("Schedule:"), m_pParameters);
+    pForm->addRow(QString(), m_btnParameters);
+
     auto* pButtons = new QDialogButtonBox(this);
     m_btnDefaults = pButtons->addButton(QStringLiteral("Restore &defaults"), QDialogButtonBox::ResetRole);
     QPushButton* pClose = pButtons->addButton(QDialogButtonBox::Close);
@@ -69,6 +85,18 @@ void CSettingsDlg::Refill(int nPeriod)
         field.nShown = field.pSetting == &Settings::kTimer ? nPeriod : Settings::Get(*field.pSetting);
         field.pEdit->setText(QString::number(field.nShown));
     }
+    ShowParameters();
+}
+
+void CSettingsDlg::ShowParameters()
+{
+    const QString strOwn = Settings::Get(Settings::kParameters);
+    const QString strText = strOwn.isEmpty()
+        ? QStringLiteral("FSRS-6's default parameters")
+        : QStringLiteral("parameters fitted to your answers: %1").arg(strOwn);
+    m_pParameters->setText(strText);
+    m_pParameters->setAccessibleName(QStringLiteral("Schedule: ") + strText);
+    m_btnParameters->setEnabled(!strOwn.isEmpty());
 }
 
 QLineEdit* CSettingsDlg::FieldForTests(const char* pszEntry) const
@@ -116,6 +144,10 @@ void CSettingsDlg::Take(Field& field, int nValue)
 
 void CSettingsDlg::RestoreDefaults()
 {
+    if (!Settings::Get(Settings::kParameters).isEmpty()) {
+        emit DefaultParametersRequested();
+        ShowParameters();
+    }
     for (Field& field : m_fields) {
         if (field.nShown != field.pSetting->nDefault)
             Take(field, field.pSetting->nDefault);

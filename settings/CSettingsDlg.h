@@ -29,12 +29,16 @@ public:
     // "NewPerDay", "Timer").
     QLineEdit* FieldForTests(const char* pszEntry) const;
     QPushButton* RestoreDefaultsButton() const { return m_btnDefaults; }
+    QPushButton* DefaultParametersButton() const { return m_btnParameters; }
+    QLabel* ParametersLabel() const { return m_pParameters; }
 
 signals:
     // The learner chose a new period for the panel, in seconds.
     void PeriodChosen(int nPeriod);
     // A setting the schedule reads was written: it is replayed when next needed.
     void StudySettingsChanged();
+    // The learner asked to go back to FSRS's default parameters.
+    void DefaultParametersRequested();
 
 private:
     struct Field
@@ -55,5 +59,8 @@ private:
 
     std::vector<Field> m_fields;
     QPushButton* m_btnDefaults = nullptr;
+    QLabel* m_pParameters = nullptr;
+    QPushButton* m_btnParameters = nullptr;
+    void ShowParameters();
     bool m_bInCommit = false;
 };

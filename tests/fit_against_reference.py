@@ -16,9 +16,11 @@ zettelkram-check --fit on each log and checks that
 Usage: fit_against_reference.py ZETTELKRAM-CHECK GRAMMAR-FILE FIXTURE-DIR
 """
 
+import os
 import pathlib
 import subprocess
 import sys
+import tempfile
 
 
 def main(argv):
@@ -36,11 +38,15 @@ def main(argv):
             float(loss),
         )
     problems = []
+    # The fit starts from the parameters in the settings: none here, so the
+    # defaults, whatever the user running the tests has fitted.
+    settings = tempfile.TemporaryDirectory()
+    env = dict(os.environ, XDG_CONFIG_HOME=settings.name)
     for name, row in rows.items():
         run = subprocess.run(
             [tool, "--fit", "--reviews", str(folder / f"{name}.reviews.tsv"), "--time-zone", row["zone"],
              "--day-start", row["day_start"], "--at", "2030-01-01T00:00:00Z", grammar],
-            capture_output=True, text=True)
+            capture_output=True, text=True, env=env)
         out = dict(line.split("\t", 1) for line in run.stdout.splitlines() if "\t" in line)
         if out.get("status") != "fitted":
             problems.append(f"{name}: the fit says {out.get('status')!r}: {run.stderr.strip()}")

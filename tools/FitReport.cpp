@@ -120,15 +120,15 @@ int RunFit(const CommandLine& args)
                      reviews ? strReviews.c_str() : "beside the grammar file");
         return kUnreadable;
     }
-    const FitOutcome outcome = FitFsrsParameters(answers.vecHistories, kFsrs6Defaults);
+    // From the parameters the program uses now: the loss before is theirs.
+    const FitOutcome outcome = FitFsrsParameters(answers.vecHistories, settings.parameters);
     std::printf("status\t%s\nanswers\t%zu\nitems\t%zu\n", StatusText(outcome.status), answers.nAnswers,
                 outcome.nItems);
     if (outcome.status == FitOutcome::Status::TooFewAnswers) {
         std::printf("needed\t%zu\n", kFitMinimumItems);
         return 1;
     }
-    std::printf(
-        "loss-before\t%.6f\nloss-after\t%.6f\nparameters\t%s\n", outcome.dLossBefore, outcome.dLossAfter,
-        Parameters(outcome.status == FitOutcome::Status::Fitted ? outcome.w : kFsrs6Defaults).c_str());
+    std::printf("loss-before\t%.6f\nloss-after\t%.6f\nparameters\t%s\n", outcome.dLossBefore,
+                outcome.dLossAfter, Parameters(outcome.w).c_str());
     return outcome.status == FitOutcome::Status::Fitted ? 0 : 1;
 }

@@ -124,7 +124,7 @@ int RunSchedule(const CommandLine& args)
     const Renames renames = ReadRenames(RenamesFilesFor(*grammarFile));
     const auto now =
         at.value_or(std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now()));
-    Schedule schedule(store, Fsrs(settings.nRetention / 100.0), *localDay);
+    Schedule schedule(store, Fsrs(settings.nRetention / 100.0, settings.parameters), *localDay);
     const ScheduleReplay replay = schedule.ReplayLog(log, renames, now);
     if (reviews && replay.status != ReviewLogStatus::Read) {
         std::fprintf(stderr, "zettelkram-check: cannot read the review log %s\n", strReviews.c_str());
