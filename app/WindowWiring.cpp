@@ -76,6 +76,7 @@ void WindowWiring::OnPatternWindow(std::size_t nPos)
     std::optional<PatternCard> card = m_doc.CardFor(nPos);
     if (!card)
         return;
+    card->figures = m_doc.Study().FiguresFor(nPos);
     if (!m_pPattern) {
         // No owner, as the game window: the game goes on behind it.
         m_pPattern = new CPatternDlg;

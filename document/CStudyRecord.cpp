@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QLocale>
 #include <QDir>
 #include <QFileInfo>
 
@@ -152,6 +153,35 @@ void CStudyRecord::SetParameters(const FsrsParameters& w)
         Settings::Write(Settings::kParameters, QString::fromStdString(FormatFsrsParameters(w)));
     m_bToldParameters = false;
     Forget();
+}
+
+std::optional<PatternFigures> CStudyRecord::FiguresFor(std::size_t nPos)
+{
+    const Schedule& schedule = GetSchedule();
+    if (nPos >= schedule.size() || schedule.IsNew(nPos))
+        return std::nullopt;
+    const FsrsCard& card = schedule.Card(nPos);
+    PatternFigures figures;
+    figures.nAnswers = card.nReps;
+    figures.nMisses = card.nMisses;
+    figures.nRight = card.nReps - card.nMisses;
+    const QLocale locale;
+    if (card.lastReview)
+        figures.strLastAnswer =
+            locale
+                .toString(QDateTime::fromSecsSinceEpoch(card.lastReview->time_since_epoch().count()),
+                          QLocale::ShortFormat)
+                .toStdU16String();
+    const std::chrono::year_month_day due = LearnerDate(card.nDueDay);
+    figures.strDue =
+        locale
+            .toString(QDate(static_cast<int>(due.year()), static_cast<int>(unsigned(due.month())),
+                            static_cast<int>(unsigned(due.day()))),
+                      QLocale::LongFormat)
+            .toStdU16String();
+    figures.dStability = card.dStability;
+    figures.dRecall = schedule.Retrievability(nPos, Now());
+    return figures;
 }
 
 std::size_t CStudyRecord::AnswersAfterTheFirst()

@@ -6,6 +6,7 @@
 #include "review/ReviewQueue.h"
 #include "review/ProgressFigures.h"
 #include "review/Schedule.h"
+#include "card/PatternCard.h"
 
 #include <QObject>
 #include <QString>
@@ -57,6 +58,10 @@ public:
     // The settings "Retention" (a whole percent), "NewPerDay" and "DayStart".
     static double Retention();
     static int NewPerDay();
+    // The learner's figures for the entry at store position nPos, for its
+    // pattern window: none when it was never answered.
+    std::optional<PatternFigures> FiguresFor(std::size_t nPos);
+
     // The FSRS-6 parameters the schedule uses: the learner's fitted ones
     // (setting "Parameters") or the defaults. Parameters in the settings that
     // are not 21 numbers inside FSRS-6's ranges give the defaults, and the

@@ -7,6 +7,7 @@
 #include "view/CZettelkramView.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -41,6 +42,7 @@ protected:
                     "が早いか\t聞くが早いか飛んできた。\tHe came flying the moment he heard.\n")},
              {write("readings.tsv", "が早いか\t早い=はや\t\n")},
              {write("neighbours.tsv", "")}});
+        doc.SetGrammarFile(dir.filePath(QStringLiteral("JLPTGrammar.dat")));
         view = new CZettelkramView(&doc, &frame);
         frame.setCentralWidget(view);
         windows = std::make_unique<WindowWiring>(doc, *view);
@@ -86,6 +88,37 @@ TEST_F(PatternWaysTest, TheListThePanelAndTheMenuOpenTheirPattern)
     windows->Panel()->ShowGrammar(0);
     frame.Action(CMainFrame::ID_STUDY_PATTERN)->trigger();
     EXPECT_EQ(Shown(), QStringLiteral("や否や"));
+}
+
+// The window shows the learner's answers to the pattern from the review log:
+// how many, how many right, and its memory now.
+TEST_F(PatternWaysTest, TheWindowShowsTheAnswersFromTheLog)
+{
+    QFile log(doc.Study().LogFile());
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    const auto utc = [](int nDaysAgo) {
+        return QDateTime::currentDateTimeUtc()
+            .addDays(-nDaysAgo)
+            .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"))
+            .toLatin1();
+    };
+    log.write("time\tword\tgrade\tms\n" + utc(9) + "\tや否や\t3\t\n" + utc(6) + "\tや否や\t1\t\n" + utc(2)
+              + "\tや否や\t3\t\n");
+    log.close();
+    windows->OnPatternWindow(0);
+    ASSERT_NE(windows->Pattern(), nullptr);
+    const std::optional<PatternFigures>& figures = windows->Pattern()->Card().figures;
+    ASSERT_TRUE(figures);
+    EXPECT_EQ(figures->nAnswers, 3);
+    EXPECT_EQ(figures->nRight, 2);
+    EXPECT_EQ(figures->nMisses, 1);
+    EXPECT_FALSE(figures->strDue.empty());
+    ASSERT_TRUE(figures->dRecall);
+    EXPECT_GT(*figures->dRecall, 0.0);
+    EXPECT_LT(*figures->dRecall, 1.0);
+    // A pattern never answered has no figures.
+    windows->OnPatternWindow(2);
+    EXPECT_FALSE(windows->Pattern()->Card().figures);
 }
 
 } // namespace
