@@ -75,6 +75,14 @@ const ExampleSentences& CZettelkramDoc::GetSentences() const
     return GetCardCompanions().sentences;
 }
 
+std::u16string CZettelkramDoc::ExampleWithReadings(const GrammarRecord& record) const
+{
+    const Readings::Entry* pEntry = GetCardCompanions().readings.Find(record.strGrammar);
+    if (!pEntry || ReadingsIn(record.strExample, pEntry->vecSentence).empty())
+        return {};
+    return WithReadings(record.strExample, pEntry->vecSentence);
+}
+
 std::optional<PatternCard> CZettelkramDoc::CardFor(std::size_t nPos) const
 {
     if (nPos >= EntryCount(m_vecGrammar))

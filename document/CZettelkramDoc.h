@@ -54,6 +54,9 @@ public:
     };
     void SetCardFiles(CardFiles files);
     const ExampleSentences& GetSentences() const;
+    // The entry's own sentence with each hard word's reading after it, as
+    // "word（reading）", for tool tips; empty when it has no reading.
+    std::u16string ExampleWithReadings(const GrammarRecord& record) const;
     // The card of the entry at store position nPos (the trailer record has
     // none): its word, meaning, neighbours and examples. The learner's
     // figures are the study record's to add.

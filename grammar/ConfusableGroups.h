@@ -32,6 +32,9 @@ public:
     // The groups `word` stands in, each with all its words in file order.
     std::vector<const std::vector<std::u16string>*> GroupsOf(std::u16string_view word) const;
 
+    // Every group with all its words, in the order the groups were added.
+    const std::vector<std::vector<std::u16string>>& Groups() const { return m_vecGroupWords; }
+
     std::size_t GroupCount() const { return m_nGroups; }
     bool empty() const { return m_nGroups == 0; }
 

@@ -375,6 +375,18 @@ bool CMenuDlg::eventFilter(QObject* watched, QEvent* event)
     RememberFocus(watched, event);
     if (event->type() == QEvent::KeyPress && OnKeyPress(watched, static_cast<QKeyEvent*>(event)))
         return true;
+    // The example's tool tip gets the readings of its hard words above the
+    // translation, "行方（ゆくえ）", when it is shown: they are read then.
+    if (watched == m_stcExample && event->type() == QEvent::ToolTip && m_nShown >= 0 && m_links.pDoc
+        && static_cast<std::size_t>(m_nShown) < m_links.pDoc->Store().size()) {
+        const GrammarRecord& record = m_links.pDoc->Store()[static_cast<std::size_t>(m_nShown)];
+        const QString strRead = QString::fromStdU16String(m_links.pDoc->ExampleWithReadings(record));
+        const std::u16string* pTranslation =
+            m_links.pDoc->GetTranslations().Find(record.strGrammar, record.strExample);
+        const QString strTranslation = pTranslation ? QString::fromStdU16String(*pTranslation) : QString();
+        m_stcExample->setToolTip(
+            PlainToolTip(strRead.isEmpty() ? strTranslation : strRead + QLatin1Char('\n') + strTranslation));
+    }
     // A click on the example opens its pattern window.
     if (watched == m_stcExample && event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && m_nShown >= 0)

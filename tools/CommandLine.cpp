@@ -64,6 +64,16 @@ std::u16string TextUnits(std::string_view text)
     return Utf8ToUtf16(text).value_or(std::u16string(text.begin(), text.end()));
 }
 
+std::filesystem::path GameFontFor(const std::filesystem::path& grammarFile)
+{
+    std::error_code error;
+    const std::filesystem::path beside = grammarFile.parent_path() / "azuki.ttf";
+    if (std::filesystem::is_regular_file(beside, error))
+        return beside;
+    const std::filesystem::path program = ProgramFolder();
+    return program.empty() ? beside : (program / ZK_DATA_FROM_PROGRAM / "azuki.ttf").lexically_normal();
+}
+
 std::vector<std::filesystem::path> RenamesFilesFor(const std::filesystem::path& grammarFile)
 {
     std::vector<std::filesystem::path> files;

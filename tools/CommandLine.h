@@ -19,6 +19,11 @@ std::u16string TextUnits(std::string_view text);
 // Missing ones are passed over by the reader.
 std::vector<std::filesystem::path> RenamesFilesFor(const std::filesystem::path& grammarFile);
 
+// The game's font the program draws with: azuki.ttf beside the grammar file
+// (a data or portable folder) when it is there, else the installed data
+// folder's.
+std::filesystem::path GameFontFor(const std::filesystem::path& grammarFile);
+
 // A tool's arguments as UTF-8 text and as file names, alike on every system.
 // Windows hands main() its arguments in the ANSI code page, which cannot hold
 // every file name (a Japanese one on a Western system): there they come from

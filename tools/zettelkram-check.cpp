@@ -5,6 +5,7 @@
 #include "QuestionReport.h"
 #include "FitReport.h"
 #include "ScheduleReport.h"
+#include "StudyCompanionCheck.h"
 #include "grammar/CompanionCheck.h"
 #include "grammar/CompanionNames.h"
 #include "grammar/CompanionFile.h"
@@ -13,6 +14,7 @@
 #include "grammar/Renames.h"
 #include "grammar/ShippedHistory.h"
 #include "grammar/Utf8.h"
+#include "grammar/WordHash.h"
 #include "quiz/GameScreen.h"
 #include "review/ReviewLog.h"
 #include "storage/GrammarLoad.h"
@@ -336,6 +338,10 @@ struct Companion
     std::string text; // the whole file, UTF-8
     std::vector<CompanionWarning> (*check)(std::string_view text, const IsEntryWord& isEntryWord);
     bool bTooLarge = false; // skipped, as the program skips it
+    // The files of the pattern window and the review, checked with more of
+    // the grammar file than its words.
+    std::vector<CompanionWarning> (*checkStudy)(std::string_view text,
+                                                const StudyCheckContext& context) = nullptr;
 };
 
 // What the check found in the whole file.
@@ -410,6 +416,11 @@ FileError CheckGrammarFile(const std::filesystem::path& path, std::string_view p
 {
     Checker checker;
     std::string text;
+    // The entries' own sentences, for the readings of their hard words: kept
+    // only when a readings file is checked.
+    const bool bSentences = std::any_of(companions.begin(), companions.end(),
+                                        [](const Companion& c) { return c.checkStudy == CheckReadingsText; });
+    std::unordered_map<std::u16string, std::u16string, WordHash, std::equal_to<>> sentences;
     GrammarRecord trailer;
     GrammarReadReport report;
     const FileError error = ReadGrammarFileLines(
@@ -417,6 +428,8 @@ FileError CheckGrammarFile(const std::filesystem::path& path, std::string_view p
         [&](std::size_t nLine, const GrammarRecord& r, const GrammarLineInfo& info) {
             checker.CheckLine(nLine, r, info);
             checker.CheckRepeatedWord(nLine, r.strGrammar);
+            if (bSentences)
+                sentences.try_emplace(r.strGrammar, r.strExample);
             ++summary.nEntries;
             ++summary.levels[r.nLevel == 1 ? 0 : r.nLevel == 2 ? 1 : 2];
             if (dump) {
@@ -454,13 +467,28 @@ FileError CheckGrammarFile(const std::filesystem::path& path, std::string_view p
                          : "the journal " + journal + " of a save that was cut short cannot be read");
     }
     const IsEntryWord isEntryWord = [&](std::u16string_view word) { return checker.HasWord(word); };
+    StudyCheckContext study;
+    study.isEntryWord = isEntryWord;
+    study.entrySentence = [&](std::u16string_view word) -> const std::u16string* {
+        const auto it = sentences.find(word);
+        return it == sentences.end() ? nullptr : &it->second;
+    };
+    ConfusableGroups groups;
+    for (const Companion& companion : companions) {
+        if (companion.check == CheckConfusableText && !companion.bTooLarge)
+            groups.AddText(companion.text);
+    }
+    study.pGroups = &groups;
+    const std::optional<FontWidths> font = FontWidths::Read(GameFontFor(path));
+    study.pFont = font ? &*font : nullptr;
     for (const Companion& companion : companions) {
         summary.companions.push_back(companion.name);
         if (companion.bTooLarge) {
             checker.warnings.push_back({0, CompanionLargeFileWarning(), companion.name});
             continue;
         }
-        for (CompanionWarning& warning : companion.check(companion.text, isEntryWord))
+        for (CompanionWarning& warning : companion.checkStudy ? companion.checkStudy(companion.text, study)
+                                                              : companion.check(companion.text, isEntryWord))
             checker.warnings.push_back({warning.nLine, std::move(warning.strText), companion.name});
     }
     CheckReviewLog(path, isEntryWord, checker, summary);
@@ -526,6 +554,17 @@ std::optional<std::string> ReadCompanions(const Options& options, std::vector<Co
         {options.meanings, "the meanings file", CompanionNames::kMeanings, CheckMeaningsText},
         {options.translations, "the translations file", CompanionNames::kTranslations, CheckTranslationsText},
     };
+    // The pattern window's and the review's files, when they are beside the
+    // grammar file.
+    const struct
+    {
+        const char* fileName;
+        decltype(Companion::checkStudy) check;
+    } study[] = {
+        {CompanionNames::kSentences, CheckSentencesText},
+        {CompanionNames::kReadings, CheckReadingsText},
+        {CompanionNames::kNeighbours, CheckNeighboursText},
+    };
     for (const auto& kind : kinds) {
         if (kind.named) {
             CompanionRead read = ReadCompanionFileWithin(kind.named->path);
@@ -545,6 +584,12 @@ std::optional<std::string> ReadCompanions(const Options& options, std::vector<Co
             companions.push_back({kind.fileName, std::move(read.text), kind.check,
                                   read.status == CompanionRead::Status::TooLarge});
         }
+    }
+    for (const auto& kind : study) {
+        CompanionRead read = ReadCompanionFileWithin(options.grammar->path.parent_path() / kind.fileName);
+        if (read.status == CompanionRead::Status::Read || read.status == CompanionRead::Status::TooLarge)
+            companions.push_back({kind.fileName, std::move(read.text), nullptr,
+                                  read.status == CompanionRead::Status::TooLarge, kind.check});
     }
     return std::nullopt;
 }

@@ -159,6 +159,11 @@ QVariant CGrammarListModel::Meaning(const QModelIndex& index, int role) const
     QStringList lines;
     if (pMeaning)
         lines << QString::fromStdU16String(*pMeaning);
+    // The sentence with the readings of its hard words, "行方（ゆくえ）".
+    if (m_fnReadings && index.column() == kExample && role == Qt::ToolTipRole) {
+        if (const std::u16string strRead = m_fnReadings(*pRecord); !strRead.empty())
+            lines << QString::fromStdU16String(strRead);
+    }
     if (pTranslation)
         lines << QString::fromStdU16String(*pTranslation);
     if (lines.isEmpty())

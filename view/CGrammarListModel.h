@@ -43,6 +43,12 @@ public:
     // The translations shown after the meaning in the example cell's tooltip
     // and accessible description, asked for when a tool tip needs them;
     // empty for none.
+    // The example with the readings of its hard words, for its tool tip;
+    // empty when it has none. Asked only when a tool tip is shown.
+    void SetExampleReadings(std::function<std::u16string(const GrammarRecord&)> fnReadings)
+    {
+        m_fnReadings = std::move(fnReadings);
+    }
     void SetTranslations(std::function<const Translations&()> fnTranslations)
     {
         m_fnTranslations = std::move(fnTranslations);
@@ -84,6 +90,7 @@ private:
     const GrammarStore* m_pStore;
     const Meanings* m_pMeanings = nullptr;
     std::function<const Translations&()> m_fnTranslations;
+    std::function<std::u16string(const GrammarRecord&)> m_fnReadings;
     std::vector<unsigned> m_vecRows;
     // The row of each store position when the rows are sorted (-1: not
     // listed); empty in store order, where the rows are ascending.

@@ -14,6 +14,8 @@ CZettelkramView::CZettelkramView(CZettelkramDoc* pDoc, QWidget* parent)
     setObjectName(QStringLiteral("GrammarList"));
     m_pModel->SetMeanings(&pDoc->GetMeanings());
     m_pModel->SetTranslations([pDoc]() -> const Translations& { return pDoc->GetTranslations(); });
+    m_pModel->SetExampleReadings(
+        [pDoc](const GrammarRecord& record) { return pDoc->ExampleWithReadings(record); });
     setModel(m_pModel);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);

@@ -338,3 +338,59 @@ TEST_F(CheckTool, AFifoIsRefusedAtOnce)
 #endif
 
 } // namespace
+
+namespace {
+
+// The pattern window's files beside the grammar file: every kind of problem
+// named with its line, and the font beside the file measuring the blanked
+// sentence as the game draws it.
+TEST_F(CheckTool, ChecksTheSentencesReadingsAndNeighboursBesideTheFile)
+{
+    Write({{1, u"が早いか", u"ベルが鳴るが早いか飛び出した。", 1, 0},
+           {2, u"や否や", u"席に着くや否や話し始めた。", 1, 0},
+           {3, u"なり", u"顔を見るなり泣き出した。", 1, 0}});
+    std::string wide;
+    for (int i = 0; i < 35; ++i)
+        wide += "あ"; // 35 full-width characters: some 665 px
+    WriteAll(m_dir / "sentences.tsv",
+             "が早いか\t聞くが早いか走った。\tThe moment he heard, he ran.\t聞く=きく\n"
+             "が早いか\t聞いてすぐ走った。\tNo pattern here.\t\n"
+             "ない\t言うない。\tNo entry.\t\n"
+             "や否や\t着くや否や"
+                 + wide
+                 + "。\tToo wide.\t\n"
+                   "なり\t見るなり泣いた。\tRead.\t泣く=なく 見る=ミル 泣=na\n"
+                   "なり\tonly two fields\n");
+    WriteAll(m_dir / "readings.tsv", "や否や\t否=いな\t席=せき 窓=まど\nない\t\t\nなり\t見る=み\t\n");
+    WriteAll(m_dir / "confusable.tsv", "が早いか\tや否や\tなり\n");
+    WriteAll(m_dir / "neighbours.tsv",
+             "が早いか\tや否や / なり\tWritten and vivid.\nや否や\tが早いか / なり\tStiff.\n");
+    // The font is built where fontTools is (not in every build for Windows).
+    const fs::path font = fs::path(ZK_TOOLS_DIR) / ".." / "share" / "zettelkram" / "shipped" / "azuki.ttf";
+    std::error_code noFont;
+    const bool bFont = fs::copy_file(font, m_dir / "azuki.ttf", noFont);
+    const Outcome outcome = RunCheck({m_path});
+    EXPECT_EQ(outcome.code, 1) << outcome.all();
+    for (const char* expected : {
+             "sentences.tsv line 2: the game finds no \"が早いか\" to blank in the sentence, so it is never "
+             "asked",
+             "sentences.tsv line 3: the sentence's word \"ない\" names no entry",
+             "sentences.tsv line 4: the sentence, blanked, is",
+             "sentences.tsv line 5: the read word \"泣く\" does not stand in the sentence",
+             "sentences.tsv line 5: the reading \"na\" of \"泣\" is not kana",
+             "sentences.tsv line 6: the line is not",
+             "readings.tsv line 1: the read word \"窓\" does not stand in the entry's sentence",
+             "readings.tsv line 2: the readings' word \"ない\" names no entry",
+             "readings.tsv line 3: the read word \"見る\" does not stand in the pattern",
+             "neighbours.tsv: no line says what sets \"なり\" apart in its group",
+         })
+        EXPECT_TRUE(outcome.out.find(expected) != std::string::npos
+                    || (!bFont && std::string_view(expected).find("blanked") != std::string_view::npos))
+            << expected << "\n"
+            << outcome.out;
+    // A reading in katakana is kana, and words that stand where they should pass.
+    EXPECT_EQ(outcome.out.find("line 1: the read word \"聞く\""), std::string::npos) << outcome.out;
+    EXPECT_EQ(outcome.out.find("\"ミル\""), std::string::npos) << outcome.out;
+}
+
+} // namespace

@@ -4,9 +4,12 @@
 #include "document/CZettelkramDoc.h"
 #include "panel/CMenuDlg.h"
 #include "pattern/CPatternDlg.h"
+#include "view/CGrammarListModel.h"
 #include "view/CZettelkramView.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QHelpEvent>
 #include <QDateTime>
 #include <QFile>
 #include <QLabel>
@@ -40,7 +43,7 @@ protected:
         doc.SetCardFiles(
             {{write("sentences.tsv",
                     "が早いか\t聞くが早いか飛んできた。\tHe came flying the moment he heard.\n")},
-             {write("readings.tsv", "が早いか\t早い=はや\t\n")},
+             {write("readings.tsv", "が早いか\t早い=はや\t走り出=はしりだ\n")},
              {write("neighbours.tsv", "")}});
         doc.SetGrammarFile(dir.filePath(QStringLiteral("JLPTGrammar.dat")));
         view = new CZettelkramView(&doc, &frame);
@@ -119,6 +122,28 @@ TEST_F(PatternWaysTest, TheWindowShowsTheAnswersFromTheLog)
     // A pattern never answered has no figures.
     windows->OnPatternWindow(2);
     EXPECT_FALSE(windows->Pattern()->Card().figures);
+}
+
+// The example's tool tips, in the list and in the panel, read its hard words
+// as "word（reading）" above the translation.
+TEST_F(PatternWaysTest, ExampleToolTipsGiveTheReadings)
+{
+    doc.SetTranslations([] {
+        Translations translations;
+        translations.Set(u"が早いか", u"言うが早いか走り出した。", u"No sooner said than he ran.");
+        return translations;
+    }());
+    ASSERT_TRUE(view->SelectEntry(1));
+    const QString tip =
+        view->model()->data(view->model()->index(1, CGrammarListModel::kExample), Qt::ToolTipRole).toString();
+    EXPECT_TRUE(tip.contains(QStringLiteral("言うが早いか走り出（はしりだ）した。"))) << tip.toStdString();
+    EXPECT_TRUE(tip.contains(QStringLiteral("No sooner said"))) << tip.toStdString();
+
+    windows->Panel()->ShowGrammar(1);
+    QHelpEvent event(QEvent::ToolTip, QPoint(2, 2), QPoint(2, 2));
+    QCoreApplication::sendEvent(windows->Panel()->ExampleLabel(), &event);
+    EXPECT_TRUE(windows->Panel()->ExampleLabel()->toolTip().contains(QStringLiteral("走り出（はしりだ）")))
+        << windows->Panel()->ExampleLabel()->toolTip().toStdString();
 }
 
 } // namespace
