@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <numbers>
 #include <numeric>
 #include <random>
 #include <string>
@@ -408,7 +409,7 @@ FitOutcome FitFsrsParameters(const std::vector<FitHistory>& vecHistories, const 
         if (!std::isfinite(loss.v))
             return false;
         ++step;
-        const double lr = 0.004 + 0.036 * 0.5 * (1 + std::cos(M_PI * (step - 1) / kSteps));
+        const double lr = 0.004 + 0.036 * 0.5 * (1 + std::cos(std::numbers::pi * (step - 1) / kSteps));
         for (std::size_t i = 0; i < kN; ++i) {
             const double g = loss.d[i];
             m[i] = 0.9 * m[i] + 0.1 * g;
