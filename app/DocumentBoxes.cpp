@@ -25,6 +25,8 @@ void Show(CZettelkramDoc& doc)
             Tell(strMessage);
     });
     QObject::connect(&doc.Study(), &CStudyRecord::LogFailed, &doc, &Tell);
+    QObject::connect(&doc.Backups(), &CBackups::BackupFailed, &doc, &Tell);
+    QObject::connect(&doc, &CZettelkramDoc::RestoreFailed, &doc, &Tell);
 }
 
 bool MayDropUnsavedCounts(CZettelkramDoc& doc)

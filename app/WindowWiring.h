@@ -10,6 +10,7 @@ class CPatternDlg;
 class CSettingsDlg;
 class CMainFrame;
 class CProgressDlg;
+class CRestoreDlg;
 class CMenuDlg;
 class CZettelkramDoc;
 class CZettelkramView;
@@ -57,6 +58,14 @@ public:
     // filled from the settings and the panel's period each time it is shown.
     void OnPreferences();
 
+    // File > "Restore a Backup…": the list of the grammar file's backups,
+    // made the first time; refused while a game is played. A backup chosen
+    // there is restored after a Yes, and the lists are filled again.
+    void OnRestoreBackup();
+    // Restores the backup `strFile` (made at `strWhen`) after the learner's
+    // Yes; refused while a game is played. True when it was restored.
+    bool RestoreBackup(const QString& strFile, const QString& strWhen);
+
     // "Zettelkram Help" and "Keyboard Shortcuts": the help window at that page
     // ("index.html", "keys.html").
     void OnHelp(const QString& strPage);
@@ -74,12 +83,14 @@ public:
     CSettingsDlg* Preferences() const;
     CHelpDlg* Help() const;
     CPatternDlg* Pattern() const;
+    CRestoreDlg* RestoreWindow() const;
 
 private:
     QWidget* MainWindow() const;
     void LinkView();
     void LinkStudyMenu();
     void LinkHelpAndPreferences();
+    bool RefuseDuringGame();
     void AddStudyCommands(QWidget* pWindow);
     CMainFrame* Frame() const;
     void CreatePanel();
@@ -94,4 +105,5 @@ private:
     QPointer<CSettingsDlg> m_pSettings;
     QPointer<CHelpDlg> m_pHelp;
     QPointer<CPatternDlg> m_pPattern;
+    QPointer<CRestoreDlg> m_pRestore;
 };
