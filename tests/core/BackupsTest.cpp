@@ -207,8 +207,11 @@ TEST_F(BackupFiles, AFailedBackupSaysWhyAndLeavesNothing)
     SaveHooks tooLarge;
     tooLarge.writeError = [](std::string_view name) { return name == "backup copy: write" ? EFBIG : 0; };
     const Row rows[] = {
+#ifndef _WIN32
+        // Windows' writes take no hooks.
         {"disk full halfway through the grammar file", [] {}, fullOnGrammar, SaveFailure::DiskFull},
         {"size limit", [] {}, tooLarge, SaveFailure::TooLarge},
+#endif
         {"the backups folder is a file",
          [this] {
              fs::create_directories(folder.parent_path());
