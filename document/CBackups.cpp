@@ -86,7 +86,6 @@ void CBackups::BeforeSave()
         TellFailure(strFailure);
         return;
     }
-    m_nBackedUpDay = nToday;
     RemoveUnkept();
 }
 
@@ -97,6 +96,9 @@ std::optional<QString> CBackups::BackUpNow(QString& strFailure)
                                            Now().time_since_epoch().count());
     switch (result.outcome) {
     case BackupOutcome::Made:
+        // It stands for the day's backup: one after it the same day would
+        // make the keep rule remove it, and with it the undo of a restore.
+        m_nBackedUpDay = CStudyRecord::LearnerDays()(Now());
         return PathText(result.made.grammarFile);
     case BackupOutcome::NothingToCopy:
         return QString();

@@ -36,8 +36,9 @@ public:
     void BeforeSave();
 
     // A backup now, whatever the day and the setting (the one before a
-    // restore). The backup's grammar file, or nullopt with the cause in
-    // `strFailure`; an empty path when there is no grammar file to copy.
+    // restore); it counts as the day's backup. The backup's grammar file, or
+    // nullopt with the cause in `strFailure`; an empty path when there is no
+    // grammar file to copy.
     std::optional<QString> BackUpNow(QString& strFailure);
 
     // One backup as the restore window lists it.

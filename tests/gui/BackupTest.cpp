@@ -243,6 +243,14 @@ TEST_F(BackupTest, ARestoreBringsTheFileBackAndCanBeUndone)
     EXPECT_EQ(restored[0].nIncorrect, 4);
     EXPECT_EQ(Bytes(Log()), log);
     EXPECT_EQ(pRestore->List()->rowCount(), 3);
+
+    // The backup before a restore is the day's: a game's save after it keeps
+    // it, and the undo with it.
+    const QString strUndo = doc.Backups().List().front().strFile;
+    ASSERT_TRUE(SaveWithMisses(9));
+    const std::vector<CBackups::Entry> after = doc.Backups().List();
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(after.front().strFile, strUndo);
 }
 
 // While a game is played its end writes the counts: a restore is refused,
