@@ -138,6 +138,9 @@ void CMainFrame::CreateMenus()
     AddCommand(pFile, ID_FILE_SAVE_AS, QStringLiteral("Save &As..."),
                QStringLiteral("Save the active document with a new name"));
     pFile->addSeparator();
+    AddCommand(pFile, ID_FILE_RESTORE_BACKUP, QStringLiteral("&Restore a Backup\u2026"),
+               QStringLiteral("Bring back your grammar file as one of its daily backups kept it"));
+    pFile->addSeparator();
     m_pRecentPlaceholder = AddCommand(pFile, ID_FILE_MRU_FILE1, QStringLiteral("Recent File"),
                                       QStringLiteral("Open this document"));
     for (int i = 0; i < kRecentFileCount; ++i) {

@@ -24,6 +24,7 @@ public:
         ID_FILE_OPEN = 57601,
         ID_FILE_SAVE = 57603,
         ID_FILE_SAVE_AS = 57604,
+        ID_FILE_RESTORE_BACKUP = 32793,
         ID_FILE_MRU_FILE1 = 57616,
         ID_APP_EXIT = 57665,
         ID_EDIT_UNDO = 57643,

@@ -12,7 +12,8 @@ namespace DocumentBoxes {
 // From now on every failure and notice of `doc` and of its study record is
 // shown in the application's box: a load that failed, what a load put back
 // or keeps from saving, the first failed save of a file, a failed command on
-// a document file, a review log that cannot be written.
+// a document file, a review log that cannot be written, a daily backup that
+// failed (once a run), a restore that wrote nothing.
 void Show(CZettelkramDoc& doc);
 
 // Before a reload or the end of the program: true when no counts are left

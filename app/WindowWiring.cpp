@@ -8,6 +8,7 @@
 #include "pattern/CPatternDlg.h"
 #include "panel/CMenuDlg.h"
 #include "progress/CProgressDlg.h"
+#include "restore/CRestoreDlg.h"
 #include "rotation/GrammarHeading.h"
 #include "settings/CSettingsDlg.h"
 #include "document/CZettelkramDoc.h"
@@ -17,6 +18,8 @@
 #include <QAction>
 #include <QProgressDialog>
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 
 WindowWiring::WindowWiring(CZettelkramDoc& doc, CZettelkramView& view, std::function<void()> fnAbout)
@@ -33,6 +36,7 @@ WindowWiring::WindowWiring(CZettelkramDoc& doc, CZettelkramView& view, std::func
 WindowWiring::~WindowWiring()
 {
     // Windows whose owner went first are gone already.
+    delete m_pRestore;
     delete m_pPattern;
     delete m_pHelp;
     delete m_pSettings;
@@ -69,6 +73,69 @@ CHelpDlg* WindowWiring::Help() const
 CPatternDlg* WindowWiring::Pattern() const
 {
     return m_pPattern;
+}
+
+CRestoreDlg* WindowWiring::RestoreWindow() const
+{
+    return m_pRestore;
+}
+
+bool WindowWiring::RefuseDuringGame()
+{
+    if (!m_pGame || !m_pGame->IsPlaying())
+        return false;
+    MessageBoxes().AppMessage(m_pRestore && m_pRestore->isVisible() ? m_pRestore.data() : nullptr,
+                              QStringLiteral("A backup cannot be restored while a game is played: the game's "
+                                             "end writes your counts. Finish the game first."));
+    return true;
+}
+
+void WindowWiring::OnRestoreBackup()
+{
+    if (RefuseDuringGame())
+        return;
+    if (!m_pRestore) {
+        m_pRestore = new CRestoreDlg(m_doc, MainWindow());
+        AddStudyCommands(m_pRestore);
+        QObject::connect(
+            m_pRestore, &CRestoreDlg::RestoreChosen, m_pRestore,
+            [this](const QString& strFile, const QString& strWhen) { RestoreBackup(strFile, strWhen); });
+    }
+    m_pRestore->Refill();
+    m_pRestore->show();
+    m_pRestore->raise();
+    m_pRestore->activateWindow();
+}
+
+bool WindowWiring::RestoreBackup(const QString& strFile, const QString& strWhen)
+{
+    if (RefuseDuringGame())
+        return false;
+    QWidget* pOwner = m_pRestore && m_pRestore->isVisible() ? m_pRestore.data() : nullptr;
+    const QString strGrammarFile =
+        QDir::toNativeSeparators(QFileInfo(m_doc.GrammarFile()).absoluteFilePath());
+    if (!MessageBoxes().AskYesNo(
+            pOwner,
+            QStringLiteral(
+                "Restore %1 as it was on %2?\n\nYour file as it is now is backed up first, so that "
+                "you can undo this by restoring that backup. Your review log stays as it is.")
+                .arg(strGrammarFile, strWhen),
+            QStringLiteral("Zettelkram")))
+        return false;
+    // Counts a failed save left in memory are saved first, or given up.
+    if (!DocumentBoxes::MayDropUnsavedCounts(m_doc))
+        return false;
+    // The reload lists the restored entries (GrammarLoaded).
+    const bool bRestored = m_doc.RestoreBackup(strFile);
+    if (m_pRestore)
+        m_pRestore->Refill();
+    if (bRestored)
+        MessageBoxes().AppMessage(
+            pOwner,
+            QStringLiteral("%1 was restored from the backup of %2. Your file as it was before is the "
+                           "newest backup now: restore that to undo this.")
+                .arg(strGrammarFile, strWhen));
+    return bRestored;
 }
 
 void WindowWiring::OnPatternWindow(std::size_t nPos)
@@ -192,6 +259,8 @@ void WindowWiring::LinkHelpAndPreferences()
                      [this] { OnHelp(QStringLiteral("keys.html")); });
     QObject::connect(pFrame->Action(CMainFrame::ID_STUDY_PATTERN), &QAction::triggered, pFrame,
                      [this] { OnPatternCommand(); });
+    QObject::connect(pFrame->Action(CMainFrame::ID_FILE_RESTORE_BACKUP), &QAction::triggered, pFrame,
+                     [this] { OnRestoreBackup(); });
 }
 
 void WindowWiring::OnPreferences()
@@ -219,6 +288,7 @@ void WindowWiring::OnPreferences()
         });
     }
     m_pSettings->Refill(m_pPanel ? m_pPanel->Period() : Settings::Get(Settings::kTimer));
+    m_pSettings->SetBackupFolder(m_doc.Backups().Folder());
     m_pSettings->show();
     m_pSettings->raise();
     m_pSettings->activateWindow();

@@ -13,6 +13,7 @@ class QProgressDialog;
 class CSettingsDlg;
 class CMainFrame;
 class CProgressDlg;
+class CRestoreDlg;
 class CMenuDlg;
 class CZettelkramDoc;
 class CZettelkramView;
@@ -60,6 +61,14 @@ public:
     // filled from the settings and the panel's period each time it is shown.
     void OnPreferences();
 
+    // File > "Restore a Backup…": the list of the grammar file's backups,
+    // made the first time; refused while a game is played. A backup chosen
+    // there is restored after a Yes, and the lists are filled again.
+    void OnRestoreBackup();
+    // Restores the backup `strFile` (made at `strWhen`) after the learner's
+    // Yes; refused while a game is played. True when it was restored.
+    bool RestoreBackup(const QString& strFile, const QString& strWhen);
+
     // "Zettelkram Help" and "Keyboard Shortcuts": the help window at that page
     // ("index.html", "keys.html").
     void OnHelp(const QString& strPage);
@@ -83,6 +92,7 @@ public:
     CSettingsDlg* Preferences() const;
     CHelpDlg* Help() const;
     CPatternDlg* Pattern() const;
+    CRestoreDlg* RestoreWindow() const;
 
 private:
     QWidget* MainWindow() const;
@@ -90,6 +100,7 @@ private:
     void LinkStudyMenu();
     void LinkHelpAndPreferences();
     void ShowFitOutcome(const FitOutcome& outcome, qulonglong nAnswers);
+    bool RefuseDuringGame();
     void AddStudyCommands(QWidget* pWindow);
     CMainFrame* Frame() const;
     void CreatePanel();
@@ -106,4 +117,5 @@ private:
     QPointer<CPatternDlg> m_pPattern;
     QPointer<CScheduleFit> m_pFit;
     QPointer<QProgressDialog> m_pFitProgress;
+    QPointer<CRestoreDlg> m_pRestore;
 };

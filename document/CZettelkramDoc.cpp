@@ -102,6 +102,7 @@ void CZettelkramDoc::SetGrammarFile(const QString& strPath)
 {
     m_strGrammarFile = strPath;
     m_study.SetGrammarFile(strPath);
+    m_backups.SetGrammarFile(QFileInfo(strPath).absoluteFilePath());
 }
 
 QString CZettelkramDoc::NativePath() const
@@ -214,6 +215,9 @@ bool CZettelkramDoc::SaveGrammarFile()
     if (!strCause.isEmpty()) {
         m_setToldSaveFailure.insert(strPath);
     } else {
+        // The day's first save keeps the file as it was; a backup that fails
+        // never stops the save.
+        m_backups.BeforeSave();
         const GrammarSaveResult result =
             ::SaveGrammarFile(FilePath(m_strGrammarFile), m_vecGrammar, FilePath(CDataPaths::StateFolder()));
         if (result) {
@@ -233,6 +237,43 @@ bool CZettelkramDoc::SaveGrammarFile()
     emit SaveFailed(strCause, strMessage);
     SetUnsaved(true, strCause);
     return false;
+}
+
+bool CZettelkramDoc::RestoreBackup(const QString& strBackup)
+{
+    const QString strPath = NativePath();
+    const QString strBackupName = QDir::toNativeSeparators(strBackup);
+    GrammarStore restored;
+    GrammarFileKind kind = GrammarFileKind::NoEntries;
+    if (const FileError error = ::LoadGrammarFile(FilePath(strBackup), restored, {}, &kind);
+        error != FileError::None) {
+        emit RestoreFailed(QString::fromStdU16String(FileErrorText(error, strBackupName.toStdU16String())));
+        return false;
+    }
+    if (kind != GrammarFileKind::Utf16) {
+        emit RestoreFailed(
+            QString::fromStdU16String(GrammarFileKindText(kind, strBackupName.toStdU16String()))
+            + QStringLiteral(": nothing was restored."));
+        return false;
+    }
+    // Without a backup of the file as it is the restore could not be undone.
+    QString strFailure;
+    if (!m_backups.BackUpNow(strFailure)) {
+        emit RestoreFailed(strFailure + QStringLiteral(" Nothing was restored, so that nothing is lost."));
+        return false;
+    }
+    const GrammarSaveResult result =
+        ::SaveGrammarFile(FilePath(m_strGrammarFile), restored, FilePath(CDataPaths::StateFolder()));
+    if (!result) {
+        emit RestoreFailed(
+            QStringLiteral("%1 could not be restored from %2: %3.")
+                .arg(strPath, strBackupName, QString::fromStdU16String(SaveFailureText(result.failure))));
+        return false;
+    }
+    // The file holds entries the program wrote now: it may be saved again.
+    m_mapNoSave.remove(strPath);
+    LoadGrammarFile();
+    return true;
 }
 
 bool CZettelkramDoc::SaveGameCounts()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CBackups.h"
 #include "CStudyRecord.h"
 #include "grammar/CompanionNames.h"
 #include "grammar/ConfusableGroups.h"
@@ -67,6 +68,8 @@ public:
     const QString& GrammarFile() const { return m_strGrammarFile; }
     // The answers given to the grammar file in use, and their schedule.
     CStudyRecord& Study() { return m_study; }
+    // The daily backups of the grammar file in use.
+    CBackups& Backups() { return m_backups; }
     void SetGrammarFile(const QString& strPath);
 
     // The level filter the windows follow (the panel's choice) and the
@@ -93,6 +96,15 @@ public:
     // it now. Saved or SaveFailed tells which; the counts stay in memory for
     // the next save to try again, and SaveFailing tells the cause meanwhile.
     bool SaveGrammarFile();
+
+    // Writes the entries of the backup `strBackup` (a grammar file of
+    // Backups().List()) to the grammar file, after a backup of the file as it
+    // is now, so that the restore can be undone; the review log stays as it
+    // is. The file is then read again (GrammarLoaded), and counts a failed
+    // save left in memory go with the old store. This is the one write of
+    // the grammar file outside a game's end: it mends lost data. False, with
+    // RestoreFailed, when nothing was restored.
+    bool RestoreBackup(const QString& strBackup);
 
     // The end of a game: the counts it raised are written to the grammar file
     // and its answers put on the disk (AnswersChanged follows); then the
@@ -148,6 +160,10 @@ signals:
     // after successful ones sends nothing.
     void SaveFailing(const QString& strCause);
 
+    // A restore wrote nothing: the message names the backup or the file and
+    // the cause.
+    void RestoreFailed(const QString& strMessage);
+
     // A game changed the counts the windows show.
     void CountsChanged();
 
@@ -176,6 +192,7 @@ private:
     mutable std::optional<CardCompanions> m_cardCompanions;
     QString m_strGrammarFile = QString::fromLatin1(CompanionNames::kGrammarFile);
     CStudyRecord m_study{m_vecGrammar};
+    CBackups m_backups;
     QString m_strPathName;
     LevelFilter m_nLevelFilter = kNoFilterKnown;
     LevelFilter m_nLevelChecked = kNoFilterKnown;

@@ -57,6 +57,9 @@ inline constexpr StringSetting kProgressGeometry{"Study", "ProgressGeometry", ""
 // and whether highest first.
 inline constexpr IntSetting kListSortColumn{"List", "SortColumn", -1, -1, 4};
 inline constexpr IntSetting kListSortDescending{"List", "SortDescending", 0, 0, 1};
+// Whether the first save of each learner's day backs the grammar file up
+// first (1, the default) or not (0).
+inline constexpr IntSetting kBackups{"Files", "Backups", 1, 0, 1};
 // The checksum of the shipped grammar file the learner last said no to
 // merging into their copy; it is not offered again.
 inline constexpr StringSetting kDeclinedGrammar{"Upgrade", "DeclinedGrammar", ""};

@@ -3,11 +3,16 @@
 #include "rotation/PeriodField.h"
 #include "ui/MessageBoxes.h"
 
+#include <QCheckBox>
+#include <QDesktopServices>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 CSettingsDlg::CSettingsDlg(QWidget* parent) : QDialog(parent)
@@ -47,6 +52,25 @@ CSettingsDlg::CSettingsDlg(QWidget* parent) : QDialog(parent)
     });
     pForm->addRow(QStringLiteral("Schedule:"), m_pParameters);
     pForm->addRow(QString(), m_btnParameters);
+    // The daily backups: whether they are made, and where they are.
+    m_pBackups = new QCheckBox(QStringLiteral("&Keep daily backups of your grammar file"), this);
+    m_pBackups->setObjectName(QString::fromLatin1(Settings::kBackups.pszEntry));
+    m_pBackups->setToolTip(
+        QStringLiteral("The first save of each day keeps your grammar file and its review log as they were; "
+                       "File > Restore a Backup brings one back"));
+    connect(m_pBackups, &QCheckBox::toggled, this,
+            [](bool bOn) { Settings::Write(Settings::kBackups, bOn ? 1 : 0); });
+    pLayout->addWidget(m_pBackups);
+    auto* pWhere = new QHBoxLayout;
+    m_pBackupFolder = new QLabel(this);
+    m_pBackupFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_pBackupFolder->setWordWrap(true);
+    pWhere->addWidget(m_pBackupFolder, 1);
+    m_btnOpenBackups = new QPushButton(QStringLiteral("&Open backups folder"), this);
+    m_btnOpenBackups->setAutoDefault(false);
+    connect(m_btnOpenBackups, &QPushButton::clicked, this, &CSettingsDlg::OpenBackupFolder);
+    pWhere->addWidget(m_btnOpenBackups);
+    pLayout->addLayout(pWhere);
 
     auto* pButtons = new QDialogButtonBox(this);
     m_btnDefaults = pButtons->addButton(QStringLiteral("Restore &defaults"), QDialogButtonBox::ResetRole);
@@ -86,6 +110,8 @@ void CSettingsDlg::Refill(int nPeriod)
         field.pEdit->setText(QString::number(field.nShown));
     }
     ShowParameters();
+    const QSignalBlocker block(m_pBackups);
+    m_pBackups->setChecked(Settings::Get(Settings::kBackups) != 0);
 }
 
 void CSettingsDlg::ShowParameters()
@@ -97,6 +123,26 @@ void CSettingsDlg::ShowParameters()
     m_pParameters->setText(strText);
     m_pParameters->setAccessibleName(QStringLiteral("Schedule: ") + strText);
     m_btnParameters->setEnabled(!strOwn.isEmpty());
+}
+
+void CSettingsDlg::SetBackupFolder(const QString& strFolder)
+{
+    m_strBackupFolder = strFolder;
+    m_pBackupFolder->setText(
+        QStringLiteral("Backups are kept in %1").arg(QDir::toNativeSeparators(strFolder)));
+    m_btnOpenBackups->setEnabled(!strFolder.isEmpty());
+}
+
+void CSettingsDlg::OpenBackupFolder()
+{
+    if (m_strBackupFolder.isEmpty())
+        return;
+    // Before the first backup the folder is made, so that it opens all the same.
+    if (!QDir().mkpath(m_strBackupFolder)
+        || !QDesktopServices::openUrl(QUrl::fromLocalFile(m_strBackupFolder)))
+        MessageBoxes().AppMessage(this,
+                                  QStringLiteral("The backups folder %1 could not be opened.")
+                                      .arg(QDir::toNativeSeparators(m_strBackupFolder)));
 }
 
 QLineEdit* CSettingsDlg::FieldForTests(const char* pszEntry) const
@@ -148,6 +194,7 @@ void CSettingsDlg::RestoreDefaults()
         emit DefaultParametersRequested();
         ShowParameters();
     }
+    m_pBackups->setChecked(Settings::kBackups.nDefault != 0);
     for (Field& field : m_fields) {
         if (field.nShown != field.pSetting->nDefault)
             Take(field, field.pSetting->nDefault);

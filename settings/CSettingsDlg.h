@@ -6,6 +6,7 @@
 
 #include <vector>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -14,7 +15,10 @@ class QPushButton;
 // hour at which the learner's day starts and the panel's period, each in a field that reads and refuses as the panel's
 // period field does. A change is written as soon as a field is left or Enter
 // is pressed in it; the period is not written here but handed to the panel
-// (PeriodChosen), whose own field takes it as a typed period.
+// (PeriodChosen), whose own field takes it as a typed period. Below them,
+// whether the day's first save backs the grammar file up ("Backups", written
+// when ticked or cleared) and where the backups are, with a button that
+// opens that folder.
 class CSettingsDlg : public QDialog
 {
     Q_OBJECT
@@ -25,12 +29,18 @@ public:
     // has it).
     void Refill(int nPeriod);
 
+    // The backups folder of the grammar file in use, as the window shows it
+    // and its button opens it.
+    void SetBackupFolder(const QString& strFolder);
+
     // Test seam: the field of a setting, by its entry name ("Retention",
     // "NewPerDay", "Timer").
     QLineEdit* FieldForTests(const char* pszEntry) const;
     QPushButton* RestoreDefaultsButton() const { return m_btnDefaults; }
     QPushButton* DefaultParametersButton() const { return m_btnParameters; }
     QLabel* ParametersLabel() const { return m_pParameters; }
+    QCheckBox* BackupsBox() const { return m_pBackups; }
+    QPushButton* OpenBackupsButton() const { return m_btnOpenBackups; }
 
 signals:
     // The learner chose a new period for the panel, in seconds.
@@ -57,10 +67,16 @@ private:
     void RestoreDefaults();
     void Take(Field& field, int nValue);
 
+    void OpenBackupFolder();
+
     std::vector<Field> m_fields;
     QPushButton* m_btnDefaults = nullptr;
     QLabel* m_pParameters = nullptr;
     QPushButton* m_btnParameters = nullptr;
     void ShowParameters();
+    QCheckBox* m_pBackups = nullptr;
+    QLabel* m_pBackupFolder = nullptr;
+    QPushButton* m_btnOpenBackups = nullptr;
+    QString m_strBackupFolder;
     bool m_bInCommit = false;
 };

@@ -50,7 +50,7 @@ struct SaveHooks
     std::function<void(std::string_view step)> atStep;
     // Called before each write of the save with its name ("write",
     // "backup: write", "journal: write", "tail write", "overwrite", "undo",
-    // "restore"); an error number returned (ENOSPC, EFBIG) stops that write
+    // "restore", and a daily backup's "backup copy: write"); an error number returned (ENOSPC, EFBIG) stops that write
     // halfway with that error, as a full disk or a size limit would.
     std::function<int(std::string_view write)> writeError;
     // Where the system shows the process's open files by number; a folder that

@@ -21,7 +21,7 @@ import sys
 
 # The study rooms of the core and the windows, as the rows below name them.
 ROOMS = ("quiz", "review", "rotation", "card")
-WINDOWS = ("view", "panel", "game", "progress", "settings", "help", "pattern")
+WINDOWS = ("view", "panel", "game", "progress", "settings", "help", "pattern", "restore")
 # (folder, layer, the folders it may include besides itself), top to bottom.
 TABLE = [
     ("app", "app", ("grammar", "storage") + ROOMS + ("document", "ui") + WINDOWS),
@@ -32,6 +32,7 @@ TABLE = [
     ("settings", "windows", ("grammar",) + ROOMS + ("document", "ui")),
     ("help", "windows", ("grammar",) + ROOMS + ("document", "ui")),
     ("pattern", "windows", ("grammar",) + ROOMS + ("document", "ui")),
+    ("restore", "windows", ("grammar",) + ROOMS + ("document", "ui")),
     ("ui", "ui", ("grammar",) + ROOMS + ("document",)),
     ("document", "document", ("grammar", "storage") + ROOMS),
     ("tools", "tools", ("grammar", "storage") + ROOMS),

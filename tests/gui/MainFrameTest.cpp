@@ -40,7 +40,8 @@ TEST(MainFrameTest, MenusHoldTheirItemsAndSeparators)
     CMainFrame frame;
     const QStringList titles{"&File", "&Edit", "&View", "&Help"};
     const QList<QStringList> items{
-        {"&New", "&Open...", "&Save", "Save &As...", "-", "Recent File", "-", "E&xit"},
+        {"&New", "&Open...", "&Save", "Save &As...", "-", "&Restore a Backup\u2026", "-", "Recent File", "-",
+         "E&xit"},
         {"&Undo", "-", "Cu&t", "&Copy", "&Paste", "-", "Pr&eferences..."},
         {"&Status Bar", "Show Menu"},
         {"Zettelkram &Help", "&Keyboard Shortcuts", "-", "&About Zettelkram..."},
@@ -66,6 +67,10 @@ TEST(MainFrameTest, CommandsHaveTheirKeysStateAndPrompt)
         {F::ID_FILE_OPEN, {"Ctrl+O"}, true, "Open an existing document"},
         {F::ID_FILE_SAVE, {"Ctrl+S"}, true, "Save the active document"},
         {F::ID_FILE_SAVE_AS, {}, true, "Save the active document with a new name"},
+        {F::ID_FILE_RESTORE_BACKUP,
+         {},
+         true,
+         "Bring back your grammar file as one of its daily backups kept it"},
         {F::ID_FILE_MRU_FILE1, {}, false, "Open this document"},
         {F::ID_APP_EXIT, {}, true, "Quit the application; prompts to save documents"},
         {F::ID_EDIT_UNDO, {"Ctrl+Z", "Alt+Backspace"}, false, "Undo the last action"},
@@ -101,8 +106,8 @@ TEST(MainFrameTest, RecentFilesReplaceTheGrayedEntry)
     CMainFrame frame;
     frame.SetRecentFiles({"/a/one.Xml", "/b/R&D.Xml"});
     EXPECT_EQ(Items(frame.Menu(0)),
-              (QStringList{"&New", "&Open...", "&Save", "Save &As...", "-", "&1 /a/one.Xml", "&2 /b/R&&D.Xml",
-                           "-", "E&xit"}));
+              (QStringList{"&New", "&Open...", "&Save", "Save &As...", "-", "&Restore a Backup\u2026", "-",
+                           "&1 /a/one.Xml", "&2 /b/R&&D.Xml", "-", "E&xit"}));
     EXPECT_EQ(frame.RecentFileAction(1)->statusTip(), QStringLiteral("Open this document"));
 
     int nChosen = -1;
@@ -111,7 +116,7 @@ TEST(MainFrameTest, RecentFilesReplaceTheGrayedEntry)
     EXPECT_EQ(nChosen, 1);
 
     frame.SetRecentFiles({});
-    EXPECT_EQ(Items(frame.Menu(0))[5], QStringLiteral("Recent File"));
+    EXPECT_EQ(Items(frame.Menu(0))[7], QStringLiteral("Recent File"));
     EXPECT_FALSE(frame.Action(F::ID_FILE_MRU_FILE1)->isEnabled());
 }
 

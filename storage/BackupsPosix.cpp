@@ -1,0 +1,32 @@
+#include "Backups.h"
+#include "FileDescriptor.h"
+#include "FolderPosix.h"
+
+#include <cerrno>
+#include <string>
+
+using namespace storage_posix;
+
+GrammarSaveResult WriteNewFile(const std::filesystem::path& path, std::string_view bytes,
+                               std::string_view writeName, const SaveHooks& hooks)
+{
+    const fs::path folderPath = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    const std::string leaf = path.filename().string();
+    if (leaf.empty())
+        return Failed(SaveFailure::BadPath);
+    const FileSizeSignalHold hold;
+    FileDescriptor dir(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.Get() < 0)
+        return FailedWithErrno();
+    if (!LockFolder(dir.Get()))
+        return Failed(SaveFailure::Busy);
+    const Folder folder{dir.Get(), folderPath, "." + leaf + ".saving", hooks};
+    // What a copy cut short left under the temporary name.
+    folder.RemoveIfFile(folder.tempLeaf);
+    if (folder.Exists(leaf))
+        return Failed(SaveFailure::Busy, EEXIST);
+    // The learner's counts and answers are theirs alone.
+    if (Replace(folder, leaf, bytes, mode_t{0600}, writeName, hooks.beforeReplace, Naming::NoReplace))
+        return {};
+    return errno == EEXIST ? Failed(SaveFailure::Busy, EEXIST) : FailedWithErrno();
+}
