@@ -1,4 +1,5 @@
 #include "RecordingBoxes.h"
+#include "RunningProgram.h"
 #include "app/CFontInstaller.h"
 #include "app/CMainFrame.h"
 #include "app/CZettelkramApp.h"
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QLockFile>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QSettings>
@@ -389,6 +391,50 @@ TEST_F(AppTest, AGameLeftWithoutAMissWritesNothingAndAFailedSaveIsTold)
     QFile::setPermissions(strFile, writable);
     EXPECT_TRUE(app->MayQuit());
     EXPECT_EQ(nSaved, 1);
+}
+
+// One program per grammar file: a start on the file of a running program
+// asks it to show its panel and ends before it copies the font or the grammar
+// file, puts anything back or asks anything; where that program does not
+// answer, a box says it runs. The first start's own claim ends with it.
+TEST_F(AppTest, ASecondStartOnARunningProgramsFileEndsBeforeAnythingElse)
+{
+    const QString strFile = Here("JLPTGrammar.dat");
+    const QString strFonts = fontsDir.filePath(QStringLiteral("azuki.ttf"));
+    {
+        RunningProgram running(strFile, CDataPaths::StateFolder());
+        ASSERT_EQ(running.Claim(), CProgramInstance::Claim::First);
+        EXPECT_FALSE(app->InitInstance({QStringLiteral("zettelkram")}));
+        EXPECT_EQ(app->StartExitCode(), 0);
+        EXPECT_EQ(running.Shown(), 1);
+        EXPECT_TRUE(boxes.texts.isEmpty()) << Joined(boxes.texts);
+        EXPECT_EQ(app->MainFrame(), nullptr);
+        EXPECT_FALSE(QFile::exists(strFonts));
+        EXPECT_FALSE(QFile::exists(strFile));
+    }
+
+    CProgramInstance::SetWaitForRunningForTests(std::chrono::milliseconds(200));
+    auto pHeld = std::make_unique<QLockFile>(
+        CProgramInstance::LockFileName(CProgramInstance::ResolvedFile(strFile), CDataPaths::StateFolder()));
+    ASSERT_TRUE(pHeld->tryLock(0));
+    EXPECT_FALSE(app->InitInstance({QStringLiteral("zettelkram")}));
+    EXPECT_EQ(app->StartExitCode(), 1);
+    EXPECT_EQ(Joined(boxes.texts),
+              Joined({QStringLiteral("Zettelkram is already running with %1.")
+                          .arg(QDir::toNativeSeparators(strFile))}));
+    EXPECT_FALSE(QFile::exists(strFonts));
+    pHeld.reset();
+    CProgramInstance::SetWaitForRunningForTests(std::chrono::milliseconds(5000));
+
+    // The program that now starts holds the file until it ends.
+    WriteGrammarFile(strFile, 3);
+    boxes.texts.clear();
+    ASSERT_TRUE(app->InitInstance({QStringLiteral("zettelkram")}));
+    CProgramInstance later(strFile, CDataPaths::StateFolder());
+    EXPECT_EQ(later.ClaimGrammarFile(std::chrono::milliseconds(200)), CProgramInstance::Claim::Unreachable)
+        << "the program's loop is not running here, so it cannot answer";
+    app->ExitInstance();
+    EXPECT_EQ(later.ClaimGrammarFile(std::chrono::milliseconds(200)), CProgramInstance::Claim::First);
 }
 
 TEST_F(AppTest, AGrammarFileInUtf8IsNamedOnceAndNeverWrittenOver)
