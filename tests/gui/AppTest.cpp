@@ -309,6 +309,12 @@ TEST_F(AppTest, AGameLeftBeforeItsEndKeepsItsMissesInTheFile)
              game.RulesForTests().OnLButtonDown(pt);
          }},
         {"the window's close", [](CGameDlg& game) { game.close(); }},
+        // The reload starts the game over and reads the file anew.
+        {"a reload with the game open",
+         [this](CGameDlg& game) {
+             app->MainFrame()->Action(CMainFrame::ID_FILE_NEW)->trigger();
+             game.hide();
+         }},
         {"the program's end with the game open", {}},
     };
     for (const Case& c : cases) {
@@ -383,11 +389,11 @@ TEST_F(AppTest, AGameLeftWithoutAMissWritesNothingAndAFailedSaveIsTold)
         QStringLiteral("Your counts since the last save could not be saved to %1: the file is "
                        "read-only.\n\nDiscard them?")
             .arg(strNative);
-    EXPECT_EQ(boxes.texts.value(1), strFailed) << Joined(boxes.texts);
+    EXPECT_EQ(boxes.texts.value(1).toStdString(), strFailed.toStdString()) << Joined(boxes.texts);
     EXPECT_EQ(app->MainFrame()->PaneText(CMainFrame::kPaneMessage),
               QStringLiteral("Not saved: the file is read-only"));
     EXPECT_FALSE(app->MayQuit());
-    EXPECT_EQ(boxes.texts.mid(2), QStringList{strAsk});
+    EXPECT_EQ(Joined(boxes.texts.mid(2)), strAsk.toStdString());
     QFile::setPermissions(strFile, writable);
     EXPECT_TRUE(app->MayQuit());
     EXPECT_EQ(nSaved, 1);
