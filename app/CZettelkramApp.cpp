@@ -7,6 +7,7 @@
 #include "panel/CMenuDlg.h"
 #include "document/CDataPaths.h"
 #include "document/CGrammarUpgrade.h"
+#include "document/CProgramInstance.h"
 #include "document/CZettelkramDoc.h"
 #include "document/FilePath.h"
 #include "document/RandomSource.h"
@@ -128,6 +129,8 @@ bool CZettelkramApp::InitInstance(const QStringList& arguments)
     SeedRandomSource();
     // Where every file is, asked once for the start.
     const CDataPaths paths = CDataPaths::ForThisProcess();
+    if (!ClaimGrammarFile(paths.GrammarFile()))
+        return false;
     InstallFont(paths);
     PrepareGrammarFile(paths, parser.isSet(updateGrammar));
     m_recentFiles.Load();
@@ -171,7 +174,34 @@ bool CZettelkramApp::InitInstance(const QStringList& arguments)
     return true;
 }
 
-void CZettelkramApp::ExitInstance()
+bool CZettelkramApp::ClaimGrammarFile(const QString& strGrammarFile)
+{
+    // A test's earlier start in this process lets the file go first.
+    m_pInstance.reset();
+    auto pInstance = std::make_unique<CProgramInstance>(strGrammarFile, CDataPaths::StateFolder());
+    switch (pInstance->ClaimGrammarFile()) {
+    case CProgramInstance::Claim::First:
+        break;
+    case CProgramInstance::Claim::HandedOver:
+        m_nStartExitCode = 0;
+        return false;
+    case CProgramInstance::Claim::Unreachable:
+        MessageBoxes().AppMessage(nullptr, pInstance->AlreadyRunningMessage());
+        m_nStartExitCode = 1;
+        return false;
+    }
+    // A later start on the file asks for the study panel. One that comes
+    // while this start is still under way (a box of the start-up is up) needs
+    // nothing: the start-up ends with the panel shown.
+    connect(pInstance.get(), &CProgramInstance::ShowRequested, this, [this] {
+        if (m_pWindows)
+            m_pWindows->OnShowMenu();
+    });
+    m_pInstance = std::move(pInstance);
+    return true;
+}
+
+void CZettelkramApp::CloseWindows()
 {
     m_pWindows.reset();
     m_pView = nullptr;
@@ -179,9 +209,15 @@ void CZettelkramApp::ExitInstance()
     m_pDoc.reset();
 }
 
+void CZettelkramApp::ExitInstance()
+{
+    CloseWindows();
+    m_pInstance.reset();
+}
+
 void CZettelkramApp::CreateMainWindow(const QString& strGrammarFile)
 {
-    ExitInstance();
+    CloseWindows();
     m_pDoc = std::make_unique<CZettelkramDoc>();
     m_pMainFrame = std::make_unique<CMainFrame>();
     m_pView = new CZettelkramView(m_pDoc.get(), m_pMainFrame.get());

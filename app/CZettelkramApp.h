@@ -10,6 +10,7 @@
 #include <memory>
 
 class CMainFrame;
+class CProgramInstance;
 class CZettelkramDoc;
 class CZettelkramView;
 class WindowWiring;
@@ -30,12 +31,19 @@ public:
     // The running application object; null when the QApplication is another.
     static CZettelkramApp* Instance();
 
-    // Start-up; false ends the program at once. The first form reads the
-    // process's own command line.
+    // Start-up; false ends the program at once, with StartExitCode() as its
+    // exit status. The first form reads the process's own command line.
+    // A start on a grammar file that a running program has shows that
+    // program's study panel (as Show Menu does) and ends with status 0;
+    // where that program does not answer, a box says it runs, and the start
+    // ends with status 1. Either way before anything is copied, put back or
+    // asked.
     bool InitInstance();
     bool InitInstance(const QStringList& arguments);
+    int StartExitCode() const { return m_nStartExitCode; }
 
-    // Closes the main window, the panel and the document (tests start again).
+    // Closes the main window, the panel and the document, and lets the
+    // grammar file go to the next start (tests start again).
     void ExitInstance();
 
     // After the event loop ended, whatever ended it: false when counts that
@@ -81,6 +89,8 @@ public:
     void SetAskFileName(AskFileName fnAsk);
 
 private:
+    bool ClaimGrammarFile(const QString& strGrammarFile);
+    void CloseWindows();
     void CreateMainWindow(const QString& strGrammarFile);
     void RenewDocument();
     void UpdateRecentFileMenu();
@@ -94,4 +104,7 @@ private:
     CRecentFileList m_recentFiles;
     CFontInstaller m_font;
     AskFileName m_fnAskFileName;
+    // Held for the whole run: the grammar file is this program's.
+    std::unique_ptr<CProgramInstance> m_pInstance;
+    int m_nStartExitCode = 1;
 };

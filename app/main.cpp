@@ -9,7 +9,7 @@ int main(int argc, char** argv)
     CZettelkramApp::PrepareCommandLine(argc, argv);
     CZettelkramApp app(argc, argv);
     if (!app.InitInstance())
-        return 1;
+        return app.StartExitCode();
     const CCursorBlinkLimit blinkLimit;
     // Every way out (the main window, the panel's Exit) ends the loop; the
     // learner may still keep counts that could not be saved.

@@ -34,7 +34,39 @@ QString FailureText(const QString& strPath, bool bWrite)
     return QString::fromStdU16String(FileErrorText(Cause(strPath, bWrite), strPath.toStdU16String()));
 }
 
+// FNV-1a over the entry count and every count: a change of any count shows.
+std::uint64_t CountsFingerprint(const GrammarStore& store)
+{
+    std::uint64_t nHash = 14695981039346656037ull;
+    const auto mix = [&nHash](std::uint64_t nValue) {
+        for (int nByte = 0; nByte < 8; ++nByte) {
+            nHash ^= (nValue >> (8 * nByte)) & 0xFF;
+            nHash *= 1099511628211ull;
+        }
+    };
+    mix(store.size());
+    for (const GrammarRecord& record : store)
+        mix(static_cast<std::uint32_t>(record.nIncorrect));
+    return nHash;
+}
+
 } // namespace
+
+CZettelkramDoc::CZettelkramDoc(QObject* parent)
+    : QObject(parent)
+    , m_nFileCounts(CountsFingerprint(m_vecGrammar))
+{
+}
+
+bool CZettelkramDoc::CountsDifferFromFile() const
+{
+    return CountsFingerprint(m_vecGrammar) != m_nFileCounts;
+}
+
+void CZettelkramDoc::CountsAreInTheFile()
+{
+    m_nFileCounts = CountsFingerprint(m_vecGrammar);
+}
 
 void CZettelkramDoc::SetCompanions(ConfusableGroups confusable, Meanings meanings)
 {
@@ -201,6 +233,7 @@ bool CZettelkramDoc::LoadGrammarFile()
     }
     // Counts a failed save left in memory are given up with the old store.
     SetUnsaved(false);
+    CountsAreInTheFile();
     // The schedule follows the entries read.
     m_study.Forget();
     emit GrammarLoaded();
@@ -221,6 +254,7 @@ bool CZettelkramDoc::SaveGrammarFile()
         const GrammarSaveResult result =
             ::SaveGrammarFile(FilePath(m_strGrammarFile), m_vecGrammar, FilePath(CDataPaths::StateFolder()));
         if (result) {
+            CountsAreInTheFile();
             SetUnsaved(false);
             emit Saved();
             return true;
@@ -288,9 +322,18 @@ void CZettelkramDoc::ShowGameCounts()
     emit CountsChanged();
 }
 
+bool CZettelkramDoc::SaveLeftGameCounts()
+{
+    if (!CountsDifferFromFile())
+        return true;
+    const bool bSaved = SaveGameCounts();
+    ShowGameCounts();
+    return bSaved;
+}
+
 bool CZettelkramDoc::SaveUnsavedCounts()
 {
-    return !m_bUnsaved || SaveGrammarFile();
+    return (!m_bUnsaved && !CountsDifferFromFile()) || SaveGrammarFile();
 }
 
 QString CZettelkramDoc::UnsavedCountsQuestion() const
@@ -302,6 +345,7 @@ QString CZettelkramDoc::UnsavedCountsQuestion() const
 
 void CZettelkramDoc::DropUnsavedCounts()
 {
+    CountsAreInTheFile();
     SetUnsaved(false);
 }
 

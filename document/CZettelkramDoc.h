@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QString>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -31,6 +32,8 @@ class CZettelkramDoc : public QObject
 {
     Q_OBJECT
 public:
+    explicit CZettelkramDoc(QObject* parent = nullptr);
+
     GrammarStore& Store() { return m_vecGrammar; }
     const GrammarStore& Store() const { return m_vecGrammar; }
     const ConfusableGroups& Confusable() const { return m_confusable; }
@@ -112,10 +115,16 @@ public:
     bool SaveGameCounts();
     void ShowGameCounts();
 
-    // Counts that a failed save left in memory (none, as a rule), before a
-    // reload replaces the store or the program ends: true when there are none
-    // or one more save writes them. Otherwise the learner is asked
-    // UnsavedCountsQuestion() and DropUnsavedCounts() gives them up.
+    // A game left before its end (its window hidden): the counts it raised
+    // are saved and shown as a game's end saves and shows them, so that what
+    // the list shows is in the file. A game that raised none writes nothing.
+    bool SaveLeftGameCounts();
+
+    // Counts the grammar file does not hold (a failed save left them in
+    // memory, or a game still open raised them), before a reload replaces the
+    // store or the program ends: true when there are none or one more save
+    // writes them. Otherwise the learner is asked UnsavedCountsQuestion() and
+    // DropUnsavedCounts() gives them up.
     bool SaveUnsavedCounts();
     QString UnsavedCountsQuestion() const;
     void DropUnsavedCounts();
@@ -201,6 +210,10 @@ private:
     void TellLoadOnce(const QString& strPath, const QString& strMessage);
     QString NativePath() const;
     void SetUnsaved(bool bUnsaved, const QString& strCause = {});
+    // The store's counts differ from those last read or saved: only a game
+    // raises counts, straight in the store.
+    bool CountsDifferFromFile() const;
+    void CountsAreInTheFile();
 
     // For this run: files not to be written, with the cause; files whose
     // failed save or whose kind was told already.
@@ -209,4 +222,6 @@ private:
     QSet<QString> m_setToldLoad;
     bool m_bUnsaved = false;
     QString m_strSaveFailure;
+    // A fingerprint of the counts as last read or saved (or given up).
+    std::uint64_t m_nFileCounts = 0;
 };

@@ -248,6 +248,11 @@ void CGameDlg::FillGrammarList()
 void CGameDlg::HideWindow()
 {
     hide();
+    // Every way out (Exit, the dialog's OK, a close) comes here: the misses
+    // of a game left before its end are saved now, as its end would have
+    // saved them; a game that raised none writes nothing.
+    if (m_links.pDoc)
+        m_links.pDoc->SaveLeftGameCounts();
 }
 
 int CGameDlg::Rand()

@@ -9,6 +9,7 @@
 //                                        the same (each save raises them all)
 //   fault-trial first-start SHIPPED TARGET [--no-unnamed]
 //                                        the first start's copy
+//   fault-trial total FILE               prints the sum of every count
 //
 // Exit status: 0 done, 1 a save or check failed, 2 a file could not be read,
 // 64 usage error. "load" prints the outcome of a save that was cut short:
@@ -93,6 +94,18 @@ int Verify(const char* file, long nEntries)
     return bWhole ? 0 : 1;
 }
 
+int Total(const char* file)
+{
+    GrammarStore store;
+    if (LoadGrammarFile(file, store) != FileError::None)
+        return 2;
+    long long nTotal = 0;
+    for (std::size_t i = 0; i + 1 < store.size(); ++i)
+        nTotal += store[i].nIncorrect;
+    std::printf("%lld\n", nTotal);
+    return 0;
+}
+
 int FirstStart(const char* shipped, const char* target, bool bNoUnnamed)
 {
     std::ifstream in(shipped, std::ios::binary);
@@ -122,9 +135,11 @@ int main(int argc, char** argv)
     }
     if (command == "verify" && argc == 4)
         return Verify(argv[2], std::atol(argv[3]));
+    if (command == "total" && argc == 3)
+        return Total(argv[2]);
     if (command == "first-start" && (argc == 4 || (argc == 5 && std::string(argv[4]) == "--no-unnamed")))
         return FirstStart(argv[2], argv[3], argc == 5);
-    std::fputs("usage: fault-trial make|save|load|verify|first-start ... (see tests/fault-trial.cpp)\n",
+    std::fputs("usage: fault-trial make|save|load|verify|first-start|total ... (see tests/fault-trial.cpp)\n",
                stderr);
     return 64;
 }

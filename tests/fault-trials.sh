@@ -6,7 +6,10 @@
 # whole -- every entry there, every count the same, as each save raises them
 # all -- at once or after the next load has put it back. First starts are
 # killed too, where the copy goes through the fixed temporary name, and the
-# next start must leave the copy whole and nothing else.
+# next start must leave the copy whole and nothing else. Two starts of the
+# program on one grammar file (one while the other plays, both at the same
+# moment, one after the other was killed) must leave one writer and every
+# count the list showed in the file.
 #
 # Needs root (it mounts file systems) and skips itself where mounting is
 # refused; not part of CTest.
@@ -21,6 +24,7 @@ build=${1:-build/default}
 entries=${2:-100000}
 kills=${3:-50}
 trial=$build/bin/tests/fault-trial
+instance=$build/bin/tests/instance-trial
 
 skip() {
     echo "skipped: $*"
@@ -30,6 +34,7 @@ skip() {
 [ "$(id -u)" -eq 0 ] || skip "the trials mount file systems and need root"
 [ -x "$trial" ] || { echo "no $trial: build the target fault-trial first" >&2; exit 2; }
 trial=$(cd "$(dirname "$trial")" && pwd)/fault-trial
+[ -x "$instance" ] && instance=$(cd "$(dirname "$instance")" && pwd)/instance-trial
 
 work=$(mktemp -d /tmp/zk-fault-trials.XXXXXX)
 chmod 755 "$work"
@@ -38,6 +43,7 @@ mkdir -p "$mnt"
 loop=
 
 cleanup() {
+    [ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null
     umount "$mnt" 2>/dev/null
     [ -n "$loop" ] && losetup -d "$loop" 2>/dev/null
     rm -rf "$work"
@@ -173,12 +179,118 @@ run_trials() {
     echo "$fs: $kills first starts killed, $left left a temporary file, which the next start removed"
 }
 
+# The program itself on a portable folder on $mnt, its lock and socket there
+# too: prints "played N" (the misses its list showed), "handed-over" or
+# "refused".
+# (play_exec ...) & makes $! the program itself.
+play_exec() {
+    exec env -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u XDG_RUNTIME_DIR HOME="$work/home" \
+        XDG_STATE_HOME="$mnt/inst-state" TMPDIR="$mnt/inst-tmp" "$instance" "$mnt/inst" "$@" 2>/dev/null
+}
+
+play() {
+    (play_exec "$@")
+}
+
+total() {
+    "$trial" total "$mnt/inst/JLPTGrammar.dat"
+}
+
+played() {
+    sed -n 's/^played //p' "$1"
+}
+
+# Two starts on one grammar file: one writer, and no count the list showed lost.
+instance_trials() {
+    fs=$1
+    if [ ! -x "$instance" ]; then
+        echo "$fs: skipped the two-instance trials (no $instance)"
+        return
+    fi
+    rm -rf "$mnt/data" "$mnt/state" "$mnt/first" "$mnt/inst" "$mnt/inst-state" "$mnt/inst-tmp"
+    mkdir -p "$mnt/inst" "$mnt/inst-tmp" "$work/home"
+    cp "$work/original.dat" "$mnt/inst/JLPTGrammar.dat"
+    handed=0
+    refused=0
+    alone=0
+
+    # Later starts while a program plays 20 games: each is handed over.
+    (play_exec 20 20 >"$work/a.out") &
+    pid=$!
+    sleep 0.3
+    for i in 1 2 3 4 5; do
+        case $(play 3 5) in
+        handed-over) handed=$((handed + 1)) ;;
+        refused) refused=$((refused + 1)) ;;
+        *) fail "$fs: a start while another played ran beside it" ;;
+        esac
+        sleep "0.$(shuf -i 0-300 -n 1 | awk '{printf "%03d", $1}')"
+    done
+    wait "$pid"
+    n=$(played "$work/a.out")
+    [ -n "$n" ] || fail "$fs: the playing program did not end cleanly"
+    [ "$(total)" = "${n:-x}" ] || fail "$fs: the file holds $(total) misses, the list showed $n"
+    misses=${n:-0}
+
+    # Two starts at the same moment, $kills times: one plays, one is handed over.
+    i=0
+    while [ "$i" -lt "$kills" ]; do
+        before=$(total)
+        (play_exec 3 5 >"$work/x.out") &
+        pid=$!
+        play 3 5 >"$work/y.out"
+        wait "$pid"
+        nx=$(played "$work/x.out")
+        ny=$(played "$work/y.out")
+        if [ -n "$nx" ] && [ -n "$ny" ]; then
+            fail "$fs: two starts at once both played"
+        elif [ -z "$nx$ny" ]; then
+            fail "$fs: of two starts at once neither played"
+        fi
+        for out in "$work/x.out" "$work/y.out"; do
+            case $(cat "$out") in
+            handed-over) handed=$((handed + 1)) ;;
+            refused) refused=$((refused + 1)) ;;
+            esac
+        done
+        [ "$(total)" -eq $((before + ${nx:-0} + ${ny:-0})) ] \
+            || fail "$fs: two starts at once: $((before + ${nx:-0} + ${ny:-0})) misses shown, $(total) in the file"
+        misses=$((misses + ${nx:-0} + ${ny:-0}))
+        i=$((i + 1))
+    done
+
+    # A program killed while it plays: the next start runs (its lock is taken
+    # over) and loses none of its own counts.
+    i=0
+    while [ "$i" -lt 10 ]; do
+        (play_exec 50 10 >/dev/null) &
+        pid=$!
+        sleep "0.$(shuf -i 200-999 -n 1)"
+        kill -9 "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+        before=$(total) || fail "$fs: a kill while playing left a file that does not load"
+        play 3 5 >"$work/a.out"
+        n=$(played "$work/a.out")
+        if [ -z "$n" ]; then
+            fail "$fs: a start after a kill did not run: $(cat "$work/a.out")"
+        else
+            alone=$((alone + 1))
+            [ "$(total)" -eq $((before + n)) ] || fail "$fs: after a kill: $((before + n)) shown, $(total) in the file"
+            misses=$((misses + n))
+        fi
+        i=$((i + 1))
+    done
+    echo "$fs, two instances: $handed starts handed over, $refused told it runs, $alone starts after a kill ran;" \
+        "$misses misses shown, all in the file"
+}
+
 "$trial" make "$work/original.dat" "$entries" || { echo "cannot make the grammar file" >&2; exit 2; }
 file_mib=$(( $(stat -c %s "$work/original.dat") / 1048576 + 1 ))
 size_mib=$((file_mib * 8 + 16))
 
 if mount -t tmpfs -o size=${size_mib}m tmpfs "$mnt"; then
     run_trials tmpfs
+    instance_trials tmpfs
     umount "$mnt"
 fi
 
@@ -196,6 +308,7 @@ for fs in ext4 btrfs; do
     loop=$(losetup -f --show "$image") || { echo "skipped: $fs (no loop device)"; continue; }
     if mount "$loop" "$mnt"; then
         run_trials "$fs"
+        instance_trials "$fs"
         umount "$mnt"
     else
         echo "skipped: $fs (mount refused)"

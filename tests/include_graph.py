@@ -5,8 +5,9 @@ TABLE below is the one statement of the layers: each folder of the program,
 its layer, and the folders it may include besides its own. The README's
 layer table is printed from it (--markdown) and compared with it in CTest
 (--compare-readme README.md). The core and the tools include no Qt at all;
-the document layer links Qt Core alone (document/CMakeLists.txt), so a
-widget header there does not build.
+the document layer links Qt Core and Qt Network alone (document/CMakeLists.txt;
+Network for the local server of one program per grammar file), so a widget
+header there does not build.
 Nothing includes in a circle, within a folder either (a unit is a header and
 its source: panel/CMenuDlg.h and .cpp).
 

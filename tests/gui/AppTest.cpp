@@ -1,4 +1,5 @@
 #include "RecordingBoxes.h"
+#include "RunningProgram.h"
 #include "app/CFontInstaller.h"
 #include "app/CMainFrame.h"
 #include "app/CZettelkramApp.h"
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QLockFile>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QSettings>
@@ -206,6 +208,9 @@ TEST_F(AppTest, AReloadWithFewerEntriesSendsAnOpenGameBackToItsTitleScreen)
     ASSERT_TRUE(rules.State().m_bPlaying);
     rules.WrongAnswer();
     ASSERT_FALSE(rules.State().m_strLastWrong.empty());
+    // The miss is in the file already: the reload has no count of its own to
+    // save first over the shorter file written below.
+    ASSERT_TRUE(app->Document()->SaveGrammarFile());
     // The question asked now is an entry that the shorter file lacks.
     while (rules.State().m_vecQuestion[rules.State().m_nCur] < 3)
         rules.NextQuestion();
@@ -278,6 +283,164 @@ TEST_F(AppTest, AFailedSaveIsToldOnceAndItsCountsAreNotDroppedUnasked)
     EXPECT_EQ(pFrame->PaneText(CMainFrame::kPaneMessage), QStringLiteral("Ready"));
     EXPECT_TRUE(app->MayQuit());
     QFile::setPermissions(strFile, writable);
+}
+
+// What the list shows is in the file: the misses of a game left before its
+// end are saved as its window hides (Exit, a close, the dialog's OK), or at
+// the program's end while it is still open; the game itself only resets.
+TEST_F(AppTest, AGameLeftBeforeItsEndKeepsItsMissesInTheFile)
+{
+    const QString strFile = Here("JLPTGrammar.dat");
+    const auto countInFile = [&](unsigned nPos) {
+        GrammarStore saved;
+        EXPECT_EQ(LoadGrammarFile(strFile.toStdString(), saved), FileError::None);
+        return nPos < saved.size() ? saved[nPos].nIncorrect : -1;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(CGameDlg&)> leave; // empty: the game stays open
+    };
+    const Case cases[] = {
+        {"the game's Exit",
+         [](CGameDlg& game) {
+             const GamePoint pt{CGameRules::kExitButton.x + 20, CGameRules::kExitButton.y + 20};
+             game.RulesForTests().OnMouseMove(pt);
+             game.RulesForTests().OnLButtonDown(pt);
+         }},
+        {"the window's close", [](CGameDlg& game) { game.close(); }},
+        // The reload starts the game over and reads the file anew.
+        {"a reload with the game open",
+         [this](CGameDlg& game) {
+             app->MainFrame()->Action(CMainFrame::ID_FILE_NEW)->trigger();
+             game.hide();
+         }},
+        {"the program's end with the game open", {}},
+    };
+    for (const Case& c : cases) {
+        WriteGrammarFile(strFile, 6);
+        boxes.texts.clear();
+        ASSERT_TRUE(app->InitInstance({QStringLiteral("zettelkram")})) << c.name;
+        const int nHighScore = Settings::Get(Settings::kHighScore);
+        Panel()->OnBnClickedGame();
+        CGameDlg* pGame = app->Windows()->Game();
+        ASSERT_NE(pGame, nullptr);
+        CGameRules& rules = pGame->RulesForTests();
+        // The fixture has no pictures: the buttons get a size of their own.
+        rules.SetButtonSize({140, 40});
+        rules.StartGame();
+        ASSERT_TRUE(rules.State().m_bPlaying) << c.name;
+        const unsigned nPos = rules.State().m_vecQuestion[rules.State().m_nCur];
+        rules.WrongAnswer();
+        ASSERT_EQ(app->Document()->Store()[nPos].nIncorrect, 1) << c.name;
+        EXPECT_EQ(countInFile(nPos), 0) << c.name << ": a game's answer alone writes nothing";
+
+        if (c.leave) {
+            c.leave(*pGame);
+            EXPECT_FALSE(pGame->isVisible()) << c.name;
+            EXPECT_FALSE(rules.State().m_bPlaying) << c.name;
+            EXPECT_EQ(countInFile(nPos), 1) << c.name;
+        }
+        Panel()->OnBnClickedExit();
+        EXPECT_TRUE(app->MayQuit()) << c.name;
+        EXPECT_EQ(countInFile(nPos), 1) << c.name;
+        EXPECT_EQ(Settings::Get(Settings::kHighScore), nHighScore) << c.name;
+        // The falling-words question is the only box: no end message.
+        EXPECT_EQ(boxes.texts.size(), 1) << c.name << ": " << Joined(boxes.texts);
+        app->ExitInstance();
+    }
+}
+
+// A game left without a miss writes nothing, and a save at the window's hide
+// that fails is told as every failed save is, and asked about at the end.
+TEST_F(AppTest, AGameLeftWithoutAMissWritesNothingAndAFailedSaveIsTold)
+{
+    const QString strFile = Here("JLPTGrammar.dat");
+    WriteGrammarFile(strFile, 6);
+    ASSERT_TRUE(app->InitInstance({QStringLiteral("zettelkram")}));
+    CZettelkramDoc* pDoc = app->Document();
+    int nSaved = 0;
+    QObject::connect(pDoc, &CZettelkramDoc::Saved, pDoc, [&] { ++nSaved; });
+    Panel()->OnBnClickedGame();
+    CGameDlg* pGame = app->Windows()->Game();
+    ASSERT_NE(pGame, nullptr);
+    CGameRules& rules = pGame->RulesForTests();
+    rules.StartGame();
+    rules.RightAnswer();
+    pGame->close();
+    EXPECT_EQ(nSaved, 0);
+    Panel()->OnBnClickedExit();
+    EXPECT_TRUE(app->MayQuit());
+    EXPECT_EQ(nSaved, 0);
+
+    const QFileDevice::Permissions writable = QFile::permissions(strFile);
+    QFile::setPermissions(strFile, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    boxes.texts.clear();
+    app->Windows()->OnOpenGame();
+    rules.StartGame();
+    rules.WrongAnswer();
+    pGame->close();
+    const QString strNative = QDir::toNativeSeparators(strFile);
+    const QString strFailed =
+        QStringLiteral("Your counts could not be saved to %1: the file is read-only. They are "
+                       "kept until the next save, which tries again.")
+            .arg(strNative);
+    const QString strAsk =
+        QStringLiteral("Your counts since the last save could not be saved to %1: the file is "
+                       "read-only.\n\nDiscard them?")
+            .arg(strNative);
+    EXPECT_EQ(boxes.texts.value(1).toStdString(), strFailed.toStdString()) << Joined(boxes.texts);
+    EXPECT_EQ(app->MainFrame()->PaneText(CMainFrame::kPaneMessage),
+              QStringLiteral("Not saved: the file is read-only"));
+    EXPECT_FALSE(app->MayQuit());
+    EXPECT_EQ(Joined(boxes.texts.mid(2)), strAsk.toStdString());
+    QFile::setPermissions(strFile, writable);
+    EXPECT_TRUE(app->MayQuit());
+    EXPECT_EQ(nSaved, 1);
+}
+
+// One program per grammar file: a start on the file of a running program
+// asks it to show its panel and ends before it copies the font or the grammar
+// file, puts anything back or asks anything; where that program does not
+// answer, a box says it runs. The first start's own claim ends with it.
+TEST_F(AppTest, ASecondStartOnARunningProgramsFileEndsBeforeAnythingElse)
+{
+    const QString strFile = Here("JLPTGrammar.dat");
+    const QString strFonts = fontsDir.filePath(QStringLiteral("azuki.ttf"));
+    {
+        RunningProgram running(strFile, CDataPaths::StateFolder());
+        ASSERT_EQ(running.Claim(), CProgramInstance::Claim::First);
+        EXPECT_FALSE(app->InitInstance({QStringLiteral("zettelkram")}));
+        EXPECT_EQ(app->StartExitCode(), 0);
+        EXPECT_EQ(running.Shown(), 1);
+        EXPECT_TRUE(boxes.texts.isEmpty()) << Joined(boxes.texts);
+        EXPECT_EQ(app->MainFrame(), nullptr);
+        EXPECT_FALSE(QFile::exists(strFonts));
+        EXPECT_FALSE(QFile::exists(strFile));
+    }
+
+    CProgramInstance::SetWaitForRunningForTests(std::chrono::milliseconds(200));
+    auto pHeld = std::make_unique<QLockFile>(
+        CProgramInstance::LockFileName(CProgramInstance::ResolvedFile(strFile), CDataPaths::StateFolder()));
+    ASSERT_TRUE(pHeld->tryLock(0));
+    EXPECT_FALSE(app->InitInstance({QStringLiteral("zettelkram")}));
+    EXPECT_EQ(app->StartExitCode(), 1);
+    EXPECT_EQ(Joined(boxes.texts),
+              Joined({QStringLiteral("Zettelkram is already running with %1.")
+                          .arg(QDir::toNativeSeparators(strFile))}));
+    EXPECT_FALSE(QFile::exists(strFonts));
+    pHeld.reset();
+    CProgramInstance::SetWaitForRunningForTests(std::chrono::milliseconds(5000));
+
+    // The program that now starts holds the file until it ends.
+    WriteGrammarFile(strFile, 3);
+    boxes.texts.clear();
+    ASSERT_TRUE(app->InitInstance({QStringLiteral("zettelkram")}));
+    CProgramInstance later(strFile, CDataPaths::StateFolder());
+    EXPECT_EQ(later.ClaimGrammarFile(std::chrono::milliseconds(200)), CProgramInstance::Claim::Unreachable)
+        << "the program's loop is not running here, so it cannot answer";
+    app->ExitInstance();
+    EXPECT_EQ(later.ClaimGrammarFile(std::chrono::milliseconds(200)), CProgramInstance::Claim::First);
 }
 
 TEST_F(AppTest, AGrammarFileInUtf8IsNamedOnceAndNeverWrittenOver)
