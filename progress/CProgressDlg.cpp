@@ -62,6 +62,9 @@ CProgressDlg::CProgressDlg(Links links, QWidget* pOwner) : QDialog(pOwner), m_li
     m_pMissed->setSelectionMode(QAbstractItemView::SingleSelection);
     m_pMissed->verticalHeader()->hide();
     m_pMissed->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    // The other columns are as wide as their headings and figures, in any font.
+    for (int nColumn = 1; nColumn < 4; ++nColumn)
+        m_pMissed->horizontalHeader()->setSectionResizeMode(nColumn, QHeaderView::ResizeToContents);
     m_pMissed->setAccessibleName(QStringLiteral("Patterns missed most"));
     pMissedLabel->setBuddy(m_pMissed);
     // Double-click and Enter alike.
