@@ -347,13 +347,17 @@ bool CGameRules::OnKey(char16_t chKey)
         return false;
     for (const GameButton& button : Buttons()) {
         if (button.chKey == chKey) {
-            const GamePoint ptCentre{button.ptCorner.x + m_szButton.cx / 2,
-                                     button.ptCorner.y + m_szButton.cy / 2};
-            Click(ptCentre, ptCentre);
+            PressButton(button.ptCorner);
             return true;
         }
     }
     return false;
+}
+
+void CGameRules::PressButton(GamePoint ptCorner)
+{
+    const GamePoint ptCentre{ptCorner.x + m_szButton.cx / 2, ptCorner.y + m_szButton.cy / 2};
+    Click(ptCentre, ptCentre);
 }
 
 std::vector<GameButton> CGameRules::Buttons() const

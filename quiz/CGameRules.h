@@ -157,6 +157,9 @@ public:
     // with every rule of a click; the pointer stays where it is. False for a
     // key that names no button on the screen shown, which does nothing.
     bool OnKey(char16_t chKey);
+    // A press of the button at this corner (a key, a screen reader's press
+    // action): a click at its centre, the pointer left where it is.
+    void PressButton(GamePoint ptCorner);
 
     // The buttons on the screen shown, in reading order: Game Start or the
     // four answers left to right, then Exit.
