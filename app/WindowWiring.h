@@ -73,6 +73,8 @@ private:
     void LinkStudyMenu();
     void LinkHelpAndPreferences();
     void AddStudyCommands(QWidget* pWindow);
+    // The Study menu's level items checked as the panel's buttons are.
+    void ShowLevelInMenu();
     CMainFrame* Frame() const;
     void CreatePanel();
     void CreateGame();

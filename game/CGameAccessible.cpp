@@ -1,6 +1,7 @@
 #include "CGameAccessible.h"
 
 #include "CGameDlg.h"
+#include "GameReaders.h"
 
 #include <QPointer>
 
@@ -190,7 +191,7 @@ CGameAccessible::~CGameAccessible()
         QAccessible::deleteAccessibleInterface(id);
 }
 
-void CGameAccessible::Install()
+void GameReaders::Install()
 {
     static const bool bInstalled = [] {
         QAccessible::installFactory([](const QString& strClass, QObject* pObject) -> QAccessibleInterface* {
@@ -202,6 +203,12 @@ void CGameAccessible::Install()
         return true;
     }();
     (void)bInstalled;
+}
+
+void GameReaders::Publish(QWidget* pGameWindow, bool bFocus)
+{
+    if (auto* pInterface = dynamic_cast<CGameAccessible*>(QAccessible::queryAccessibleInterface(pGameWindow)))
+        pInterface->Publish(bFocus);
 }
 
 CGameDlg* CGameAccessible::Dlg() const

@@ -22,9 +22,6 @@ public:
     explicit CGameAccessible(CGameDlg* pDlg);
     ~CGameAccessible() override;
 
-    // Makes the game windows take this interface; once per process.
-    static void Install();
-
     int childCount() const override;
     QAccessibleInterface* child(int nIndex) const override;
     int indexOfChild(const QAccessibleInterface* pChild) const override;

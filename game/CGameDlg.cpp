@@ -1,8 +1,8 @@
 #include "CGameDlg.h"
 
-#include "CGameAccessible.h"
 #include "CGameCanvas.h"
 #include "CMemDC.h"
+#include "GameReaders.h"
 
 #include "document/CZettelkramDoc.h"
 #include "document/RandomSource.h"
@@ -54,7 +54,7 @@ CGameDlg::CGameDlg(Links links, QWidget* pOwner)
     , m_rules(*this, m_links.pDoc ? &m_links.pDoc->Store() : nullptr)
 {
     SeedRandomSource();
-    CGameAccessible::Install();
+    GameReaders::Install();
     setWindowTitle(QStringLiteral("超Simple Game"));
     setFixedSize(kClientWidth, kClientHeight);
     setMouseTracking(true);
@@ -332,10 +332,8 @@ void CGameDlg::TellReaders(bool bFocus)
             setAccessibleDescription(TitleScreenDescription());
         }
     }
-    if (!QAccessible::isActive())
-        return;
-    if (auto* pInterface = dynamic_cast<CGameAccessible*>(QAccessible::queryAccessibleInterface(this)))
-        pInterface->Publish(bFocus);
+    if (QAccessible::isActive())
+        GameReaders::Publish(this, bFocus);
 }
 
 void CGameDlg::OnAnswerJudged(const GrammarRecord& entry, bool bRight)
