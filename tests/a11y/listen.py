@@ -68,10 +68,11 @@ def on_event(event):
     out(f"{kind} {describe(src)}{extra}")
     try:
         if src.getRole() == pyatspi.ROLE_ALERT or kind.startswith("window:activate"):
+            # Every part of a box or window as it opens, unnamed ones too.
             for i in range(src.childCount):
                 child = src.getChildAtIndex(i)
-                if child and child.name:
-                    out(f"    text {describe(child)}")
+                if child:
+                    out(f"    part {describe(child)}")
     except Exception:
         pass
 
