@@ -187,6 +187,11 @@ def main():
         time.sleep(1.6)
         if wait_active("Corrent grammar", 1.5):
             shot("08-corrent-grammar.png")
+            score = [name for _, name in game_parts()[1] if name.startswith("Score")]
+            key("1")  # behind the box: answers nothing
+            time.sleep(0.3)
+            log(f"a key behind the box: {score} -> "
+                f"{[name for _, name in game_parts()[1] if name.startswith('Score')]}")
             key("Return")
             wait_active("Simple Game")
         answers += 1
@@ -207,6 +212,21 @@ def main():
         key("Return")
         time.sleep(1)
         log(f"after the end box, parts: {game_parts()[1]}")
+
+    # A review by Ctrl+R from the game window, answered by its keys.
+    activate("Simple Game")
+    key("ctrl+r")
+    wait_active("Level select")
+    key("n")
+    wait_active("Simple Game")
+    time.sleep(0.5)
+    k, question = right_key()
+    log(f"review question {question!r}: right key {k}")
+    if k:
+        key(k)
+        time.sleep(0.3)
+        log(f"after the review's answer: {game_parts()[1][:1]}")
+        shot("12-review-right.png")
 
 
 main()
