@@ -64,6 +64,7 @@ CAboutDlg::CAboutDlg(QWidget* parent)
             icon.scaled(kIconPixels, kIconPixels, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     pIcon->setGeometry(QRect(MapDialogRect(275, 8, 0, 0).topLeft(), QSize(kIconPixels, kIconPixels)));
     pIcon->setObjectName(QStringLiteral("Icon"));
+    pIcon->setAccessibleName(QStringLiteral("Zettelkram icon"));
 
     // The box's own text, kept as the program has always shown it; the tool
     // tip tells the version built and the grammar file in use.
@@ -77,9 +78,13 @@ CAboutDlg::CAboutDlg(QWidget* parent)
     m_btnOk->setDefault(true);
     connect(m_btnOk, &QPushButton::clicked, this, &QDialog::accept);
 
-    picture(QStringLiteral(":/art/AboutColour.xpm"), 7, 7)->setObjectName(QStringLiteral("Colour"));
+    QLabel* pColour = picture(QStringLiteral(":/art/AboutColour.xpm"), 7, 7);
+    pColour->setObjectName(QStringLiteral("Colour"));
+    pColour->setAccessibleName(QStringLiteral("A study corner by a round window on a mountain in blossom"));
     text(QStringLiteral("PS : This program for Odabel"), 183, 198, 115, 9);
-    picture(QStringLiteral(":/art/AboutMono.xpm"), 177, 39)->setObjectName(QStringLiteral("Mono"));
+    QLabel* pMono = picture(QStringLiteral(":/art/AboutMono.xpm"), 177, 39);
+    pMono->setObjectName(QStringLiteral("Mono"));
+    pMono->setAccessibleName(QStringLiteral("A daruma doll wishing for a pass"));
 
     const auto link = [this](const QString& strLead, const QString& strAddress, int y) {
         auto* pLabel = new QLabel(LinkText(strLead, strAddress), this);

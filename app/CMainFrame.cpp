@@ -4,6 +4,7 @@
 #include "CKeyLockWatch.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -205,6 +206,19 @@ void CMainFrame::CreateMenus()
                QStringLiteral("Fit the schedule's parameters to how you remember, from your review log"));
     for (int nId : {ID_STUDY_REVIEW, ID_STUDY_PROGRESS, ID_STUDY_PATTERN})
         m_mapCommands[nId]->setShortcutContext(Qt::ApplicationShortcut);
+    // The panel's level buttons, for a learner without a pointer: each item
+    // clicks its button.
+    pStudy->addSeparator();
+    auto* pLevels = new QActionGroup(this);
+    const auto level = [&](int nId, const char* text, const char* prompt) {
+        QAction* pAction = AddCommand(pStudy, nId, QString::fromLatin1(text), QString::fromLatin1(prompt));
+        pAction->setCheckable(true);
+        pLevels->addAction(pAction);
+    };
+    level(ID_STUDY_LEVEL1, "Level &1", "Study the level 1 patterns only");
+    level(ID_STUDY_LEVEL2, "Level &2", "Study the level 2 patterns only");
+    level(ID_STUDY_LEVEL_BOTH, "&Level 1+2", "Study the patterns of both levels");
+    m_mapCommands[ID_STUDY_LEVEL_BOTH]->setChecked(true);
     connect(pStudy, &QMenu::aboutToShow, this, &CMainFrame::StudyMenuAboutToShow);
 
     QMenu* pHelp = m_menus[3] = menuBar()->addMenu(QStringLiteral("&Help"));

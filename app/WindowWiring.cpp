@@ -17,6 +17,20 @@
 
 #include <QAction>
 #include <QProgressDialog>
+
+#include <array>
+#include <utility>
+
+namespace {
+
+// The Study menu's level items and the panel's buttons they click.
+constexpr std::array<std::pair<int, int>, 3> kLevelItems{{
+    {CMainFrame::ID_STUDY_LEVEL1, IDC_LEVEL1},
+    {CMainFrame::ID_STUDY_LEVEL2, IDC_LEVEL2},
+    {CMainFrame::ID_STUDY_LEVEL_BOTH, IDC_LEVEL_BOTH},
+}};
+
+} // namespace
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -368,8 +382,10 @@ void WindowWiring::CreatePanel()
         if (m_fnAbout)
             m_fnAbout();
     });
+    QObject::connect(m_pPanel, &CMenuDlg::LevelFilterChanged, m_pPanel, [this] { ShowLevelInMenu(); });
     AddStudyCommands(m_pPanel);
     m_pPanel->OnInitDialog();
+    ShowLevelInMenu();
     // The level the panel starts with (kept in the settings) comes with no
     // change to tell; the list is filled after this.
     m_doc.SetLevelFilter(m_pPanel->GetLevelFilter(), m_pPanel->LevelChecked(), false);
@@ -424,6 +440,17 @@ void WindowWiring::LinkStudyMenu()
                      [this] { OnReview(); });
     QObject::connect(pFrame->Action(CMainFrame::ID_STUDY_PROGRESS), &QAction::triggered, pFrame,
                      [this] { OnProgress(); });
+    // A level item clicks the panel's button of its level; the items follow
+    // the panel's buttons.
+    for (const auto& [nCommand, nButton] : kLevelItems) {
+        QObject::connect(pFrame->Action(nCommand), &QAction::triggered, pFrame, [this, nButton = nButton] {
+            if (!m_pPanel)
+                CreatePanel();
+            m_pPanel->ClickLevelButton(nButton);
+            // A click the period watch refused leaves the level as it was.
+            ShowLevelInMenu();
+        });
+    }
     // The progress window follows the answers as a game ends.
     QObject::connect(&m_doc.Study(), &CStudyRecord::AnswersChanged, pFrame, [this] {
         if (m_pProgress)
@@ -441,6 +468,17 @@ void WindowWiring::AddStudyCommands(QWidget* pWindow)
         pWindow->addAction(pFrame->Action(CMainFrame::ID_HELP_INDEX));
         pWindow->addAction(pFrame->Action(CMainFrame::ID_STUDY_PATTERN));
         pWindow->addAction(pFrame->Action(CMainFrame::ID_EDIT_PREFERENCES));
+    }
+}
+
+void WindowWiring::ShowLevelInMenu()
+{
+    CMainFrame* pFrame = Frame();
+    if (!pFrame || !m_pPanel)
+        return;
+    for (const auto& [nCommand, nButton] : kLevelItems) {
+        if (m_pPanel->IsDlgButtonChecked(nButton))
+            pFrame->Action(nCommand)->setChecked(true);
     }
 }
 

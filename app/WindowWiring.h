@@ -102,6 +102,8 @@ private:
     void ShowFitOutcome(const FitOutcome& outcome, qulonglong nAnswers);
     bool RefuseDuringGame();
     void AddStudyCommands(QWidget* pWindow);
+    // The Study menu's level items checked as the panel's buttons are.
+    void ShowLevelInMenu();
     CMainFrame* Frame() const;
     void CreatePanel();
     void CreateGame();

@@ -2,6 +2,7 @@
 
 #include "CGameCanvas.h"
 #include "CMemDC.h"
+#include "GameReaders.h"
 
 #include "document/CZettelkramDoc.h"
 #include "document/RandomSource.h"
@@ -9,6 +10,7 @@
 #include "quiz/GameScreen.h"
 #include "ui/MessageBoxes.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -29,6 +31,21 @@ GamePoint ToGamePoint(const QPointF& pt)
     return {p.x(), p.y()};
 }
 
+// The game key of a key press: Space, or a digit 1 to 4 of the main keys or
+// the keypad, pressed alone; 0 for any other key, a key held down or one
+// with Ctrl, Alt or Meta, which stay the application's shortcuts.
+char16_t GameKeyOf(const QKeyEvent& event)
+{
+    if (event.isAutoRepeat() || (event.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return 0;
+    const int nKey = event.key();
+    if (nKey == Qt::Key_Space)
+        return u' ';
+    if (nKey >= Qt::Key_1 && nKey <= Qt::Key_4)
+        return static_cast<char16_t>(u'1' + (nKey - Qt::Key_1));
+    return 0;
+}
+
 } // namespace
 
 CGameDlg::CGameDlg(Links links, QWidget* pOwner)
@@ -37,6 +54,7 @@ CGameDlg::CGameDlg(Links links, QWidget* pOwner)
     , m_rules(*this, m_links.pDoc ? &m_links.pDoc->Store() : nullptr)
 {
     SeedRandomSource();
+    GameReaders::Install();
     setWindowTitle(QStringLiteral("超Simple Game"));
     setFixedSize(kClientWidth, kClientHeight);
     setMouseTracking(true);
@@ -52,6 +70,7 @@ CGameDlg::CGameDlg(Links links, QWidget* pOwner)
     m_rules.SetButtonSize({imgButton.width(), imgButton.height()});
 
     m_rules.ResetGame();
+    TellReaders();
     StartFrameTimer();
 }
 
@@ -73,6 +92,7 @@ void CGameDlg::OnTimer()
         m_bResetAfterFrame = false;
         m_rules.ResetGame();
     }
+    TellReaders();
     update();
 }
 
@@ -140,8 +160,29 @@ void CGameDlg::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     default:
-        QDialog::keyPressEvent(event);
+        break;
     }
+    // A game key presses its button as a click would; every other key goes
+    // on as before (the shortcuts never reach here: Qt takes them first).
+    if (m_rules.OnKey(GameKeyOf(*event))) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CGameDlg::focusInEvent(QFocusEvent* event)
+{
+    QDialog::focusInEvent(event);
+    // Qt tells of the window's focus after this; the play field takes it
+    // from there.
+    QMetaObject::invokeMethod(
+        this, [this] { TellReaders(true); }, Qt::QueuedConnection);
+}
+
+void CGameDlg::PressButton(GamePoint ptCorner)
+{
+    m_rules.PressButton(ptCorner);
 }
 
 void CGameDlg::timerEvent(QTimerEvent* event)
@@ -264,6 +305,40 @@ void CGameDlg::OnQuestionAsked()
 {
     m_timerAnswer.start();
     DescribeQuestion();
+    TellReaders();
+}
+
+void CGameDlg::OnRightAnswerScored()
+{
+    const GameState state = m_rules.State();
+    m_strFieldName = QStringLiteral("Right. Score %1, Life %2").arg(state.m_nScore).arg(state.m_nLife);
+    TellReaders();
+}
+
+QString CGameDlg::TitleScreenName()
+{
+    return QStringLiteral("Title screen");
+}
+
+QString CGameDlg::TitleScreenDescription()
+{
+    return QStringLiteral("Title screen: Space is Game Start, 1 to 4 answer while playing.");
+}
+
+void CGameDlg::TellReaders(bool bFocus)
+{
+    const bool bPlaying = m_rules.IsPlaying();
+    if (m_bToldPlaying != bPlaying) {
+        m_bToldPlaying = bPlaying;
+        // The title screen describes itself, not the last question; play
+        // is described as each question is asked.
+        if (!bPlaying) {
+            m_strFieldName = TitleScreenName();
+            setAccessibleDescription(TitleScreenDescription());
+        }
+    }
+    if (QAccessible::isActive())
+        GameReaders::Publish(this, bFocus);
 }
 
 void CGameDlg::OnAnswerJudged(const GrammarRecord& entry, bool bRight)
@@ -280,10 +355,12 @@ void CGameDlg::DescribeQuestion()
 {
     const GrammarRecord* pEntry = m_rules.CurrentEntry();
     if (!pEntry) {
+        m_strFieldName.clear();
         setAccessibleDescription(QString());
         return;
     }
     QString strText = QString::fromStdU16String(BlankGrammarWord(pEntry->strGrammar, pEntry->strExample));
+    m_strFieldName = strText;
     const GameState state = m_rules.State();
     for (std::size_t n = 0; n < state.m_nChoice.size(); ++n) {
         const GrammarRecord* pChoice = m_rules.Entry(state.m_nChoice[n]);

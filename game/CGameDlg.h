@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QImage>
 
+#include <optional>
 #include <vector>
 
 class CZettelkramDoc;
@@ -64,6 +65,20 @@ public:
     const QImage& Frame() const { return m_imgFrame; }
     bool IsFrameTimerRunning() const { return m_timerFrame.isActive(); }
 
+    // What screen readers are told (CGameAccessible): the buttons and lines
+    // the frame shows, the play field's name (the question asked, the title
+    // screen or the last right answer) and a press of a button.
+    std::vector<GameButton> Buttons() const { return m_rules.Buttons(); }
+    std::vector<GameHudLine> HudLines() const { return m_rules.HudLines(); }
+    GameSize ButtonSize() const { return m_rules.ButtonSize(); }
+    QString FieldName() const { return m_strFieldName; }
+    void PressButton(GamePoint ptCorner);
+
+    // The play field's name on the title screen, and the window's
+    // description there.
+    static QString TitleScreenName();
+    static QString TitleScreenDescription();
+
     // Test seams: the rules the window plays and the pictures it draws.
     CGameRules& RulesForTests() { return m_rules; }
     const CGamePictures& PicturesForTests() const { return m_pictures; }
@@ -74,6 +89,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -94,9 +110,13 @@ private:
     int Rand() override;
     void OnQuestionAsked() override;
     void OnAnswerJudged(const GrammarRecord& entry, bool bRight) override;
+    void OnRightAnswerScored() override;
     // The current question for screen readers: the sentence as shown, then
     // the four choices in button order.
     void DescribeQuestion();
+    // Follows the screen shown for screen readers and raises the events of
+    // what changed; bFocus gives the play field the focus.
+    void TellReaders(bool bFocus = false);
 
     Links m_links;
     CGamePictures m_pictures;
@@ -108,4 +128,7 @@ private:
     bool m_bResetAfterFrame = false;
     QImage m_imgFrame;
     QElapsedTimer m_timerAnswer;
+    QString m_strFieldName;
+    // The screen readers were last told of: std::nullopt before the first.
+    std::optional<bool> m_bToldPlaying;
 };

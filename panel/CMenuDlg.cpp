@@ -131,28 +131,32 @@ void CMenuDlg::CreateControls()
         return pGroup;
     };
 
-    // Template order, which is the tab order too.
-    m_radLevel1 = radio(IDC_LEVEL1, "Level 1", 16, 19);
-    m_radLevel2 = radio(IDC_LEVEL2, "Level 2", 68, 19);
-    m_radLevelBoth = radio(IDC_LEVEL_BOTH, "Level 1+2", 114, 19);
+    // Template order, which is the tab order too. The Alt letters (the "&")
+    // are underlined, not shown: the texts read as they always have.
+    m_radLevel1 = radio(IDC_LEVEL1, "Level &1", 16, 19);
+    m_radLevel2 = radio(IDC_LEVEL2, "Level &2", 68, 19);
+    m_radLevelBoth = radio(IDC_LEVEL_BOTH, "&Level 1+2", 114, 19);
     group("JLPT studying option", 7, 7, 336, 51);
     // Every text of the panel is spelled as the program has always shown it
     // ("gammar" on the grammar-box button once clicked, "No have a your finding
     // word", "You'r word"): learners know them so, and they are kept on purpose.
     label(0, QStringLiteral("Find"), Qt::AlignLeft, 15, 43, 18, 10);
     m_editFind = edit(IDC_FIND, 31, 41, 94, 12);
-    QPushButton* pSearch = button(IDC_SEARCH, "Search!", 128, 40, 39, 15);
+    m_editFind->setAccessibleName(QStringLiteral("Find"));
+    QPushButton* pSearch = button(IDC_SEARCH, "&Search!", 128, 40, 39, 15);
     group("Example a using grammar", 7, 60, 409, 77);
-    m_btnGrammarBox = button(IDC_GRAMMAR_BOX, "Showing grammar box", 173, 16, 76, 15);
-    QPushButton* pGame = button(IDC_GAME, "Simple Game", 261, 16, 76, 15);
-    QPushButton* pAbout = button(IDC_ABOUT, "About", 261, 38, 76, 15);
-    QPushButton* pExit = button(IDC_EXIT, "Exit", 350, 16, 66, 38);
+    m_btnGrammarBox = button(IDC_GRAMMAR_BOX, "Showing grammar &box", 173, 16, 76, 15);
+    QPushButton* pGame = button(IDC_GAME, "Simple &Game", 261, 16, 76, 15);
+    QPushButton* pAbout = button(IDC_ABOUT, "&About", 261, 38, 76, 15);
+    QPushButton* pExit = button(IDC_EXIT, "E&xit", 350, 16, 66, 38);
     m_stcHeading = label(IDC_HEADING, QString(), Qt::AlignHCenter, 16, 74, 392, 19);
     m_stcExample = label(IDC_EXAMPLE, QString(), Qt::AlignLeft, 15, 99, 394, 32);
     m_stcHeading->setWordWrap(true);
     m_stcExample->setWordWrap(true);
     m_editTimer = edit(IDC_TIMER, 212, 38, 27, 16);
+    m_editTimer->setAccessibleName(QStringLiteral("Timer (s)"));
     m_spinTimer = new CUpDownCtrl(this);
+    m_spinTimer->SetAccessibleNames(QStringLiteral("Timer (s)"));
     place(m_spinTimer, IDC_TIMER_SPIN, 238, 37, 12, 17);
     m_spinTimer->SetBuddy(m_editTimer);
     label(0, QStringLiteral("Timer (s)"), Qt::AlignLeft, 177, 41, 29, 9);
@@ -463,6 +467,16 @@ void CMenuDlg::OnLevelChange(LevelFilter nLevelFilter)
     ShowNextGrammar();
 }
 
+void CMenuDlg::ClickLevelButton(int nId)
+{
+    // As a click on the button: the period watch runs first, and a period it
+    // refuses keeps the click from pressing the button.
+    if (WatchPeriod(focusWidget() != m_editTimer))
+        return;
+    if (auto* pRadio = qobject_cast<QRadioButton*>(GetDlgItem(nId)))
+        pRadio->click();
+}
+
 void CMenuDlg::OnBnClickedLevel1()
 {
     OnLevelChange(kLevelOne);
@@ -486,11 +500,11 @@ void CMenuDlg::OnBnClickedGrammarBox()
             m_links.pMainFrame->raise();
             m_links.pMainFrame->activateWindow();
         }
-        m_btnGrammarBox->setText(QStringLiteral("Hiding gammar box"));
+        m_btnGrammarBox->setText(QStringLiteral("Hiding gammar &box"));
     } else {
         if (m_links.pMainFrame)
             m_links.pMainFrame->hide();
-        m_btnGrammarBox->setText(QStringLiteral("Showing gammar box"));
+        m_btnGrammarBox->setText(QStringLiteral("Showing gammar &box"));
     }
     m_bGrammarBoxHidden = !m_bGrammarBoxHidden;
     if (m_links.pList)

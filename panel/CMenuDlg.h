@@ -96,6 +96,12 @@ public:
     bool IsTimerRunning(int nIDEvent) const;
     int RotationIntervalMs() const { return m_nRotateMs; }
 
+    // A click on the level button nId (IDC_LEVEL1, IDC_LEVEL2,
+    // IDC_LEVEL_BOTH) from elsewhere, the Study menu: it checks the button,
+    // and the refill, the rotation's restart and the next example follow as
+    // after a click on it.
+    void ClickLevelButton(int nId);
+
     void OnBnClickedLevel1();
     void OnBnClickedLevel2();
     void OnBnClickedLevelBoth();

@@ -35,6 +35,15 @@ void CUpDownCtrl::SetPos(int nPos)
     m_nPos = std::clamp(nPos, std::min(m_nLower, m_nUpper), std::max(m_nLower, m_nUpper));
 }
 
+void CUpDownCtrl::SetAccessibleNames(const QString& strField)
+{
+    setAccessibleName(strField + QStringLiteral(" arrows"));
+    m_pUp->setAccessibleName(strField + QStringLiteral(" up"));
+    m_pDown->setAccessibleName(strField + QStringLiteral(" down"));
+    m_pUp->setToolTip(QStringLiteral("One second more"));
+    m_pDown->setToolTip(QStringLiteral("One second less"));
+}
+
 void CUpDownCtrl::Step(int nDelta)
 {
     const std::u16string text = m_pBuddy ? m_pBuddy->text().toStdU16String() : std::u16string();

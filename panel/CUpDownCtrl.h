@@ -17,6 +17,9 @@ public:
     void SetBuddy(QLineEdit* pBuddy) { m_pBuddy = pBuddy; }
     void SetRange(int nLower, int nUpper);
     void SetPos(int nPos);
+    // Names the control and its arrows for screen readers after the field's
+    // name.
+    void SetAccessibleNames(const QString& strField);
 
     // One step up (+1) or down (-1), as a click on an arrow or the Up and
     // Down keys in the buddy do.

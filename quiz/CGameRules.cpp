@@ -327,32 +327,76 @@ void CGameRules::WrongAnswer()
 
 bool CGameRules::HitButton(int x, int y) const
 {
-    return x < m_state.m_ptMouse.x && m_state.m_ptMouse.x < x + m_szButton.cx && y < m_state.m_ptMouse.y
-        && m_state.m_ptMouse.y < y + m_szButton.cy;
+    return Hits(m_state.m_ptMouse, {x, y});
+}
+
+bool CGameRules::Hits(GamePoint ptHit, GamePoint ptCorner) const
+{
+    return ptCorner.x < ptHit.x && ptHit.x < ptCorner.x + m_szButton.cx && ptCorner.y < ptHit.y
+        && ptHit.y < ptCorner.y + m_szButton.cy;
 }
 
 void CGameRules::OnLButtonDown(GamePoint point)
 {
-    if (HitButton(kExitButton.x, kExitButton.y)) {
+    Click(m_state.m_ptMouse, point);
+}
+
+bool CGameRules::OnKey(char16_t chKey)
+{
+    if (chKey == 0)
+        return false;
+    for (const GameButton& button : Buttons()) {
+        if (button.chKey == chKey) {
+            PressButton(button.ptCorner);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CGameRules::PressButton(GamePoint ptCorner)
+{
+    const GamePoint ptCentre{ptCorner.x + m_szButton.cx / 2, ptCorner.y + m_szButton.cy / 2};
+    Click(ptCentre, ptCentre);
+}
+
+std::vector<GameButton> CGameRules::Buttons() const
+{
+    std::vector<GameButton> vecButtons;
+    if (m_state.m_bPlaying) {
+        for (std::size_t n = 0; n < kAnswerButtons.size(); ++n) {
+            const GrammarRecord* pEntry = Entry(m_state.m_nChoice[n]);
+            vecButtons.push_back({AnswerCaption(pEntry ? pEntry->strGrammar : kNoText),
+                                  static_cast<char16_t>(u'1' + n), kAnswerButtons[n]});
+        }
+    } else {
+        vecButtons.push_back({kStartCaption, u' ', kStartButton});
+    }
+    vecButtons.push_back({kExitCaption, 0, kExitButton});
+    return vecButtons;
+}
+
+void CGameRules::Click(GamePoint ptHit, GamePoint ptClick)
+{
+    if (Hits(ptHit, kExitButton)) {
         ResetGame();
         m_host.HideWindow();
     }
     if (!m_state.m_bPlaying) {
-        if (HitButton(kStartButton.x, kStartButton.y))
+        if (Hits(ptHit, kStartButton))
             StartGame();
         if (!m_state.m_bPlaying)
             return;
     }
-    m_state.m_ptClick = point;
+    m_state.m_ptClick = ptClick;
     if (m_state.m_bPipeAnim)
         return;
-    const GamePoint ptRight = kAnswerButtons[m_state.m_nAnswerPos];
-    if (HitButton(ptRight.x, ptRight.y)) {
+    if (Hits(ptHit, kAnswerButtons[m_state.m_nAnswerPos])) {
         AnswerClicked(true);
         return;
     }
     for (std::size_t n = 0; n < kAnswerButtons.size(); ++n) {
-        if (HitButton(kAnswerButtons[n].x, kAnswerButtons[n].y)) {
+        if (Hits(ptHit, kAnswerButtons[n])) {
             // A word that fits the blank as well is offered only when the list
             // holds nothing else; picking it is no miss.
             AnswerClicked(m_state.m_nCur < m_state.m_vecQuestion.size()
@@ -366,10 +410,12 @@ void CGameRules::AnswerClicked(bool bRight)
 {
     if (!IsLastQuestion()) {
         ReportAnswer(bRight);
-        if (bRight)
+        if (bRight) {
             RightAnswer();
-        else
+            m_host.OnRightAnswerScored();
+        } else {
             WrongAnswer();
+        }
         return;
     }
     // The normal game's last click ends it unjudged, whatever it names; a
@@ -383,6 +429,7 @@ void CGameRules::AnswerClicked(bool bRight)
         ScoreRightAnswer();
         // The game resets before the next frame could see the score.
         CheckHighScore();
+        m_host.OnRightAnswerScored();
         EndGame(true);
     } else {
         RecordWrongAnswer();
@@ -480,29 +527,33 @@ void CGameRules::DrawAnswers(IGameCanvas& canvas)
     }
 }
 
+std::vector<GameHudLine> CGameRules::HudLines() const
+{
+    // The store position counted from 1, not the entry's own number.
+    const std::u16string strNumber = m_state.m_nCur < m_state.m_vecQuestion.size()
+        ? FormatInt(static_cast<int>(m_state.m_vecQuestion[m_state.m_nCur]) + 1)
+        : std::u16string();
+    // The high score the frame shows has caught up with the score.
+    return {
+        {u"Score", FormatInt(m_state.m_nScore)},
+        {u"HighScore", FormatInt(std::max(m_state.m_nHighScore, m_state.m_nScore))},
+        {u"JLPT Level", LevelLine(m_host.LevelChecked())},
+        {u"Grammar number", strNumber},
+        {u"Life", FormatInt(m_state.m_nLife)},
+        {u"Having problems", FormatInt(QuestionsLeft())},
+    };
+}
+
 void CGameRules::DrawHud(IGameCanvas& canvas)
 {
     CheckHighScore();
     const int x = kExitButton.x;
-    const auto line = [&](int y, const std::u16string& strText) {
-        canvas.DrawText(strText, x, y, GameFont::Small);
-    };
-    line(15, u"Score");
-    line(30, FormatInt(m_state.m_nScore));
-    line(55, u"HighScore");
-    line(70, FormatInt(m_state.m_nHighScore));
-    line(95, u"JLPT Level");
-    line(110, LevelLine(m_host.LevelChecked()));
-    line(135, u"Grammar number");
-    // The store position counted from 1, not the entry's own number.
-    line(150,
-         m_state.m_nCur < m_state.m_vecQuestion.size()
-             ? FormatInt(static_cast<int>(m_state.m_vecQuestion[m_state.m_nCur]) + 1)
-             : std::u16string());
-    line(175, u"Life");
-    line(190, FormatInt(m_state.m_nLife));
-    line(215, u"Having problems");
-    line(230, FormatInt(QuestionsLeft()));
+    int y = 15;
+    for (const GameHudLine& line : HudLines()) {
+        canvas.DrawText(line.strLabel, x, y, GameFont::Small);
+        canvas.DrawText(line.strValue, x, y + 15, GameFont::Small);
+        y += 40;
+    }
 }
 
 bool CGameRules::PipeStep()

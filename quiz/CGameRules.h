@@ -24,6 +24,24 @@ struct GameSize
     int cy = 0;
 };
 
+// A button the screen shows: its caption as drawn, the key that presses it
+// (0 for none) and its top-left corner; it is as large as the button picture.
+struct GameButton
+{
+    std::u16string strCaption;
+    char16_t chKey = 0;
+    GamePoint ptCorner;
+    bool operator==(const GameButton&) const = default;
+};
+
+// A line of the heads-up display: its label and the value below it.
+struct GameHudLine
+{
+    std::u16string strLabel;
+    std::u16string strValue;
+    bool operator==(const GameHudLine&) const = default;
+};
+
 // What the game stands at: the rules keep it in one of these and State()
 // hands out a copy, which the window and the tests read. The defaults are
 // those of a window just made.
@@ -133,6 +151,21 @@ public:
     bool HitButton(int x, int y) const;
     void OnMouseMove(GamePoint point) { m_state.m_ptMouse = point; }
     void OnLButtonDown(GamePoint point);
+    // A key pressed in the game window: Space presses " Game Start" on the
+    // title screen, '1' to '4' the answer button in that place (counted from
+    // the left) while playing. The key acts as a click at the button's centre,
+    // with every rule of a click; the pointer stays where it is. False for a
+    // key that names no button on the screen shown, which does nothing.
+    bool OnKey(char16_t chKey);
+    // A press of the button at this corner (a key, a screen reader's press
+    // action): a click at its centre, the pointer left where it is.
+    void PressButton(GamePoint ptCorner);
+
+    // The buttons on the screen shown, in reading order: Game Start or the
+    // four answers left to right, then Exit.
+    std::vector<GameButton> Buttons() const;
+    // The heads-up display's lines as the next frame draws them.
+    std::vector<GameHudLine> HudLines() const;
     // IDOK: back to the title screen, window hidden.
     void OnBnClickedOk();
 
@@ -195,6 +228,10 @@ private:
     void PlaceAnswers();
     // Play begins with the current question, behind the falling-words box.
     void BeginPlay();
+    // A click: hit tests at ptHit (where the pointer is), the pipe starts
+    // at ptClick.
+    void Click(GamePoint ptHit, GamePoint ptClick);
+    bool Hits(GamePoint ptHit, GamePoint ptCorner) const;
     void AnswerClicked(bool bRight);
     void ScoreRightAnswer();
     void ReportAnswer(bool bRight);

@@ -53,4 +53,8 @@ public:
     // An answer the game judged (a click, or a time-out as wrong), reported
     // before the game moves on. The normal game's last click is not judged.
     virtual void OnAnswerJudged(const GrammarRecord& /*entry*/, bool /*bRight*/) { }
+
+    // A right answer was scored: the score and the lives now hold it. A miss
+    // is told by the "Corrent grammar" box instead.
+    virtual void OnRightAnswerScored() { }
 };

@@ -4,7 +4,12 @@
 #include "document/CZettelkramDoc.h"
 #include "document/Settings.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QStyle>
+
+#include <algorithm>
 
 CZettelkramView::CZettelkramView(CZettelkramDoc* pDoc, QWidget* parent)
     : QTableView(parent)
@@ -24,6 +29,7 @@ CZettelkramView::CZettelkramView(CZettelkramDoc* pDoc, QWidget* parent)
     setWordWrap(false);
     setSortingEnabled(false);
     setTabKeyNavigation(false);
+    setAccessibleName(QStringLiteral("Grammar list"));
 
     // The columns are set up once; fixed widths and row heights keep a refill
     // of any length cheap (never size to contents here).
@@ -36,10 +42,9 @@ CZettelkramView::CZettelkramView(CZettelkramDoc* pDoc, QWidget* parent)
     // with no sort chosen the rows stay in store order.
     pHeader->setSectionsClickable(true);
     m_sort = {Settings::Get(Settings::kListSortColumn), Settings::Get(Settings::kListSortDescending) != 0};
+    SetColumnWidths();
     ShowSortIndicator();
     connect(pHeader, &QHeaderView::sectionClicked, this, &CZettelkramView::OnHeaderClicked);
-    for (int nColumn = 0; nColumn < CGrammarListModel::kColumnCount; ++nColumn)
-        setColumnWidth(nColumn, CGrammarListModel::ColumnWidth(nColumn));
 
     QHeaderView* pRows = verticalHeader();
     pRows->hide();
@@ -60,6 +65,43 @@ CZettelkramView::CZettelkramView(CZettelkramDoc* pDoc, QWidget* parent)
             &CZettelkramView::OnCurrentOrSelectionChanged);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &CZettelkramView::OnCurrentOrSelectionChanged);
+}
+
+void CZettelkramView::SetColumnWidths()
+{
+    // A heading is shown in the header's font between two margins (the
+    // header's own size hint measures it in bold, which these headings never
+    // are). The headings are measured once, not the rows.
+    const QHeaderView* pHeader = horizontalHeader();
+    const QFontMetrics metrics(pHeader->font());
+    const int nMargins = 2 * pHeader->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, pHeader);
+    for (int nColumn = 0; nColumn < CGrammarListModel::kColumnCount; ++nColumn) {
+        const int nNeeded = metrics.horizontalAdvance(CGrammarListModel::ColumnTitle(nColumn)) + nMargins;
+        setColumnWidth(nColumn, std::max(CGrammarListModel::ColumnWidth(nColumn), nNeeded));
+    }
+}
+
+QModelIndex CZettelkramView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    // A table moves Home and End along the row; the list's rows are picked
+    // whole, so they go to its ends.
+    if ((cursorAction == MoveHome || cursorAction == MoveEnd) && m_pModel->rowCount() > 0) {
+        const int nRow = cursorAction == MoveHome ? 0 : m_pModel->rowCount() - 1;
+        return m_pModel->index(nRow, std::max(currentIndex().column(), 0));
+    }
+    return QTableView::moveCursor(cursorAction, modifiers);
+}
+
+QItemSelectionModel::SelectionFlags CZettelkramView::selectionCommand(const QModelIndex& index,
+                                                                      const QEvent* event) const
+{
+    if (event && event->type() == QEvent::KeyPress) {
+        const auto* pKey = static_cast<const QKeyEvent*>(event);
+        if ((pKey->key() == Qt::Key_Home || pKey->key() == Qt::Key_End)
+            && pKey->modifiers() == Qt::ControlModifier)
+            return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    }
+    return QTableView::selectionCommand(index, event);
 }
 
 void CZettelkramView::FillGrammarList()

@@ -37,6 +37,13 @@ public:
     // settings), the entry shown before still selected.
     void OnHeaderClicked(int nColumn);
 
+protected:
+    // Home and End (with Ctrl or without) go to the first and the last row.
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    // Ctrl+Home and Ctrl+End select the row they go to, as Home and End do.
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
+
 signals:
     // The user picked a row: the store position its number names (-1 when it
     // names no entry) and the row's own record.
@@ -48,6 +55,9 @@ signals:
 private:
     void OnCurrentOrSelectionChanged();
     void ShowSortIndicator();
+    // Each column's width: its own, or as wide as its heading needs in the
+    // header's font when that is wider.
+    void SetColumnWidths();
 
     CZettelkramDoc* m_pDoc;
     CGrammarListModel* m_pModel;

@@ -76,6 +76,12 @@ public:
         if (onJudged)
             onJudged();
     }
+    void OnRightAnswerScored() override
+    {
+        ++nRightScored;
+        if (onRightScored)
+            onRightScored();
+    }
 
     std::size_t Count(const std::string& prefix) const
     {
@@ -96,6 +102,8 @@ public:
     std::function<int()> fnRand;
     std::function<void()> onBox;
     std::function<void()> onJudged;
+    std::function<void()> onRightScored;
+    int nRightScored = 0;
     std::vector<std::string> hooks;
     bool bYes = false;
     int nStoredHighScore = 0;
@@ -155,6 +163,8 @@ protected:
         rules.OnLButtonDown(pt);
     }
     void ClickButton(GamePoint corner) { ClickAt({corner.x + 10, corner.y + 10}); }
+    // The centre of a button of the fixture's size, where a key clicks.
+    static GamePoint Centre(GamePoint corner) { return {corner.x + 70, corner.y + 20}; }
     void Start(bool bFalling = false)
     {
         host.bYes = bFalling;

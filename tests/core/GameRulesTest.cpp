@@ -600,6 +600,144 @@ TEST_F(GameTest, ClicksUseTheLastMousePositionNotTheClickPoint)
     EXPECT_EQ(rules.State().m_nCur, 2u);
 }
 
+// A key is a click at the centre of the button it names: the same rules, the
+// pipe starting there, and the pointer left where it was.
+TEST_F(GameTest, KeysPressTheButtonInTheirPlaceAsAClickAtItsCentre)
+{
+    const GamePoint ptPointer{5, 5};
+    rules.OnMouseMove(ptPointer);
+    EXPECT_FALSE(rules.OnKey(u'1')) << "no answers on the title screen";
+    EXPECT_FALSE(rules.State().m_bPlaying);
+    EXPECT_TRUE(host.log.empty());
+    host.bYes = true;
+    EXPECT_TRUE(rules.OnKey(u' '));
+    EXPECT_TRUE(rules.State().m_bPlaying);
+    EXPECT_EQ(rules.State().m_nFallSpeed, 2);
+    EXPECT_EQ(rules.State().m_ptClick, Centre(CGameRules::kStartButton));
+    EXPECT_EQ(host.log, (std::vector<std::string>{"ask:Level select:Do you want falling words?"}));
+    EXPECT_FALSE(rules.OnKey(u' ')) << "no Game Start while playing";
+
+    // Every draw 0 puts the answer on button 0: key 1 is right, 2 to 4 wrong.
+    for (int n = 0; n < 4; ++n) {
+        SCOPED_TRACE(n);
+        Load(MakeStore(10));
+        Start();
+        rules.OnMouseMove(ptPointer);
+        const unsigned nAsked = rules.State().m_vecQuestion[rules.State().m_nCur];
+        EXPECT_TRUE(rules.OnKey(static_cast<char16_t>(u'1' + n)));
+        EXPECT_EQ(rules.State().m_nScore, n == 0 ? 20 : -10);
+        EXPECT_EQ(store[nAsked].nIncorrect, n == 0 ? 0 : 1);
+        EXPECT_TRUE(rules.State().m_bPipeAnim);
+        EXPECT_EQ(rules.State().m_ptClick, Centre(CGameRules::kAnswerButtons[n]));
+        EXPECT_EQ(rules.State().m_ptMouse, ptPointer);
+        Frames(12);
+        EXPECT_EQ(host.Count("box:Corrent grammar"), n == 0 ? 0u : 1u);
+    }
+}
+
+TEST_F(GameTest, KeysAreTakenWhenAClickWouldBeAndOthersDoNothing)
+{
+    Start();
+    for (char16_t ch : {u'0', u'5', u'y', u'\r', u'\x1b', char16_t{0}})
+        EXPECT_FALSE(rules.OnKey(ch)) << static_cast<int>(ch);
+    EXPECT_EQ(rules.State().m_nScore, 0);
+    EXPECT_FALSE(rules.State().m_bPipeAnim);
+
+    // During the pipe animation a key, as a click, answers nothing; it only
+    // moves the pipe to its button, as a click there does.
+    rules.OnKey(u'1');
+    Frames(3);
+    const unsigned nCur = rules.State().m_nCur;
+    EXPECT_TRUE(rules.OnKey(u'2'));
+    EXPECT_EQ(rules.State().m_nCur, nCur);
+    EXPECT_EQ(rules.State().m_nScore, 20);
+    EXPECT_EQ(rules.State().m_ptClick, Centre(CGameRules::kAnswerButtons[1]));
+    EXPECT_EQ(CGameRules::ProcessState().m_nPipeStep, 27);
+
+    // The last question's key ends the game, as its click does.
+    Frames(9);
+    rules.SetCurrentQuestionForTests(static_cast<unsigned>(rules.State().m_vecQuestion.size() - 1));
+    host.log.clear();
+    EXPECT_TRUE(rules.OnKey(u'3'));
+    EXPECT_FALSE(rules.State().m_bPlaying);
+    EXPECT_EQ(host.log, (std::vector<std::string>{"app", "save", "fill"}));
+}
+
+// What a screen reader is told is what the frame draws: the same buttons in
+// the same places with the same captions, and the same heads-up lines.
+TEST_F(GameTest, ButtonsAndHudLinesAreThoseTheFrameDraws)
+{
+    const auto drawn = [&] {
+        RecordingCanvas canvas;
+        rules.OnPaint(canvas);
+        std::vector<std::pair<std::u16string, GamePoint>> buttons;
+        std::vector<std::u16string> texts;
+        for (const DrawCall& c : canvas.calls) {
+            if (c.what == "button")
+                buttons.emplace_back(c.text, GamePoint{c.x, c.y});
+            else if (c.what == "text" && c.x == CGameRules::kExitButton.x)
+                texts.push_back(c.text);
+        }
+        return std::pair(buttons, texts);
+    };
+    const auto listed = [&] {
+        std::vector<std::pair<std::u16string, GamePoint>> buttons;
+        for (const GameButton& b : rules.Buttons())
+            buttons.emplace_back(b.strCaption, b.ptCorner);
+        std::vector<std::u16string> texts;
+        for (const GameHudLine& line : rules.HudLines()) {
+            texts.push_back(line.strLabel);
+            texts.push_back(line.strValue);
+        }
+        return std::pair(buttons, texts);
+    };
+    const auto keys = [&] {
+        std::u16string str;
+        for (const GameButton& b : rules.Buttons())
+            str += b.chKey ? b.chKey : u'-';
+        return str;
+    };
+    EXPECT_EQ(keys(), u" -");
+    EXPECT_EQ(listed(), drawn());
+    Start();
+    Answer(true);
+    Frames(12);
+    EXPECT_EQ(keys(), u"1234-");
+    const auto before = listed();
+    EXPECT_EQ(before, drawn());
+    EXPECT_EQ(before.second[1], u"20");
+    EXPECT_EQ(before.second[3], u"20") << "the high score caught up";
+}
+
+// A right answer is told once the score and lives hold it; a miss is told by
+// its box, and the normal game's last click is not judged.
+TEST_F(GameTest, ARightAnswerIsToldAfterItWasScored)
+{
+    Start();
+    rules.SetLivesForTests(2, 2);
+    std::vector<std::pair<int, int>> told;
+    host.onRightScored = [&] { told.emplace_back(rules.State().m_nScore, rules.State().m_nLife); };
+    Answer(true);
+    Frames(12);
+    Answer(false);
+    Frames(12);
+    Answer(true);
+    EXPECT_EQ(told, (std::vector<std::pair<int, int>>{{20, 3}, {30, 3}}));
+    Frames(12);
+    rules.SetCurrentQuestionForTests(static_cast<unsigned>(rules.State().m_vecQuestion.size() - 1));
+    Answer(true);
+    EXPECT_EQ(host.nRightScored, 2);
+
+    // A review judges its last answer: it is told before the game resets.
+    told.clear();
+    rules.StartReview({3, 4});
+    Answer(true);
+    Frames(12);
+    Answer(true);
+    EXPECT_EQ(told, (std::vector<std::pair<int, int>>{{20, 3}, {40, 3}}));
+    EXPECT_FALSE(rules.State().m_bPlaying);
+}
+
 TEST_F(GameTest, ExitAndOkResetAndHide)
 {
     Start();

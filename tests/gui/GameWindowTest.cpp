@@ -2,6 +2,7 @@
 #include "game/CGameDlg.h"
 #include "game/CMemDC.h"
 
+#include "app/CMainFrame.h"
 #include "app/WindowWiring.h"
 #include "panel/CMenuDlg.h"
 #include "storage/GrammarLoad.h"
@@ -12,7 +13,12 @@
 #include "view/CGrammarListModel.h"
 #include "view/CZettelkramView.h"
 
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QAction>
 #include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
 #include <QDir>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -416,6 +422,143 @@ TEST_F(GameWindowTest, AReloadWhileABoxIsUpLetsTheFrameEndThenStartsOver)
     EXPECT_FALSE(Rules().State().m_bPlaying);
     EXPECT_EQ(Rules().State().m_vecQuestion.size(), 3u);
     EXPECT_NE(Rules().CurrentEntry(), nullptr);
+}
+
+// The keys reach the rules from the window's key events: Space on the
+// title screen, 1 to 4 of the main keys or the keypad while playing; a key
+// held down or with Ctrl or Alt presses nothing.
+TEST_F(GameWindowTest, KeysPressTheButtonsAsClicksDo)
+{
+    pDlg->show();
+    const auto key = [&](int nKey, Qt::KeyboardModifiers mods = Qt::NoModifier, bool bRepeat = false) {
+        QKeyEvent press(QEvent::KeyPress, nKey, mods, QString(), bRepeat);
+        QApplication::sendEvent(pDlg.get(), &press);
+        return press.isAccepted();
+    };
+    EXPECT_FALSE(key(Qt::Key_1));
+    EXPECT_FALSE(key(Qt::Key_Space, Qt::NoModifier, true));
+    EXPECT_FALSE(Rules().State().m_bPlaying);
+    EXPECT_TRUE(key(Qt::Key_Space));
+    ASSERT_TRUE(Rules().State().m_bPlaying);
+    EXPECT_EQ(boxes.log, QStringList{QStringLiteral("Level select")});
+
+    const int nRight = Rules().State().m_nAnswerPos;
+    const int nWrong = (nRight + 1) % 4;
+    EXPECT_FALSE(key(Qt::Key_1 + nWrong, Qt::ControlModifier));
+    EXPECT_FALSE(key(Qt::Key_1 + nWrong, Qt::AltModifier));
+    EXPECT_EQ(Rules().State().m_nScore, 0);
+    EXPECT_TRUE(key(Qt::Key_1 + nRight, Qt::KeypadModifier));
+    EXPECT_EQ(Rules().State().m_nScore, 20);
+    const GamePoint corner = CGameRules::kAnswerButtons[static_cast<std::size_t>(nRight)];
+    EXPECT_EQ(Rules().State().m_ptClick, (GamePoint{corner.x + 70, corner.y + 20}));
+    for (int i = 0; i < 12; ++i)
+        Frame();
+    // Every button shows the same word here: any of them is right.
+    EXPECT_TRUE(key(Qt::Key_1 + (Rules().State().m_nAnswerPos + 1) % 4));
+    EXPECT_EQ(Rules().State().m_nScore, 40);
+}
+
+// The application's shortcuts the game window carries work while it has the
+// focus, in a game as on the title screen, and answer nothing.
+TEST(GameShortcutTest, TheCommandsTheWindowCarriesWorkWhileItHasTheFocus)
+{
+    FakeBoxes boxes;
+    SetMessageBoxes(&boxes);
+    CZettelkramDoc doc;
+    doc.Store() = MakeStore(6);
+    CMainFrame frame;
+    auto* pView = new CZettelkramView(&doc, &frame);
+    frame.setCentralWidget(pView);
+    WindowWiring windows(doc, *pView);
+    windows.OnOpenGame();
+    CGameDlg* pGame = windows.Game();
+    ASSERT_NE(pGame, nullptr);
+    QApplication::setActiveWindow(pGame);
+    pGame->RulesForTests().StartGame();
+    ASSERT_TRUE(pGame->RulesForTests().State().m_bPlaying);
+    int nShortcuts = 0;
+    for (QAction* pAction : pGame->actions()) {
+        for (const QKeySequence& keys : pAction->shortcuts()) {
+            SCOPED_TRACE(keys.toString().toStdString());
+            // Only that the key reaches the command: what the command does
+            // is its own test's.
+            QObject::disconnect(pAction, &QAction::triggered, nullptr, nullptr);
+            QSignalSpy spy(pAction, &QAction::triggered);
+            QTest::keyClick(pGame, keys[0].key(), keys[0].keyboardModifiers());
+            EXPECT_EQ(spy.count(), 1);
+            ++nShortcuts;
+        }
+    }
+    EXPECT_GE(nShortcuts, 4);
+    EXPECT_TRUE(pGame->RulesForTests().State().m_bPlaying);
+    EXPECT_EQ(pGame->RulesForTests().State().m_nScore, 0);
+    EXPECT_FALSE(pGame->RulesForTests().State().m_bPipeAnim);
+    SetMessageBoxes(nullptr);
+}
+
+// For a screen reader the window holds its drawn parts: the focused play
+// field, each button with its key at its place, the heads-up lines; the
+// title screen tells of itself, a right answer is told by the field's name.
+TEST_F(GameWindowTest, ScreenReadersGetEachDrawnButtonTheFieldAndTheHud)
+{
+    pDlg->show();
+    QAccessibleInterface* pWindow = QAccessible::queryAccessibleInterface(pDlg.get());
+    ASSERT_NE(pWindow, nullptr);
+    const auto names = [&] {
+        QStringList list;
+        for (int i = 0; i < pWindow->childCount(); ++i)
+            list << pWindow->child(i)->text(QAccessible::Name);
+        return list;
+    };
+    const auto childNamed = [&](const QString& strName) -> QAccessibleInterface* {
+        for (int i = 0; i < pWindow->childCount(); ++i) {
+            if (pWindow->child(i)->text(QAccessible::Name) == strName)
+                return pWindow->child(i);
+        }
+        return nullptr;
+    };
+    const QStringList hud{"Score: 0",         "HighScore: 0", "JLPT Level: Level 1 and 2",
+                          "Grammar number: ", "Life: 3",      "Having problems: "};
+    QStringList title = names();
+    ASSERT_EQ(title.size(), 9);
+    EXPECT_EQ(title.mid(0, 3), (QStringList{"Title screen", "Game Start (Space)", "Exit"}));
+    EXPECT_TRUE(title[3].startsWith(hud[0])) << title[3].toStdString();
+    EXPECT_TRUE(title[7].startsWith(QStringLiteral("Life: 3")));
+    EXPECT_EQ(pDlg->accessibleDescription(), CGameDlg::TitleScreenDescription());
+    QAccessibleInterface* pStart = pWindow->child(1);
+    EXPECT_EQ(pStart->role(), QAccessible::Button);
+    EXPECT_EQ(pStart->rect(), QRect(pDlg->mapToGlobal(QPoint(623, 450)), QSize(140, 40)));
+    EXPECT_EQ(pWindow->childAt(pStart->rect().center().x(), pStart->rect().center().y()), pStart);
+    EXPECT_EQ(pWindow->indexOfChild(pStart), 1);
+
+    // The press action is a key's press.
+    ASSERT_NE(pStart->actionInterface(), nullptr);
+    pStart->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(Rules().State().m_bPlaying);
+    QStringList play = names();
+    ASSERT_EQ(play.size(), 12);
+    EXPECT_EQ(play[0], QStringLiteral("雨______出かけた。"));
+    for (int n = 0; n < 4; ++n)
+        EXPECT_EQ(play[1 + n], QStringLiteral("にもかかわらず (%1)").arg(n + 1));
+    EXPECT_EQ(play[5], QStringLiteral("Exit"));
+    EXPECT_EQ(childNamed(QStringLiteral("Game Start (Space)")), nullptr);
+    EXPECT_EQ(pWindow->child(2)->rect().topLeft(), pDlg->mapToGlobal(QPoint(165, 520)));
+
+    const int nRight = Rules().State().m_nAnswerPos;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_1 + nRight, Qt::NoModifier);
+    QApplication::sendEvent(pDlg.get(), &press);
+    EXPECT_EQ(pWindow->child(0)->text(QAccessible::Name), QStringLiteral("Right. Score 20, Life 3"));
+    EXPECT_NE(childNamed(QStringLiteral("Score: 20")), nullptr);
+    for (int i = 0; i < 12; ++i)
+        Frame();
+    EXPECT_EQ(pWindow->child(0)->text(QAccessible::Name), QStringLiteral("雨______出かけた。"));
+
+    // Exit back to the title screen: no trace of the last question.
+    pWindow->child(5)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    pDlg->show();
+    Frame();
+    EXPECT_EQ(names().mid(0, 3), (QStringList{"Title screen", "Game Start (Space)", "Exit"}));
+    EXPECT_EQ(pDlg->accessibleDescription(), CGameDlg::TitleScreenDescription());
 }
 
 // The whole road of a lost game through the real panel, view and window: the

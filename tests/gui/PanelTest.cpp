@@ -86,6 +86,14 @@ protected:
     QString Heading() const { return m_pDlg->HeadingLabel()->text(); }
     QString Example() const { return m_pDlg->ExampleLabel()->text(); }
     QPushButton* Button(int nId) const { return qobject_cast<QPushButton*>(m_pDlg->GetDlgItem(nId)); }
+    // A button's text as shown: its Alt letter underlined, not marked.
+    static QString Shown(const QAbstractButton* pButton)
+    {
+        return QString(pButton->text())
+            .replace(QStringLiteral("&&"), QStringLiteral("\1"))
+            .remove(QLatin1Char('&'))
+            .replace(QStringLiteral("\1"), QStringLiteral("&"));
+    }
 
     // An event through the panel's watch, as the event loop would deliver it:
     // a key release for a control, a timer tick of no panel timer for the panel.
@@ -145,7 +153,7 @@ TEST_F(PanelTest, TemplateControlsStandWhereTheDialogUnitsPutThem)
         EXPECT_EQ(pControl->geometry(), dlg.MapDialogRect(c.x, c.y, c.cx, c.cy));
         QString text;
         if (auto* pButton = qobject_cast<QAbstractButton*>(pControl))
-            text = pButton->text();
+            text = Shown(pButton);
         else if (auto* pEdit = qobject_cast<QLineEdit*>(pControl))
             text = pEdit->text();
         else if (auto* pLabel = qobject_cast<QLabel*>(pControl))
@@ -490,7 +498,7 @@ TEST_F(PanelTest, SearchFindsTheExactWordUnderTheLevelFilter)
             EXPECT_TRUE(Heading().startsWith(QStringLiteral("[Num:%1]").arg(c.nNum)));
             // A hit while the grammar box is hidden shows it first.
             EXPECT_FALSE(dlg.IsGrammarBoxHidden());
-            EXPECT_EQ(Button(IDC_GRAMMAR_BOX)->text(), QStringLiteral("Hiding gammar box"));
+            EXPECT_EQ(Shown(Button(IDC_GRAMMAR_BOX)), QStringLiteral("Hiding gammar box"));
             EXPECT_FALSE(frame->isMinimized());
         }
         boxes.texts.clear();
@@ -520,7 +528,7 @@ TEST_F(PanelTest, GrammarBoxButtonCyclesItsCaptionAndTheMainWindow)
 {
     Open();
     QPushButton* pButton = Button(IDC_GRAMMAR_BOX);
-    EXPECT_EQ(pButton->text(), QStringLiteral("Showing grammar box"));
+    EXPECT_EQ(Shown(pButton), QStringLiteral("Showing grammar box"));
     struct Step
     {
         const char* caption;
@@ -533,7 +541,7 @@ TEST_F(PanelTest, GrammarBoxButtonCyclesItsCaptionAndTheMainWindow)
     };
     for (const Step& s : steps) {
         pButton->click();
-        EXPECT_EQ(pButton->text(), QString::fromUtf8(s.caption));
+        EXPECT_EQ(Shown(pButton), QString::fromUtf8(s.caption));
         EXPECT_EQ(frame->isVisible(), s.bVisible);
         EXPECT_FALSE(frame->isMinimized());
         EXPECT_EQ(frame->focusWidget(), pView);

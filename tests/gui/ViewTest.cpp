@@ -17,11 +17,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include <fstream>
@@ -125,7 +127,8 @@ TEST_F(ViewTest, ColumnsHaveTheirTitlesAndFixedWidths)
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(view->model()->headerData(i, Qt::Horizontal).toString(),
                   QString::fromLatin1(columns[i].title));
-        EXPECT_EQ(view->columnWidth(i), columns[i].nWidth) << i;
+        // Wider only where the heading needs it (ColumnsWidenOnlyForAHeading...).
+        EXPECT_GE(view->columnWidth(i), columns[i].nWidth) << i;
         EXPECT_EQ(view->horizontalHeader()->sectionResizeMode(i), QHeaderView::Interactive);
     }
     EXPECT_EQ(view->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
@@ -136,6 +139,79 @@ TEST_F(ViewTest, ColumnsHaveTheirTitlesAndFixedWidths)
     view->setColumnWidth(2, 321);
     view->FillGrammarList();
     EXPECT_EQ(view->columnWidth(2), 321);
+}
+
+// The columns keep their widths where their headings fit in the font in
+// use; a heading that does not fit widens its column just enough. At 11
+// points "Japanese grammar word", "JLPT Level" and "Incorrent Count" were cut.
+TEST(ViewFontTest, ColumnsWidenOnlyForAHeadingThatDoesNotFitTheFont)
+{
+    const QFont appFont = QApplication::font();
+    CZettelkramDoc doc;
+    for (int nPoints : {5, 9, 11, 16}) {
+        SCOPED_TRACE(nPoints);
+        QFont font = appFont;
+        font.setPointSize(nPoints);
+        QApplication::setFont(font);
+        CZettelkramView view(&doc);
+        QHeaderView* pHeader = view.horizontalHeader();
+        const int nMargin = pHeader->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, pHeader);
+        const QFontMetrics metrics(pHeader->font());
+        int nWidened = 0;
+        for (int i = 0; i < CGrammarListModel::kColumnCount; ++i) {
+            const int nNeeded = metrics.horizontalAdvance(CGrammarListModel::ColumnTitle(i)) + 2 * nMargin;
+            const int nWidth = view.columnWidth(i);
+            EXPECT_GE(nWidth, nNeeded) << "heading " << i << " fits";
+            if (nWidth != CGrammarListModel::ColumnWidth(i)) {
+                EXPECT_EQ(nWidth, nNeeded) << "widened just enough";
+                ++nWidened;
+            }
+        }
+        if (nPoints == 5)
+            EXPECT_EQ(nWidened, 0);
+        if (nPoints >= 11)
+            EXPECT_GT(view.columnWidth(CGrammarListModel::kGrammar), 150);
+    }
+    QApplication::setFont(appFont);
+}
+
+// Home and End, with Ctrl or without, select the first and the last row
+// listed, in the order shown, and show its entry.
+TEST_F(ViewTest, HomeAndEndSelectTheFirstAndLastListedRows)
+{
+    UsePanel(0);
+    view->FillGrammarList();
+    frame.show();
+    view->setFocus();
+    view->SelectEntry(2);
+    std::vector<int> picked;
+    QObject::connect(view, &CZettelkramView::EntryPicked, view,
+                     [&](int nIndex, const GrammarRecord&) { picked.push_back(nIndex); });
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
+        {Qt::Key_Home, Qt::NoModifier},
+        {Qt::Key_End, Qt::NoModifier},
+        {Qt::Key_Home, Qt::ControlModifier},
+        {Qt::Key_End, Qt::ControlModifier},
+    };
+    const int nLast = view->Model()->rowCount() - 1;
+    for (const auto& [key, mods] : keys) {
+        QTest::keyClick(view, key, mods);
+        const int nRow = key == Qt::Key_Home ? 0 : nLast;
+        EXPECT_EQ(view->currentIndex().row(), nRow);
+        const QModelIndexList rows = view->selectionModel()->selectedRows();
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows.front().row(), nRow);
+    }
+    // The current row and the selection each tell of the pick.
+    picked.erase(std::unique(picked.begin(), picked.end()), picked.end());
+    EXPECT_EQ(picked, (std::vector<int>{0, 4, 0, 4}));
+
+    // Sorted, the ends are those shown: "Incorrent Count" puts entry 2 first.
+    view->OnHeaderClicked(CGrammarListModel::kIncorrect);
+    QTest::keyClick(view, Qt::Key_Home);
+    EXPECT_EQ(picked.back(), 1);
+    view->OnHeaderClicked(CGrammarListModel::kIncorrect);
+    view->OnHeaderClicked(CGrammarListModel::kIncorrect);
 }
 
 TEST_F(ViewTest, FilterHidesTheOtherLevelAndKeepsStoreOrder)
