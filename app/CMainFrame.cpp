@@ -201,10 +201,14 @@ void CMainFrame::CreateMenus()
         pStudy, ID_STUDY_PATTERN, QStringLiteral("Pattern &Window"),
         QStringLiteral("Show what the pattern means, its neighbours, its examples and your answers to it"),
         keys({QKeySequence(Qt::CTRL | Qt::Key_I)}));
+    AddCommand(pStudy, ID_STUDY_TAKE_BACK, TakeBackCommandText(QString()),
+               QStringLiteral("Take back the last miss: the word you chose fitted the sentence too"),
+               keys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)}))
+        ->setEnabled(false);
     pStudy->addSeparator();
     AddCommand(pStudy, ID_STUDY_FIT, QStringLiteral("&Fit the Schedule to My Answers..."),
                QStringLiteral("Fit the schedule's parameters to how you remember, from your review log"));
-    for (int nId : {ID_STUDY_REVIEW, ID_STUDY_PROGRESS, ID_STUDY_PATTERN})
+    for (int nId : {ID_STUDY_REVIEW, ID_STUDY_PROGRESS, ID_STUDY_PATTERN, ID_STUDY_TAKE_BACK})
         m_mapCommands[nId]->setShortcutContext(Qt::ApplicationShortcut);
     // The panel's level buttons, for a learner without a pointer: each item
     // clicks its button.
@@ -301,6 +305,19 @@ QString CMainFrame::ReviewCommandText(const std::optional<ReviewCounts>& counts)
     if (!counts->strNextDue.isEmpty())
         return strText + QStringLiteral(" (none due until %1)").arg(counts->strNextDue);
     return strText + QStringLiteral(" (none due)");
+}
+
+QString CMainFrame::TakeBackCommandText(const QString& strWord)
+{
+    const QString strText = QStringLiteral("My Answer Fitted &Too");
+    return strWord.isEmpty() ? strText : strText + QStringLiteral(" (%1)").arg(strWord);
+}
+
+void CMainFrame::SetTakeBack(const QString& strWord)
+{
+    QAction* pAction = m_mapCommands.at(ID_STUDY_TAKE_BACK);
+    pAction->setText(TakeBackCommandText(strWord));
+    pAction->setEnabled(!strWord.isEmpty());
 }
 
 void CMainFrame::SetReviewCounts(const std::optional<ReviewCounts>& counts)

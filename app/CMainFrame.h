@@ -40,6 +40,7 @@ public:
         ID_STUDY_LEVEL1 = 32784,
         ID_STUDY_LEVEL2 = 32785,
         ID_STUDY_LEVEL_BOTH = 32786,
+        ID_STUDY_TAKE_BACK = 32787,
         ID_EDIT_PREFERENCES = 32790,
         ID_HELP_INDEX = 32791,
         ID_HELP_KEYS = 32792,
@@ -83,6 +84,10 @@ public:
     };
     static QString ReviewCommandText(const std::optional<ReviewCounts>& counts);
     void SetReviewCounts(const std::optional<ReviewCounts>& counts);
+    // "My Answer Fitted Too (WORD)", for the word picked at the last miss that
+    // may be taken back; disabled with no word.
+    static QString TakeBackCommandText(const QString& strWord);
+    void SetTakeBack(const QString& strWord);
 
     void SetPaneText(int nPane, const QString& strText);
     QString PaneText(int nPane) const;

@@ -26,6 +26,7 @@ void Show(CZettelkramDoc& doc)
     });
     QObject::connect(&doc.Study(), &CStudyRecord::LogFailed, &doc, &Tell);
     QObject::connect(&doc.Study(), &CStudyRecord::ParametersRefused, &doc, &Tell);
+    QObject::connect(&doc, &CZettelkramDoc::TakeBackFileFailed, &doc, &Tell);
     QObject::connect(&doc.Backups(), &CBackups::BackupFailed, &doc, &Tell);
     QObject::connect(&doc, &CZettelkramDoc::RestoreFailed, &doc, &Tell);
 }

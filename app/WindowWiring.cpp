@@ -9,6 +9,7 @@
 #include "panel/CMenuDlg.h"
 #include "progress/CProgressDlg.h"
 #include "restore/CRestoreDlg.h"
+#include "quiz/GameScreen.h"
 #include "rotation/GrammarHeading.h"
 #include "settings/CSettingsDlg.h"
 #include "document/CZettelkramDoc.h"
@@ -256,6 +257,11 @@ void WindowWiring::ShowFitOutcome(const FitOutcome& outcome, qulonglong nAnswers
 
 void WindowWiring::OnPatternCommand()
 {
+    // From the game window, the question just answered.
+    if (m_pGame && m_pGame->isActiveWindow() && m_pGame->LastAnswered() >= 0) {
+        OnPatternWindow(static_cast<std::size_t>(m_pGame->LastAnswered()));
+        return;
+    }
     if (m_pPanel && m_pPanel->ShownEntry() >= 0)
         OnPatternWindow(static_cast<std::size_t>(m_pPanel->ShownEntry()));
 }
@@ -436,6 +442,16 @@ void WindowWiring::LinkStudyMenu()
     });
     QObject::connect(pFrame->Action(CMainFrame::ID_STUDY_FIT), &QAction::triggered, pFrame,
                      [this] { OnFitSchedule(); });
+    // "My Answer Fitted Too" names the word it concerns, and is there only
+    // after a miss of this run that has not been taken back.
+    const auto showTakeBack = [this, pFrame] {
+        const std::optional<CZettelkramDoc::JudgedMiss>& miss = m_doc.LastMiss();
+        pFrame->SetTakeBack(miss ? QString::fromStdU16String(AnswerCaption(miss->strChosen)) : QString());
+    };
+    QObject::connect(&m_doc, &CZettelkramDoc::LastMissChanged, pFrame, showTakeBack);
+    showTakeBack();
+    QObject::connect(pFrame->Action(CMainFrame::ID_STUDY_TAKE_BACK), &QAction::triggered, pFrame,
+                     [this] { m_doc.TakeBackLastMiss(); });
     QObject::connect(pFrame->Action(CMainFrame::ID_STUDY_REVIEW), &QAction::triggered, pFrame,
                      [this] { OnReview(); });
     QObject::connect(pFrame->Action(CMainFrame::ID_STUDY_PROGRESS), &QAction::triggered, pFrame,
@@ -467,6 +483,7 @@ void WindowWiring::AddStudyCommands(QWidget* pWindow)
         pWindow->addAction(pFrame->Action(CMainFrame::ID_STUDY_PROGRESS));
         pWindow->addAction(pFrame->Action(CMainFrame::ID_HELP_INDEX));
         pWindow->addAction(pFrame->Action(CMainFrame::ID_STUDY_PATTERN));
+        pWindow->addAction(pFrame->Action(CMainFrame::ID_STUDY_TAKE_BACK));
         pWindow->addAction(pFrame->Action(CMainFrame::ID_EDIT_PREFERENCES));
     }
 }
@@ -530,7 +547,21 @@ void WindowWiring::OnReview()
     }
     if (!m_pGame)
         CreateGame();
-    m_pGame->StartReview(std::move(vecPositions));
+    // Each pattern is asked with the sentence it showed least recently, of its
+    // own and its other sentences that the game can blank.
+    std::vector<std::u16string> vecSentences;
+    vecSentences.reserve(vecPositions.size());
+    for (const unsigned nPos : vecPositions) {
+        const GrammarRecord& entry = m_doc.Store()[nPos];
+        std::vector<std::u16string> vecOthers;
+        for (const ExampleSentences::Sentence& sentence : m_doc.GetSentences().For(entry.strGrammar)) {
+            if (sentence.strText != entry.strExample
+                && BlankGrammarWord(entry.strGrammar, sentence.strText) != sentence.strText)
+                vecOthers.push_back(sentence.strText);
+        }
+        vecSentences.push_back(m_doc.Study().SentenceForReview(entry, vecOthers));
+    }
+    m_pGame->StartReview(std::move(vecPositions), std::move(vecSentences));
 }
 
 void WindowWiring::OnShowMenu()

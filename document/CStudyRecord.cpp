@@ -40,7 +40,9 @@ QString CStudyRecord::LogFile() const
     return PathText(ReviewLogPath(FilePath(QFileInfo(m_strGrammarFile).absoluteFilePath())));
 }
 
-void CStudyRecord::LogAnswer(const GrammarRecord& entry, bool bRight, std::optional<std::int64_t> nMs)
+std::optional<std::chrono::sys_seconds> CStudyRecord::LogAnswer(const GrammarRecord& entry, bool bRight,
+                                                                std::optional<std::int64_t> nMs,
+                                                                std::u16string_view strSentence)
 {
     const auto now = Now();
     const FsrsGrade grade = bRight ? FsrsGrade::Good : FsrsGrade::Again;
@@ -56,16 +58,22 @@ void CStudyRecord::LogAnswer(const GrammarRecord& entry, bool bRight, std::optio
         Forget();
     if (!m_appender.IsOpen() && !m_appender.Open(FilePath(LogFile()))) {
         TellLogFailure();
-        return;
+        return std::nullopt;
     }
     // A word a log line cannot hold (a TAB in a learner's own entry) is left
     // out of the schedule; its count in the grammar file is kept as always.
-    const ReviewLogAppend result = m_appender.Append(now, entry.strGrammar, grade, nMs);
+    const std::string strKey = strSentence.empty() || strSentence == entry.strExample
+        ? std::string()
+        : ReviewSentenceKey(strSentence);
+    const ReviewLogAppend result = m_appender.Append(now, entry.strGrammar, grade, nMs, strKey);
     if (result == ReviewLogAppend::Written) {
         m_bWritten = true;
-    } else if (result == ReviewLogAppend::Failed) {
-        TellLogFailure();
+        NoteSentenceAsked(entry, strSentence, now.time_since_epoch().count());
+        return now;
     }
+    if (result == ReviewLogAppend::Failed)
+        TellLogFailure();
+    return std::nullopt;
 }
 
 void CStudyRecord::TakeBackMiss(const GrammarRecord& entry, std::chrono::sys_seconds miss)
@@ -153,6 +161,54 @@ void CStudyRecord::SetParameters(const FsrsParameters& w)
         Settings::Write(Settings::kParameters, QString::fromStdString(FormatFsrsParameters(w)));
     m_bToldParameters = false;
     Forget();
+}
+
+void CStudyRecord::NoteSentenceAsked(const GrammarRecord& entry, std::u16string_view strSentence,
+                                     std::int64_t nTime)
+{
+    if (!m_sentencesAsked)
+        return;
+    const std::string strKey = strSentence.empty() || strSentence == entry.strExample
+        ? std::string()
+        : ReviewSentenceKey(strSentence);
+    if (const std::optional<std::string> word = ReviewLogWord(entry.strGrammar))
+        (*m_sentencesAsked)[*word][strKey] = nTime;
+}
+
+std::u16string CStudyRecord::SentenceForReview(const GrammarRecord& entry,
+                                               const std::vector<std::u16string>& vecOthers)
+{
+    if (vecOthers.empty())
+        return entry.strExample;
+    if (!m_sentencesAsked) {
+        m_sentencesAsked.emplace();
+        ReadReviewLog(FilePath(LogFile()), [this](std::size_t, const ReviewLogLine& line) {
+            if (line.takesBack)
+                return;
+            std::int64_t& nLast = (*m_sentencesAsked)[std::string(line.word)][std::string(line.sentence)];
+            nLast = std::max<std::int64_t>(nLast, line.time.time_since_epoch().count());
+        });
+    }
+    const std::optional<std::string> word = ReviewLogWord(entry.strGrammar);
+    const auto itWord = word ? m_sentencesAsked->find(*word) : m_sentencesAsked->end();
+    const auto lastAsked = [&](const std::u16string& strSentence) -> std::int64_t {
+        if (itWord == m_sentencesAsked->end())
+            return -1;
+        const std::string strKey =
+            strSentence == entry.strExample ? std::string() : ReviewSentenceKey(strSentence);
+        const auto it = itWord->second.find(strKey);
+        return it == itWord->second.end() ? -1 : it->second;
+    };
+    std::u16string strBest = entry.strExample;
+    std::int64_t nBest = lastAsked(entry.strExample);
+    for (const std::u16string& strSentence : vecOthers) {
+        const std::int64_t nLast = lastAsked(strSentence);
+        if (nLast < nBest) {
+            nBest = nLast;
+            strBest = strSentence;
+        }
+    }
+    return strBest;
 }
 
 std::optional<PatternFigures> CStudyRecord::FiguresFor(std::size_t nPos)

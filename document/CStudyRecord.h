@@ -15,6 +15,9 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 // The learner's answers: every answer the game judges is appended to the
 // review log beside the grammar file in use, and the schedule of every
@@ -36,7 +39,12 @@ public:
     // Appends one judged answer (and applies it to the schedule when that is
     // loaded). A log that cannot be written is told once per run (LogFailed);
     // the game goes on.
-    void LogAnswer(const GrammarRecord& entry, bool bRight, std::optional<std::int64_t> nMs);
+    // strSentence is the sentence asked; the log names it only when it is not
+    // the entry's own. Returns the time the answer was logged at, none when it
+    // could not be.
+    std::optional<std::chrono::sys_seconds> LogAnswer(const GrammarRecord& entry, bool bRight,
+                                                      std::optional<std::int64_t> nMs,
+                                                      std::u16string_view strSentence = {});
 
     // Appends a line that takes back the entry's miss at `miss` (the learner
     // says the answer was right after all); the schedule is replayed with it
@@ -58,6 +66,13 @@ public:
     // The settings "Retention" (a whole percent), "NewPerDay" and "DayStart".
     static double Retention();
     static int NewPerDay();
+    // The sentence a review asks the entry with: of the grammar file's own
+    // sentence and the entry's other sentences, the one asked least recently
+    // (one never asked first, in their order). The log is read for it once a
+    // run, when a review first asks; later answers of the run follow.
+    std::u16string SentenceForReview(const GrammarRecord& entry,
+                                     const std::vector<std::u16string>& vecOthers);
+
     // The learner's figures for the entry at store position nPos, for its
     // pattern window: none when it was never answered.
     std::optional<PatternFigures> FiguresFor(std::size_t nPos);
@@ -112,6 +127,11 @@ private:
     ReviewLogAppender m_appender;
     bool m_bToldLogFailure = false;
     bool m_bToldParameters = false;
+    // When each sentence of each word was last asked: word, then the
+    // sentence's key ("" for the grammar file's own), in log times.
+    std::optional<std::unordered_map<std::string, std::unordered_map<std::string, std::int64_t>>>
+        m_sentencesAsked;
+    void NoteSentenceAsked(const GrammarRecord& entry, std::u16string_view strSentence, std::int64_t nTime);
     bool m_bWritten = false;
     std::unique_ptr<Schedule> m_pSchedule;
     std::optional<Renames> m_renames;

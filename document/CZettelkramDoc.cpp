@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTimeZone>
 
 #include <filesystem>
 
@@ -208,8 +209,108 @@ void CZettelkramDoc::SetUnsaved(bool bUnsaved, const QString& strCause)
     emit SaveFailing(strCause);
 }
 
+void CZettelkramDoc::NoteMiss(JudgedMiss miss)
+{
+    m_lastMiss = std::move(miss);
+    emit LastMissChanged();
+}
+
+QString CZettelkramDoc::LearnersConfusableFile() const
+{
+    return QFileInfo(m_strGrammarFile).dir().filePath(QString::fromLatin1(CompanionNames::kConfusable));
+}
+
+QString CZettelkramDoc::FittedAnswersFile() const
+{
+    return QFileInfo(m_strGrammarFile).dir().filePath(QString::fromLatin1(kFittedAnswers));
+}
+
+std::optional<QString> CZettelkramDoc::AppendBeside(const QString& strName, const QByteArray& header,
+                                                    const QByteArray& text, QString* pWritten) const
+{
+    const auto append = [&](const QString& strPath) -> std::optional<QString> {
+        QFile file(strPath);
+        const bool bNew = !file.exists();
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+            return file.errorString();
+        // After a line cut short by a crash, the new text starts a line of its own.
+        QByteArray bytes = bNew ? header : QByteArray();
+        if (!bNew && file.size() > 0) {
+            QFile reader(strPath);
+            if (reader.open(QIODevice::ReadOnly) && reader.seek(reader.size() - 1)) {
+                char last = 0;
+                if (reader.getChar(&last) && last != '\n')
+                    bytes += '\n';
+            }
+        }
+        bytes += text;
+        if (file.write(bytes) != bytes.size() || !file.flush())
+            return file.errorString();
+        file.close();
+        if (pWritten)
+            *pWritten = strPath;
+        return std::nullopt;
+    };
+    const QString strBeside = QFileInfo(m_strGrammarFile).dir().filePath(strName);
+    std::optional<QString> error = append(strBeside);
+    if (!error)
+        return std::nullopt;
+    // A folder that takes no new files: the state folder holds it instead.
+    if (!QFileInfo::exists(strBeside)) {
+        const QString strState = QDir(CDataPaths::StateFolder()).filePath(strName);
+        if (QDir().mkpath(CDataPaths::StateFolder()) && !append(strState))
+            return std::nullopt;
+    }
+    return QDir::toNativeSeparators(strBeside) + QStringLiteral(" could not be written: ") + *error;
+}
+
+bool CZettelkramDoc::TakeBackLastMiss()
+{
+    if (!m_lastMiss || m_lastMiss->nPos >= EntryCount(m_vecGrammar))
+        return false;
+    const JudgedMiss miss = *m_lastMiss;
+    m_lastMiss.reset();
+    emit LastMissChanged();
+    GrammarRecord& entry = m_vecGrammar[miss.nPos];
+    if (entry.nIncorrect > 0)
+        entry.nIncorrect -= 1;
+    SaveGrammarFile();
+    emit CountsChanged();
+    m_study.TakeBackMiss(entry, miss.time);
+    m_study.Sync();
+    // Neither word is offered as the other's wrong answer again: now, and
+    // from the learner's own groups at every later start.
+    m_confusable.AddGroup({miss.strWord, miss.strChosen});
+    const QByteArray date =
+        QDateTime::fromSecsSinceEpoch(miss.time.time_since_epoch().count(), QTimeZone::utc())
+            .toString(Qt::ISODate)
+            .toUtf8();
+    const QByteArray word = QString::fromStdU16String(miss.strWord).toUtf8();
+    const QByteArray chosen = QString::fromStdU16String(miss.strChosen).toUtf8();
+    const QByteArray sentence = QString::fromStdU16String(miss.strSentence).toUtf8();
+    if (const std::optional<QString> error = AppendBeside(
+            QString::fromLatin1(CompanionNames::kConfusable),
+            "# Your own groups: words that fit each other's sentences, never each other's wrong answers.\n",
+            "# " + chosen + " fitted " + word + "'s sentence too (" + date + ")\n" + word + "\t" + chosen
+                + "\n",
+            nullptr))
+        emit TakeBackFileFailed(*error);
+    if (const std::optional<QString> error = AppendBeside(
+            QString::fromLatin1(kFittedAnswers),
+            "# Answers that fitted a sentence as well as its own word, taken back with Study > My Answer "
+            "Fitted Too.\n# time<TAB>word asked<TAB>word chosen<TAB>sentence\n",
+            date + "\t" + word + "\t" + chosen + "\t" + sentence + "\n", nullptr))
+        emit TakeBackFileFailed(*error);
+    return true;
+}
+
 bool CZettelkramDoc::LoadGrammarFile()
 {
+    // A miss of the file read before cannot be taken back from the new one.
+    if (m_lastMiss) {
+        m_lastMiss.reset();
+        emit LastMissChanged();
+    }
     // The full path tells the learner which file it is.
     const QString strPath = NativePath();
     const GrammarLoadResult result = LoadGrammarFileRecovering(

@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -94,6 +95,35 @@ public:
     // and nothing is saved to it for the rest of the run; nor to a file whose
     // cut-short save could not be put right.
     bool LoadGrammarFile();
+
+    // The last miss of this run whose learner picked a word: it may be taken
+    // back ("My Answer Fitted Too") once, until the grammar file is read
+    // again.
+    struct JudgedMiss
+    {
+        std::size_t nPos = 0; // the entry asked
+        std::u16string strWord; // its word
+        std::u16string strChosen; // the word the learner picked
+        std::u16string strSentence; // the sentence asked
+        std::chrono::sys_seconds time{}; // when the miss was logged
+    };
+    void NoteMiss(JudgedMiss miss);
+    const std::optional<JudgedMiss>& LastMiss() const { return m_lastMiss; }
+    // Takes the last miss back: its count goes down by one and the grammar
+    // file is saved at once (a failed save told as a game's is), the list
+    // follows, the review log gets a line reading the miss as right, the two
+    // words are put in one group in the learner's own confusable.tsv (so
+    // neither is offered as the other's wrong answer again) and the pair
+    // with its sentence goes into the report file. Lives, score and the high
+    // score are the game's and stay. A file that cannot be written is named
+    // with its cause (TakeBackFileFailed); the rest goes on. False when
+    // there is no miss to take back.
+    bool TakeBackLastMiss();
+    // Where the take-back's files go: beside the grammar file, or the state
+    // folder when that folder takes no new files.
+    QString LearnersConfusableFile() const;
+    QString FittedAnswersFile() const;
+    static constexpr const char* kFittedAnswers = "fitted-answers.tsv";
 
     // Writes the store to the grammar file; false when the file does not hold
     // it now. Saved or SaveFailed tells which; the counts stay in memory for
@@ -176,6 +206,12 @@ signals:
     // A game changed the counts the windows show.
     void CountsChanged();
 
+    // The miss that may be taken back changed (a new one, or none any more).
+    void LastMissChanged();
+    // A take-back could not write one of its files: the message names the
+    // file and the cause.
+    void TakeBackFileFailed(const QString& strMessage);
+
     // The level filter or the checked level was chosen.
     void LevelFilterChanged();
 
@@ -190,6 +226,11 @@ private:
     mutable std::optional<Translations> m_translations;
     std::vector<std::filesystem::path> m_vecTranslationFiles;
     CardFiles m_cardFiles;
+    std::optional<JudgedMiss> m_lastMiss;
+    // Appends `text` to the file beside the grammar file, or in the state
+    // folder where the folder takes no new file; the message of a failure.
+    std::optional<QString> AppendBeside(const QString& strName, const QByteArray& header,
+                                        const QByteArray& text, QString* pWritten) const;
     // Read together on the first card.
     struct CardCompanions
     {

@@ -17,6 +17,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QStringList>
 #include <QTimerEvent>
 
 #include <cstdint>
@@ -107,7 +108,7 @@ void CGameDlg::OnGrammarReloaded()
     m_rules.ResetGame();
 }
 
-bool CGameDlg::StartReview(std::vector<unsigned> vecPositions)
+bool CGameDlg::StartReview(std::vector<unsigned> vecPositions, std::vector<std::u16string> vecSentences)
 {
     if (m_rules.IsPlaying() || vecPositions.empty())
         return false;
@@ -115,7 +116,7 @@ bool CGameDlg::StartReview(std::vector<unsigned> vecPositions)
     raise();
     activateWindow();
     setFocus();
-    m_rules.StartReview(std::move(vecPositions));
+    m_rules.StartReview(std::move(vecPositions), std::move(vecSentences));
     // Positions that name no entry start nothing: the title screen stays.
     return m_rules.IsReview();
 }
@@ -234,7 +235,14 @@ bool CGameDlg::AskYesNo(const std::u16string& strText, const std::u16string& str
 
 void CGameDlg::ShowMessage(const std::u16string& strText, const std::u16string& strCaption)
 {
-    MessageBoxes().Message(this, QString::fromStdU16String(strText), QString::fromStdU16String(strCaption));
+    QString strShown = QString::fromStdU16String(strText);
+    // A miss teaches: below the box's own text, what the pattern, the
+    // sentence and the learner's pick mean.
+    if (strCaption == u"Corrent grammar") {
+        if (const QString strLines = MissLines(); !strLines.isEmpty())
+            strShown += QStringLiteral("\n\n") + strLines;
+    }
+    MessageBoxes().Message(this, strShown, QString::fromStdU16String(strCaption));
 }
 
 void CGameDlg::ShowAppMessage(const std::u16string& strText)
@@ -341,14 +349,62 @@ void CGameDlg::TellReaders(bool bFocus)
         GameReaders::Publish(this, bFocus);
 }
 
-void CGameDlg::OnAnswerJudged(const GrammarRecord& entry, bool bRight)
+void CGameDlg::OnAnswerJudged(const GrammarRecord& entry, bool bRight, const GrammarRecord* pChosen,
+                              const std::u16string& strSentence)
 {
     std::optional<std::int64_t> nMs;
     if (m_timerAnswer.isValid())
         nMs = m_timerAnswer.elapsed();
     m_timerAnswer.invalidate();
-    if (m_links.pDoc)
-        m_links.pDoc->Study().LogAnswer(entry, bRight, nMs);
+    m_lastJudged = Judged{entry.strGrammar, pChosen ? pChosen->strGrammar : std::u16string(), strSentence};
+    if (!m_links.pDoc)
+        return;
+    const GrammarStore& store = m_links.pDoc->Store();
+    const std::size_t nPos = store.empty() ? 0 : static_cast<std::size_t>(&entry - store.data());
+    if (nPos < store.size())
+        m_nLastAnswered = static_cast<int>(nPos);
+    const std::optional<std::chrono::sys_seconds> time =
+        m_links.pDoc->Study().LogAnswer(entry, bRight, nMs, strSentence);
+    // A miss with a word picked may be taken back if that word fitted too.
+    if (!bRight && pChosen && time && nPos < store.size())
+        m_links.pDoc->NoteMiss({nPos, entry.strGrammar, pChosen->strGrammar, strSentence, *time});
+}
+
+QString CGameDlg::MissLines() const
+{
+    if (!m_lastJudged || !m_links.pDoc)
+        return {};
+    const CZettelkramDoc& doc = *m_links.pDoc;
+    QStringList lines;
+    const auto meaning = [&](const std::u16string& strWord) {
+        const std::u16string* pMeaning = doc.GetMeanings().Find(strWord);
+        return pMeaning ? QString::fromStdU16String(*pMeaning) : QString();
+    };
+    const auto caption = [](const std::u16string& strWord) {
+        return QString::fromStdU16String(AnswerCaption(strWord));
+    };
+    if (const QString strMeaning = meaning(m_lastJudged->strWord); !strMeaning.isEmpty())
+        lines << caption(m_lastJudged->strWord) + QStringLiteral(": ") + strMeaning;
+    // The translation of the very sentence asked: the entry's own, or one of
+    // its other sentences in a review.
+    const std::u16string* pTranslation =
+        doc.GetTranslations().Find(m_lastJudged->strWord, m_lastJudged->strSentence);
+    if (!pTranslation) {
+        for (const ExampleSentences::Sentence& sentence : doc.GetSentences().For(m_lastJudged->strWord)) {
+            if (sentence.strText == m_lastJudged->strSentence)
+                pTranslation = &sentence.strTranslation;
+        }
+    }
+    if (pTranslation)
+        lines << QString::fromStdU16String(*pTranslation);
+    if (!m_lastJudged->strChosen.empty() && m_lastJudged->strChosen != m_lastJudged->strWord) {
+        const QString strMeaning = meaning(m_lastJudged->strChosen);
+        lines << QStringLiteral("You chose %1: %2")
+                     .arg(caption(m_lastJudged->strChosen),
+                          strMeaning.isEmpty() ? QStringLiteral("(no meaning is written for it)")
+                                               : strMeaning);
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 void CGameDlg::DescribeQuestion()
@@ -359,7 +415,8 @@ void CGameDlg::DescribeQuestion()
         setAccessibleDescription(QString());
         return;
     }
-    QString strText = QString::fromStdU16String(BlankGrammarWord(pEntry->strGrammar, pEntry->strExample));
+    QString strText =
+        QString::fromStdU16String(BlankGrammarWord(pEntry->strGrammar, m_rules.SentenceAsked()));
     m_strFieldName = strText;
     const GameState state = m_rules.State();
     for (std::size_t n = 0; n < state.m_nChoice.size(); ++n) {

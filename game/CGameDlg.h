@@ -56,7 +56,10 @@ public:
 
     // Starts a review game of these store positions, in this order, and shows
     // the window. Refused (false) while a game is being played.
-    bool StartReview(std::vector<unsigned> vecPositions);
+    bool StartReview(std::vector<unsigned> vecPositions, std::vector<std::u16string> vecSentences = {});
+    // The store position of the question answered last in this window; -1
+    // before the first.
+    int LastAnswered() const { return m_nLastAnswered; }
     bool IsPlaying() const { return m_rules.IsPlaying(); }
 
     // Visible and not minimised: only then does the game advance.
@@ -109,7 +112,8 @@ private:
     void HideWindow() override;
     int Rand() override;
     void OnQuestionAsked() override;
-    void OnAnswerJudged(const GrammarRecord& entry, bool bRight) override;
+    void OnAnswerJudged(const GrammarRecord& entry, bool bRight, const GrammarRecord* pChosen,
+                        const std::u16string& strSentence) override;
     void OnRightAnswerScored() override;
     // The current question for screen readers: the sentence as shown, then
     // the four choices in button order.
@@ -128,6 +132,20 @@ private:
     bool m_bResetAfterFrame = false;
     QImage m_imgFrame;
     QElapsedTimer m_timerAnswer;
+    int m_nLastAnswered = -1;
+    // The last judged answer, for the lines a miss's box adds: the entry asked,
+    // the word picked (none for a time-out) and the sentence asked.
+    struct Judged
+    {
+        std::u16string strWord;
+        std::u16string strChosen;
+        std::u16string strSentence;
+    };
+    std::optional<Judged> m_lastJudged;
+    // What a miss's box adds below its text: the meaning of the right
+    // pattern, the translation of the sentence asked, and the meaning of the
+    // word picked.
+    QString MissLines() const;
     QString m_strFieldName;
     // The screen readers were last told of: std::nullopt before the first.
     std::optional<bool> m_bToldPlaying;

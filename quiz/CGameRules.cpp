@@ -64,6 +64,18 @@ const GrammarRecord* CGameRules::Entry(unsigned nPos) const
     return &(*m_pStore)[nPos];
 }
 
+const std::u16string& CGameRules::SentenceAsked() const
+{
+    static const std::u16string kNone;
+    const GrammarRecord* pEntry = CurrentEntry();
+    if (!pEntry)
+        return kNone;
+    if (m_bReview && m_state.m_nCur < m_vecReviewSentences.size()
+        && !m_vecReviewSentences[m_state.m_nCur].empty())
+        return m_vecReviewSentences[m_state.m_nCur];
+    return pEntry->strExample;
+}
+
 const GrammarRecord* CGameRules::CurrentEntry() const
 {
     if (m_state.m_nCur >= m_state.m_vecQuestion.size())
@@ -89,6 +101,7 @@ void CGameRules::ResetGame()
 void CGameRules::ClearGame()
 {
     m_bReview = false;
+    m_vecReviewSentences.clear();
     m_vecReviewPool.clear();
     m_state.m_nScore = 0;
     m_state.m_nHighScore = m_host.ReadHighScore();
@@ -106,15 +119,24 @@ void CGameRules::ClearGame()
     m_state.m_strWrongList = kWrongListHeader;
 }
 
-void CGameRules::StartReview(std::vector<unsigned> vecPositions)
+void CGameRules::StartReview(std::vector<unsigned> vecPositions, std::vector<std::u16string> vecSentences)
 {
     const std::size_t nEntries = m_pStore ? EntryCount(*m_pStore) : 0;
-    std::erase_if(vecPositions, [nEntries](unsigned nPos) { return nPos >= nEntries; });
-    if (vecPositions.empty())
+    vecSentences.resize(vecPositions.size());
+    std::vector<unsigned> vecKept;
+    std::vector<std::u16string> vecKeptSentences;
+    for (std::size_t i = 0; i < vecPositions.size(); ++i) {
+        if (vecPositions[i] < nEntries) {
+            vecKept.push_back(vecPositions[i]);
+            vecKeptSentences.push_back(std::move(vecSentences[i]));
+        }
+    }
+    if (vecKept.empty())
         return;
     ClearGame();
     m_bReview = true;
-    m_state.m_vecQuestion = std::move(vecPositions);
+    m_vecReviewSentences = std::move(vecKeptSentences);
+    m_state.m_vecQuestion = std::move(vecKept);
     m_vecReviewPool = PoolPositions(*m_pStore, m_host.GetLevelFilter());
     PlaceAnswers();
     BeginPlay();
@@ -254,13 +276,12 @@ void CGameRules::RecordWrongAnswer()
         m_state.m_vecWrong.push_back(static_cast<int>(q) + 1);
         if (GrammarRecord* pEntry = m_pStore && q < m_pStore->size() ? &(*m_pStore)[q] : nullptr) {
             const std::u16string strNum = FormatInt(pEntry->nNum);
-            m_state.m_strWrongList +=
-                u"\n[" + strNum + u"][" + pEntry->strGrammar + u"]" + pEntry->strExample;
+            m_state.m_strWrongList += u"\n[" + strNum + u"][" + pEntry->strGrammar + u"]" + SentenceAsked();
             // The count stays at the top of its 32-bit range rather than wrap.
             if (pEntry->nIncorrect < std::numeric_limits<std::int32_t>::max())
                 pEntry->nIncorrect += 1;
             m_state.m_strLastWrong =
-                u"Gramar number : " + strNum + u"\n[" + pEntry->strGrammar + u"]\n -> " + pEntry->strExample;
+                u"Gramar number : " + strNum + u"\n[" + pEntry->strGrammar + u"]\n -> " + SentenceAsked();
         }
     }
     m_state.m_bWrong = true;
@@ -392,7 +413,7 @@ void CGameRules::Click(GamePoint ptHit, GamePoint ptClick)
     if (m_state.m_bPipeAnim)
         return;
     if (Hits(ptHit, kAnswerButtons[m_state.m_nAnswerPos])) {
-        AnswerClicked(true);
+        AnswerClicked(true, CurrentEntry());
         return;
     }
     for (std::size_t n = 0; n < kAnswerButtons.size(); ++n) {
@@ -400,16 +421,17 @@ void CGameRules::Click(GamePoint ptHit, GamePoint ptClick)
             // A word that fits the blank as well is offered only when the list
             // holds nothing else; picking it is no miss.
             AnswerClicked(m_state.m_nCur < m_state.m_vecQuestion.size()
-                          && FitsBlankOf(m_state.m_vecQuestion[m_state.m_nCur], m_state.m_nChoice[n]));
+                              && FitsBlankOf(m_state.m_vecQuestion[m_state.m_nCur], m_state.m_nChoice[n]),
+                          Entry(m_state.m_nChoice[n]));
             return;
         }
     }
 }
 
-void CGameRules::AnswerClicked(bool bRight)
+void CGameRules::AnswerClicked(bool bRight, const GrammarRecord* pChosen)
 {
     if (!IsLastQuestion()) {
-        ReportAnswer(bRight);
+        ReportAnswer(bRight, pChosen);
         if (bRight) {
             RightAnswer();
             m_host.OnRightAnswerScored();
@@ -424,7 +446,7 @@ void CGameRules::AnswerClicked(bool bRight)
         EndGame(true);
         return;
     }
-    ReportAnswer(bRight);
+    ReportAnswer(bRight, pChosen);
     if (bRight) {
         ScoreRightAnswer();
         // The game resets before the next frame could see the score.
@@ -438,10 +460,10 @@ void CGameRules::AnswerClicked(bool bRight)
     }
 }
 
-void CGameRules::ReportAnswer(bool bRight)
+void CGameRules::ReportAnswer(bool bRight, const GrammarRecord* pChosen)
 {
     if (const GrammarRecord* pEntry = CurrentEntry())
-        m_host.OnAnswerJudged(*pEntry, bRight);
+        m_host.OnAnswerJudged(*pEntry, bRight, pChosen, SentenceAsked());
 }
 
 void CGameRules::OnBnClickedOk()
@@ -514,7 +536,7 @@ void CGameRules::DrawPlayScreen(IGameCanvas& canvas)
 void CGameRules::DrawQuestion(IGameCanvas& canvas, int y)
 {
     if (const GrammarRecord* pEntry = CurrentEntry())
-        canvas.DrawText(BlankGrammarWord(pEntry->strGrammar, pEntry->strExample), 25, y, GameFont::Large);
+        canvas.DrawText(BlankGrammarWord(pEntry->strGrammar, SentenceAsked()), 25, y, GameFont::Large);
 }
 
 void CGameRules::DrawAnswers(IGameCanvas& canvas)

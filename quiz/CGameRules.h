@@ -135,7 +135,13 @@ public:
     // the last one included. Its wrong words come from the level's whole
     // pool. Positions that name no entry are left out; with none left
     // nothing changes.
-    void StartReview(std::vector<unsigned> vecPositions);
+    // vecSentences, when given, holds the sentence each is asked with (an
+    // empty one: the entry's own); a review rotates through a pattern's
+    // sentences, the normal game always asks the entry's own.
+    void StartReview(std::vector<unsigned> vecPositions, std::vector<std::u16string> vecSentences = {});
+    // The sentence the current question shows: the review's, or the entry's
+    // own; empty when nothing is asked.
+    const std::u16string& SentenceAsked() const;
     bool IsReview() const { return m_bReview; }
     // Moves to the next question and places its answers and the flag. Does
     // nothing when the list has no next question.
@@ -232,9 +238,9 @@ private:
     // at ptClick.
     void Click(GamePoint ptHit, GamePoint ptClick);
     bool Hits(GamePoint ptHit, GamePoint ptCorner) const;
-    void AnswerClicked(bool bRight);
+    void AnswerClicked(bool bRight, const GrammarRecord* pChosen = nullptr);
     void ScoreRightAnswer();
-    void ReportAnswer(bool bRight);
+    void ReportAnswer(bool bRight, const GrammarRecord* pChosen = nullptr);
     // The "Corrent grammar" box of the miss just recorded, timer stopped.
     void ShowCorrection();
     // A miss on the last question ends the game: a normal game is played to
@@ -259,6 +265,9 @@ private:
     bool m_bReview = false;
     // The level's pool when the review started: where its wrong words come from.
     std::vector<unsigned> m_vecReviewPool;
+    // The sentence each review question is asked with, by question; empty
+    // for the entry's own (and for the whole normal game).
+    std::vector<std::u16string> m_vecReviewSentences;
 
     static inline GameProcessState s_process;
 };

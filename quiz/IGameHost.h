@@ -52,7 +52,12 @@ public:
 
     // An answer the game judged (a click, or a time-out as wrong), reported
     // before the game moves on. The normal game's last click is not judged.
-    virtual void OnAnswerJudged(const GrammarRecord& /*entry*/, bool /*bRight*/) { }
+    // pChosen is the entry whose word the learner picked, null for a
+    // time-out; strSentence the sentence the question showed.
+    virtual void OnAnswerJudged(const GrammarRecord& /*entry*/, bool /*bRight*/,
+                                const GrammarRecord* /*pChosen*/, const std::u16string& /*strSentence*/)
+    {
+    }
 
     // A right answer was scored: the score and the lives now hold it. A miss
     // is told by the "Corrent grammar" box instead.

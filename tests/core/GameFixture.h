@@ -70,9 +70,14 @@ public:
     }
     // The hooks go to a list of their own: the log above reads as before.
     void OnQuestionAsked() override { hooks.push_back("asked"); }
-    void OnAnswerJudged(const GrammarRecord& entry, bool bRight) override
+    std::u16string lastChosen; // the word picked at the last judged answer; empty for a time-out
+    std::u16string lastSentence; // the sentence that question showed
+    void OnAnswerJudged(const GrammarRecord& entry, bool bRight, const GrammarRecord* pChosen,
+                        const std::u16string& strSentence) override
     {
         hooks.push_back((bRight ? "right:" : "wrong:") + Narrow(entry.strGrammar));
+        lastChosen = pChosen ? pChosen->strGrammar : u"";
+        lastSentence = strSentence;
         if (onJudged)
             onJudged();
     }

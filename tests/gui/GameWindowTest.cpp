@@ -478,6 +478,9 @@ TEST(GameShortcutTest, TheCommandsTheWindowCarriesWorkWhileItHasTheFocus)
     ASSERT_TRUE(pGame->RulesForTests().State().m_bPlaying);
     int nShortcuts = 0;
     for (QAction* pAction : pGame->actions()) {
+        // A disabled command (My Answer Fitted Too before a miss) takes no key.
+        if (!pAction->isEnabled())
+            continue;
         for (const QKeySequence& keys : pAction->shortcuts()) {
             SCOPED_TRACE(keys.toString().toStdString());
             // Only that the key reaches the command: what the command does
