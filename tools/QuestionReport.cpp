@@ -3,10 +3,12 @@
 #include "CommandLine.h"
 #include "grammar/CompanionNames.h"
 #include "grammar/ConfusableGroups.h"
+#include "grammar/ExampleSentences.h"
 #include "grammar/Utf8.h"
 #include "quiz/CGameRules.h"
 #include "quiz/GameScreen.h"
 #include "quiz/IGameHost.h"
+#include "review/ReviewLog.h"
 #include "storage/GrammarLoad.h"
 
 #include <charconv>
@@ -22,11 +24,11 @@ constexpr int kUnreadable = 2;
 
 int Usage(const std::string& message)
 {
-    std::fprintf(
-        stderr,
-        "zettelkram-check: %s\n"
-        "usage: zettelkram-check --questions N [--level 0|1|2] [--seed S] [--groups FILE] GRAMMAR-FILE\n",
-        message.c_str());
+    std::fprintf(stderr,
+                 "zettelkram-check: %s\n"
+                 "usage: zettelkram-check --questions N [--review] [--level 0|1|2] [--seed S]\n"
+                 "                        [--groups FILE] GRAMMAR-FILE\n",
+                 message.c_str());
     return kUsageError;
 }
 
@@ -69,6 +71,7 @@ private:
 int RunQuestions(const CommandLine& args)
 {
     std::optional<long long> nCount;
+    bool bReview = false;
     LevelFilter nLevel = kLevelBoth;
     unsigned nSeed = 1;
     std::optional<std::filesystem::path> groups;
@@ -95,6 +98,8 @@ int RunQuestions(const CommandLine& args)
             nSeed = static_cast<unsigned>(*n);
         } else if (arg == "--groups") {
             groups = args.Path(++i);
+        } else if (arg == "--review") {
+            bReview = true;
         } else if (!arg.empty() && arg[0] == '-') {
             return Usage("unknown option " + arg);
         } else if (grammarFile) {
@@ -127,21 +132,52 @@ int RunQuestions(const CommandLine& args)
     CGameRules rules(host, &store);
     rules.SetConfusableGroups(&confusable);
     rules.ResetGame();
-    std::string out = "level\tsentence\tchoice1\tchoice2\tchoice3\tchoice4\tright\n";
+    // A review asks every pattern of the level, each with one of its
+    // sentences in turn: the grammar file's own, then those of sentences.tsv
+    // beside it that the game can blank, one more with every round.
+    const ExampleSentences sentences =
+        ReadExampleSentences({grammarFile->parent_path() / CompanionNames::kSentences});
+    const std::vector<unsigned> vecPool = PoolPositions(store, nLevel);
+    int nRound = 0;
+    const auto startReview = [&] {
+        std::vector<std::u16string> vecAsked;
+        for (const unsigned nPos : vecPool) {
+            std::vector<std::u16string> vecAll{store[nPos].strExample};
+            for (const ExampleSentences::Sentence& sentence : sentences.For(store[nPos].strGrammar)) {
+                if (sentence.strText != store[nPos].strExample
+                    && BlankGrammarWord(store[nPos].strGrammar, sentence.strText) != sentence.strText)
+                    vecAll.push_back(sentence.strText);
+            }
+            vecAsked.push_back(vecAll[static_cast<std::size_t>(nRound) % vecAll.size()]);
+        }
+        ++nRound;
+        rules.StartReview(vecPool, std::move(vecAsked));
+    };
+    std::string out = bReview ? "level\tsentence\tchoice1\tchoice2\tchoice3\tchoice4\tright\tasked\n"
+                              : "level\tsentence\tchoice1\tchoice2\tchoice3\tchoice4\tright\n";
     for (long long n = 0; n < *nCount;) {
         if (!rules.IsPlaying()) {
-            rules.StartGame();
+            if (bReview)
+                startReview();
+            else
+                rules.StartGame();
             continue;
         }
         const GrammarRecord* pEntry = rules.CurrentEntry();
         const GameState state = rules.State();
         out += std::to_string(pEntry->nLevel) + '\t'
-            + Utf16ToUtf8(BlankGrammarWord(pEntry->strGrammar, pEntry->strExample));
+            + Utf16ToUtf8(BlankGrammarWord(pEntry->strGrammar, rules.SentenceAsked()));
         for (unsigned nChoice : state.m_nChoice) {
             const GrammarRecord* pChoice = rules.Entry(nChoice);
             out += '\t' + (pChoice ? Utf16ToUtf8(AnswerCaption(pChoice->strGrammar)) : std::string());
         }
-        out += '\t' + std::to_string(state.m_nAnswerPos + 1) + '\n';
+        out += '\t' + std::to_string(state.m_nAnswerPos + 1);
+        // Which sentence: the grammar file's own, or the log's key of another.
+        if (bReview)
+            out += '\t'
+                + (rules.SentenceAsked() == pEntry->strExample ? std::string("own")
+                                                               : ReviewSentenceKey(rules.SentenceAsked()));
+        out += '\n';
         ++n;
         // Every answer right, as a click on the right button plays it.
         if (rules.QuestionsLeft() == 1)
