@@ -151,10 +151,18 @@ GrammarSaveResult SaveGrammarFile(const std::filesystem::path& path, const Gramm
 
     const Folder folder{dir.Get(), folderPath, "." + leaf + ".saving", hooks};
     folder.ClearStrays(leaf);
-    // A rewrite in place that was cut short is put right by the next load; the
-    // file is not written before, or its copy would no longer bring it back.
-    if (exists && FindJournal(folder, leaf, target, stateFolder))
-        return Failed(SaveFailure::JournalOpen);
+    // A rewrite in place that was cut short, or whose undo failed too (a
+    // copy-on-write file system out of space), is put right from its copy
+    // first, as the next load would do: once space is back, the save goes on.
+    // While the copy cannot be written back, or does not match its journal,
+    // the file is not written, or its copy would no longer bring it back.
+    if (exists && FindJournal(folder, leaf, target, stateFolder)) {
+        const SaveRecovery recovery = Recover(folder, leaf, target, stateFolder);
+        if (recovery.outcome == SaveRecovery::Outcome::RestoreFailed)
+            return Failed(recovery.cause == SaveFailure::None ? SaveFailure::JournalOpen : recovery.cause);
+        if (recovery.outcome == SaveRecovery::Outcome::CopyMismatch)
+            return Failed(SaveFailure::JournalOpen);
+    }
     const std::string bytes = SerializeGrammar(store);
     // Replacing a file with several names would split it from the others.
     if (exists && target.st_nlink > 1)

@@ -7,6 +7,7 @@
 
 #include "FileDescriptor.h"
 #include "FolderPosix.h"
+#include "GrammarLoad.h"
 #include "SaveJournal.h"
 
 #include <limits>
@@ -112,6 +113,13 @@ private:
 // The journal left for the file, beside it or in the state folder.
 std::optional<JournalFiles> FindJournal(const Folder& folder, const std::string& leaf,
                                         const struct stat& target, const fs::path& stateFolder);
+
+// Deals with the journal left for the file, as the load does: a file that
+// holds neither contents is put back from the copy in place (in
+// RecoveryPosix.cpp). The load calls it, and so does a save that finds a
+// journal: a copy that could not be written back before may be now.
+SaveRecovery Recover(const Folder& folder, const std::string& leaf, const struct stat& target,
+                     const fs::path& stateFolder);
 
 } // namespace storage_posix
 

@@ -9,7 +9,7 @@
 
 using namespace storage_posix;
 
-namespace {
+namespace storage_posix {
 
 // Deals with a journal left for the file: see LoadGrammarFileRecovering.
 SaveRecovery Recover(const Folder& folder, const std::string& leaf, const struct stat& target,
@@ -66,7 +66,7 @@ SaveRecovery Recover(const Folder& folder, const std::string& leaf, const struct
     return recovery;
 }
 
-} // namespace
+} // namespace storage_posix
 
 GrammarLoadResult LoadGrammarFileRecovering(const std::filesystem::path& path,
                                             const std::filesystem::path& stateFolder, GrammarStore& store,
