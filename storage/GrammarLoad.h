@@ -14,7 +14,7 @@
 
 // Reads the file at `path` into `store`. On failure `store` is left untouched
 // and the cause is returned. Anything but a regular file (a directory, a FIFO,
-// a device) is refused as AccessDenied without waiting on it. `pKind`, when
+// a device) is refused as NotAFile without waiting on it. `pKind`, when
 // given, receives the file's kind (GrammarFileKindOf) after a load.
 FileError LoadGrammarFile(const std::filesystem::path& path, GrammarStore& store,
                           const GrammarLineObserver& observer = {}, GrammarFileKind* pKind = nullptr);
