@@ -58,10 +58,17 @@ GrammarSaveResult RewriteInPlace(const Folder& folder, const std::string& leaf, 
         if (errno != EACCES && errno != EPERM)
             return FailedWithErrno();
         // The folder takes no new names: the copy goes to the state folder.
-        if (std::optional<JournalFiles> found = JournalFiles::InState(folder, stateFolder, target, true))
+        if (std::optional<JournalFiles> found = JournalFiles::InState(folder, stateFolder, target, true)) {
             inState.emplace(std::move(*found));
-        else
-            return Failed(SaveFailure::NoPlaceForCopy);
+        } else {
+            // A full disk is told as such: space freed lets the copy be made.
+            const int error = errno;
+            const SaveFailure cause = FailureFromErrno(error);
+            return cause == SaveFailure::DiskFull || cause == SaveFailure::TooLarge
+                    || cause == SaveFailure::HardIO
+                ? Failed(cause, error)
+                : Failed(SaveFailure::NoPlaceForCopy, error);
+        }
         place = &*inState;
         if (!place->WriteCopy(*old, 0600)) {
             const GrammarSaveResult failure = FailedWithErrno();

@@ -10,6 +10,7 @@
 #include "GrammarLoad.h"
 #include "SaveJournal.h"
 
+#include <cerrno>
 #include <limits>
 #include <optional>
 #include <string>
@@ -32,16 +33,31 @@ public:
     }
 
     // In the state folder, keyed by the file's device and inode; made when
-    // `bCreate` and missing, for the learner alone.
+    // `bCreate` and missing, for the learner alone. Without it errno tells
+    // why (0: no state folder is named).
     static std::optional<JournalFiles> InState(const Folder& folder, const fs::path& stateFolder,
                                                const struct stat& target, bool bCreate)
     {
+        errno = 0;
         if (stateFolder.empty())
             return std::nullopt;
-        if (bCreate) {
+        struct stat st;
+        if (bCreate && ::stat(stateFolder.c_str(), &st) != 0) {
+            // Making the folder is the first write of the copy: a full disk
+            // stops it as it would the copy.
+            if (folder.hooks.writeError) {
+                if (const int error = folder.hooks.writeError("state folder"); error != 0) {
+                    errno = error;
+                    return std::nullopt;
+                }
+            }
             std::error_code error;
-            if (fs::create_directories(stateFolder, error))
+            if (fs::create_directories(stateFolder, error)) {
                 fs::permissions(stateFolder, fs::perms::owner_all, error);
+            } else if (error) {
+                errno = error.value();
+                return std::nullopt;
+            }
         }
         FileDescriptor dir(::open(stateFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (dir.Get() < 0)
@@ -89,6 +105,17 @@ public:
     {
         if (InStateFolder())
             ::unlinkat(m_folder.dir, m_strCopy.c_str(), 0);
+    }
+
+    // A save killed before its journal was written leaves the state folder's
+    // copy, or its temporary file; without a journal neither brings anything
+    // back.
+    void RemoveStrays() const
+    {
+        if (!InStateFolder() || JournalExists())
+            return;
+        m_folder.RemoveIfFile(m_folder.tempLeaf);
+        m_folder.RemoveIfFile(m_strCopy);
     }
 
 private:

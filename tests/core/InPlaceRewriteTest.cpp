@@ -261,7 +261,10 @@ TEST_F(InPlaceRewrite, ACrashAtEveryStepIsOldNewOrPutBackAtTheNextLoad)
                 if (layout.layout != Layout::ReadOnlyFolder) {
                     EXPECT_TRUE(ReadAll(m_root / "data" / "shared.dat") == ReadAll(m_path)) << what;
                 }
-                // The next save finds nothing in its way and clears what is left.
+                // The load clears what the crash left (a copy in the state
+                // folder without its journal, a temporary file), and the next
+                // save finds nothing in its way.
+                EXPECT_EQ(Leftovers(), std::set<std::string>{}) << what;
                 EXPECT_EQ(Save(store), kSaved) << what;
                 EXPECT_TRUE(ReadAll(m_path) == newBytes) << what;
                 EXPECT_EQ(Leftovers(), std::set<std::string>{}) << what;
@@ -290,9 +293,12 @@ TEST_F(InPlaceRewrite, AFullDiskOrASizeLimitAtAnyWriteLeavesTheOldFile)
             };
             SaveGrammarFile(m_path, store, m_state, hooks);
         });
-        ASSERT_EQ(writes,
-                  (std::vector<std::string>{"backup: write", "journal: write", "tail write", "overwrite"}))
-            << layout.what;
+        // A folder that takes no copy has it made in the state folder, made
+        // first: a full disk is told as such there too.
+        std::vector<std::string> expected = {"backup: write", "journal: write", "tail write", "overwrite"};
+        if (layout.layout != Layout::HardLink)
+            expected.insert(expected.begin(), "state folder");
+        ASSERT_EQ(writes, expected) << layout.what;
         for (const std::string& write : writes) {
             for (const auto& errorCase : errors) {
                 const auto error = errorCase.first;
@@ -481,6 +487,8 @@ TEST_F(InPlaceRewrite, ACopyThatDoesNotMatchItsJournalIsNeverWrittenBack)
 
         EXPECT_EQ(Load(), kLoaded + static_cast<int>(SaveRecovery::Outcome::CopyMismatch)) << layout.what;
         EXPECT_TRUE(ReadAll(m_path) == torn) << layout.what;
+        // A copy that a journal names stays, whatever it holds.
+        EXPECT_TRUE(ReadAll(copy) == damaged) << layout.what;
         EXPECT_EQ(Save(store), static_cast<int>(SaveFailure::JournalOpen)) << layout.what;
         EXPECT_TRUE(ReadAll(m_path) == torn) << layout.what;
     }
