@@ -139,10 +139,22 @@ bool CGrammarUpgrade::WriteBase(const GrammarStore& store) const
     if (EntryCount(store) == 0)
         return false;
     const std::filesystem::path file = FilePath(m_strGrammarFile);
-    if (::SaveGrammarFile(MergeBaseBeside(file), store))
+    std::filesystem::path base = MergeBaseBeside(file);
+    GrammarSaveResult saved = ::SaveGrammarFile(base, store);
+    if (saved)
         return true;
-    return !m_strStateFolder.isEmpty() && QDir().mkpath(m_strStateFolder)
-        && ::SaveGrammarFile(MergeBaseIn(FilePath(m_strStateFolder), file), store);
+    if (!m_strStateFolder.isEmpty()) {
+        base = MergeBaseIn(FilePath(m_strStateFolder), file);
+        if (QDir().mkpath(m_strStateFolder) && (saved = ::SaveGrammarFile(base, store)))
+            return true;
+    }
+    // A start writes the base once at most, so this is told once a run. The
+    // next start writes it again: an update already done merges into nothing.
+    m_strBaseFailure = QStringLiteral("The shipped grammar file that %1 was made or last updated from could "
+                                      "not be kept as %2 (%3). Zettelkram tries again at the next start.")
+                           .arg(Native(m_strGrammarFile), Native(PathText(base)),
+                                QString::fromStdU16String(SaveFailureText(saved.failure)));
+    return false;
 }
 
 QString CGrammarUpgrade::QuestionText(const MergeCounts& counts, const QString& strCopy, bool bInStateFolder)

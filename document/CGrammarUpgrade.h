@@ -59,6 +59,11 @@ public:
     Outcome Accept();
     QString FailureMessage() const { return m_strFailure; }
 
+    // When the shipped file could not be kept as the base (a full disk, a
+    // size limit): the message naming the file, the base and the cause;
+    // empty otherwise. The next start tries again.
+    QString BaseFailureMessage() const { return m_strBaseFailure; }
+
     // No to the offered merge: the shipped file's checksum is remembered and
     // not offered again unless asked for.
     Outcome Decline();
@@ -95,4 +100,5 @@ private:
     QString m_strCopy;
     bool m_bCopyInStateFolder = false;
     QString m_strFailure;
+    mutable QString m_strBaseFailure;
 };

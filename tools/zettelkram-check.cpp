@@ -9,6 +9,7 @@
 #include "grammar/CompanionCheck.h"
 #include "grammar/CompanionNames.h"
 #include "grammar/CompanionFile.h"
+#include "storage/FileSizeSignal.h"
 #include "grammar/GrammarFile.h"
 #include "grammar/GrammarMerge.h"
 #include "grammar/Renames.h"
@@ -40,6 +41,8 @@
 #endif
 
 namespace {
+
+constexpr int kOutputFailed = 74;
 
 constexpr const char* kUsage =
     "Usage: zettelkram-check [--dump] [--groups FILE] [--meanings FILE] [--translations FILE] GRAMMAR-FILE\n"
@@ -121,7 +124,8 @@ constexpr const char* kUsage =
     "  --help            show this text\n"
     "  --version         show the version\n"
     "\n"
-    "Exit status: 0 clean, 1 warnings, 2 a file could not be read, 64 usage error.\n";
+    "Exit status: 0 clean, 1 warnings, 2 a file could not be read, 64 usage error, 74 the\n"
+    "output could not be written in full (a full disk, a size limit).\n";
 
 std::string_view EscapeLone(char16_t c, char (&buffer)[8])
 {
@@ -751,9 +755,7 @@ int RunMergePreview(const CommandLine& args)
     return result.Changes() ? 1 : 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int RunCommand(int argc, char** argv)
 {
 #ifdef _WIN32
     // Text mode would write "\r\n" for every "\n": the dump and the report are
@@ -787,4 +789,20 @@ int main(int argc, char** argv)
         return 64;
     }
     return Run(std::get<Options>(options));
+}
+
+} // namespace
+
+// Standard output redirected to a file on a full disk or under a size limit
+// fails a write (the limit ends no program here): a report cut short is not
+// passed off as the whole report.
+int main(int argc, char** argv)
+{
+    IgnoreFileSizeSignal();
+    const int code = RunCommand(argc, argv);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "zettelkram-check: the output could not be written in full\n");
+        return kOutputFailed;
+    }
+    return code;
 }

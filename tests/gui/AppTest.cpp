@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "RecordingBoxes.h"
 #include "RunningProgram.h"
 #include "app/CFontInstaller.h"
@@ -11,6 +12,7 @@
 #include "storage/GrammarSave.h"
 #include "storage/SaveJournal.h"
 #include "document/CDataPaths.h"
+#include "document/CStudyRecord.h"
 #include "document/CZettelkramDoc.h"
 #include "ui/MessageBoxes.h"
 #include "document/Settings.h"
@@ -642,6 +644,40 @@ TEST_F(AppTest, FontFailuresShowTheirMessages)
         EXPECT_EQ(app->Font().FontId(), -1) << c.name;
     }
 }
+
+#ifndef _WIN32
+// A size limit below the font and the review log ends nothing: the start and
+// the game go on, the font's copy gives the start-up's message for a font it
+// could not install, the log's failure is told once a run, and the settings
+// stay silent.
+TEST_F(AppTest, ASizeLimitEndsNoWriteOfTheProgram)
+{
+    WriteGrammarFile(Here("JLPTGrammar.dat"), 3);
+    const QString strLog = Here("JLPTGrammar.reviews.tsv");
+    WriteFile(strLog, "time\tword\tgrade\tms\n" + QByteArray(70000, '#') + "\n");
+    bool bStarted = false;
+    {
+        const FileSizeLimit limit(64 * 1024);
+        bStarted = app->InitInstance({QStringLiteral("zettelkram")});
+        if (bStarted) {
+            CStudyRecord& study = app->Document()->Study();
+            study.LogAnswer(app->Document()->Store()[0], false, 900);
+            study.LogAnswer(app->Document()->Store()[1], true, 800);
+            study.Sync();
+        }
+        Settings::WriteString(QStringLiteral("Test"), QStringLiteral("Large"), QString(100000, u'x'));
+    }
+    Settings::Remove(QStringLiteral("Test"), QStringLiteral("Large"));
+    ASSERT_TRUE(bStarted);
+    EXPECT_EQ(Joined(boxes.texts),
+              Joined({kCopyFailed,
+                      QDir::toNativeSeparators(QFileInfo(strLog).absoluteFilePath())
+                          + QStringLiteral(" cannot be written: your answers of this run are "
+                                           "not kept for the review schedule.")}));
+    EXPECT_FALSE(QFile::exists(fontsDir.filePath(QStringLiteral("azuki.ttf"))));
+    EXPECT_EQ(QFileInfo(strLog).size(), 19 + 70000 + 1); // not a byte more
+}
+#endif
 
 TEST(FontInstallerTest, FontFileStandsDirectlyAfterARootFolder)
 {

@@ -1,6 +1,8 @@
+#include "FileSizeLimit.h"
 #include "RecordingBoxes.h"
 #include "app/CZettelkramApp.h"
 #include "app/DocumentBoxes.h"
+#include "storage/FileSizeSignal.h"
 #include "grammar/GrammarFile.h"
 #include "document/CDataPaths.h"
 #include "document/CGrammarUpgrade.h"
@@ -259,6 +261,34 @@ TEST_F(UpgradeTest, AFolderThatTakesNoNewFilesKeepsTheCopyAndTheBaseInTheStateFo
 }
 
 // The program knows the option: an unknown one would end it at once.
+#ifndef _WIN32
+// A size limit below the base: the start goes on, the learner is told once
+// that the base was not kept, and the next start keeps it.
+TEST_F(UpgradeTest, ABaseThatCannotBeKeptIsToldAndKeptAtTheNextStart)
+{
+    Ship(kOld);
+    Write(Own(), kPlayed); // a copy made before bases were kept
+    IgnoreFileSizeSignal(); // as the program's start-up does
+    {
+        const FileSizeLimit limit(64);
+        EXPECT_EQ(Start(), Outcome::NoChange);
+    }
+    // Never a part of the base in its place.
+    EXPECT_EQ(Read(Base()), "<missing>");
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.texts[0].startsWith("The shipped grammar file that " + QDir::toNativeSeparators(Own())
+                                          + " was made or last updated from could not be kept as "
+                                          + QDir::toNativeSeparators(State() + "/JLPTGrammar.base.dat")
+                                          + " ("))
+        << boxes.texts[0].toStdString();
+    EXPECT_EQ(Read(Own()), kPlayed);
+
+    EXPECT_EQ(Start(), Outcome::NoChange);
+    EXPECT_EQ(Read(Base()), kOld);
+    EXPECT_EQ(boxes.texts.size(), 1);
+}
+#endif
+
 TEST(UpgradeOptionTest, UpdateGrammarIsAnOptionOfTheProgram)
 {
     QTemporaryDir work;
