@@ -43,6 +43,8 @@ bool MayDropUnsavedCounts(CZettelkramDoc& doc)
 CGrammarUpgrade::Outcome AskUpgrade(CGrammarUpgrade& upgrade)
 {
     CGrammarUpgrade::Outcome outcome = upgrade.GetOutcome();
+    if (const QString strUnread = upgrade.UnreadMessage(); !strUnread.isEmpty())
+        Tell(strUnread);
     if (outcome == CGrammarUpgrade::Outcome::Offered) {
         if (!MessageBoxes().AskYesNo(nullptr, upgrade.Question(), QStringLiteral("Zettelkram"))) {
             outcome = upgrade.Decline();

@@ -209,9 +209,23 @@ CGrammarUpgrade::Outcome CGrammarUpgrade::Prepare(bool bAskAgain)
         return m_outcome;
 
     const std::filesystem::path data = FilePath(QFileInfo(m_strShippedFile).absolutePath());
-    m_merge = MergeGrammar(baseBytes ? Parse(*baseBytes) : GrammarStore(), learner, m_shipped,
-                           ReadRenames({data / CompanionNames::kRenames}),
-                           ReadShippedHistory(data / CompanionNames::kHistory));
+    m_merge =
+        MergeGrammar(baseBytes ? Parse(*baseBytes) : GrammarStore(), learner, m_shipped,
+                     ReadMergeCompanions(data / CompanionNames::kRenames, data / CompanionNames::kHistory));
+    // Without its renames or its history the merge would guess: a renamed
+    // pattern taken for a new one, an improved sentence for the learner's
+    // own. Nothing is merged, nothing remembered: the next start asks again.
+    if (!m_merge.vecUnread.empty()) {
+        QStringList unread;
+        for (const MergeUnreadFile& unreadFile : m_merge.vecUnread)
+            unread << QString::fromStdU16String(
+                MergeUnreadText(unreadFile, Native(PathText(unreadFile.path)).toStdU16String()));
+        m_strUnread =
+            QStringLiteral("This version's grammar file cannot be brought into %1: %2. Your grammar "
+                           "file stays as it is; Zettelkram offers the update again at the next start.")
+                .arg(Native(m_strGrammarFile), unread.join(QStringLiteral("; ")));
+        return m_outcome;
+    }
     if (!m_merge.Changes()) {
         // The copy holds all this shipped file brings: it is the base from
         // now on.

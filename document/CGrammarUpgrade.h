@@ -44,8 +44,14 @@ public:
 
     // Works out the merge when the shipped file is not the base: Offered when
     // it would change something, with the question to ask. A shipped file
-    // the learner said no to gives Declined unless `bAskAgain`.
+    // the learner said no to gives Declined unless `bAskAgain`. Where the
+    // shipped renames.tsv or history.tsv is there but cannot be read, nothing
+    // is merged (NoChange) and UnreadMessage() names it.
     Outcome Prepare(bool bAskAgain);
+
+    // The message naming the merge's companions that could not be read by
+    // the last Prepare; empty when there were none.
+    QString UnreadMessage() const { return m_strUnread; }
 
     // What came of the last step.
     Outcome GetOutcome() const { return m_outcome; }
@@ -100,5 +106,6 @@ private:
     QString m_strCopy;
     bool m_bCopyInStateFolder = false;
     QString m_strFailure;
+    QString m_strUnread;
     mutable QString m_strBaseFailure;
 };

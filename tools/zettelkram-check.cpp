@@ -80,7 +80,9 @@ constexpr const char* kUsage =
     "                    nothing would change, 1 when something would. The base is\n"
     "                    the hidden .<name>.base<ext> beside LEARNERS (or in the\n"
     "                    state folder), else history.tsv beside SHIPPED; the\n"
-    "                    renames are renames.tsv beside SHIPPED\n"
+    "                    renames are renames.tsv beside SHIPPED; when renames.tsv\n"
+    "                    or history.tsv is there but cannot be read (over 4 MiB,\n"
+    "                    say), nothing is merged: exit status 2\n"
     "  --base FILE       with --merge-preview: compare against FILE as the base\n"
     "  --schedule        print the review schedule of every entry, replayed from the\n"
     "                    review log named after the grammar file (JLPTGrammar.dat:\n"
@@ -729,15 +731,24 @@ int RunMergePreview(const CommandLine& args)
     }
     const std::filesystem::path data = shippedFile.path.parent_path();
     // Also with a base: one that shares no word with the copy counts as none.
-    const ShippedHistory history = ReadShippedHistory(data / CompanionNames::kHistory);
+    const MergeCompanions companions =
+        ReadMergeCompanions(data / CompanionNames::kRenames, data / CompanionNames::kHistory);
+    // As for the program: without them the merge would guess, so nothing is
+    // merged.
+    if (!companions.vecUnread.empty()) {
+        for (const MergeUnreadFile& file : companions.vecUnread)
+            Write(stderr,
+                  "zettelkram-check: " + Utf8(MergeUnreadText(file, file.path.u16string()))
+                      + ": nothing is merged\n");
+        return 2;
+    }
     if (!base)
         Write(stderr,
               "zettelkram-check: no base beside " + learnerFile.text + "; the history "
                   + PathUtf8(data / CompanionNames::kHistory)
-                  + (history.empty() ? " is missing or empty\n" : " tells edits apart\n"));
+                  + (companions.history.empty() ? " is missing or empty\n" : " tells edits apart\n"));
 
-    const GrammarMergeResult result =
-        MergeGrammar(baseStore, learner, shipped, ReadRenames({data / CompanionNames::kRenames}), history);
+    const GrammarMergeResult result = MergeGrammar(baseStore, learner, shipped, companions);
     std::string text = "action\tword\tfield\told\tnew\n";
     for (const MergeStep& step : result.vecSteps) {
         text += MergeActionName(step.action);

@@ -260,7 +260,39 @@ TEST_F(UpgradeTest, AFolderThatTakesNoNewFilesKeepsTheCopyAndTheBaseInTheStateFo
 #endif
 }
 
-// The program knows the option: an unknown one would end it at once.
+// A renames.tsv or history.tsv that cannot be read would make the merge
+// guess: nothing is merged, the file is named, and nothing is remembered, so
+// the next start offers the update again.
+TEST_F(UpgradeTest, ACompanionThatCannotBeReadIsNamedAndNothingIsMerged)
+{
+    InstalledAndPlayed();
+    const QByteArray oversize(4 * 1024 * 1024 + 1, '#');
+    for (const char* name : {"renames.tsv", "history.tsv"}) {
+        SCOPED_TRACE(name);
+        boxes.texts.clear();
+        boxes.bYes = true;
+        Write(Data() + "/renames.tsv", "極まる\t極まりない\n");
+        QFile::remove(Data() + "/history.tsv");
+        Write(Data() + "/" + name, oversize);
+        EXPECT_EQ(Start(), Outcome::NoChange);
+        EXPECT_EQ(boxes.texts,
+                  QStringList{"This version's grammar file cannot be brought into "
+                              + QDir::toNativeSeparators(Own()) + ": "
+                              + QDir::toNativeSeparators(Data() + "/" + name)
+                              + " is larger than 4 MiB and is not read. Your grammar file stays as it is; "
+                                "Zettelkram offers the update again at the next start."});
+        EXPECT_EQ(Read(Own()), kPlayed);
+        EXPECT_EQ(Read(Base()), kOld);
+        EXPECT_FALSE(QFile::exists(Copy(User())));
+    }
+    boxes.texts.clear();
+    Write(Data() + "/renames.tsv", "極まる\t極まりない\n");
+    QFile::remove(Data() + "/history.tsv");
+    EXPECT_EQ(Start(), Outcome::Upgraded);
+    EXPECT_EQ(boxes.texts, QStringList{Question(Copy(User()))});
+    EXPECT_EQ(Read(Own()), kMerged);
+}
+
 #ifndef _WIN32
 // A size limit below the base: the start goes on, the learner is told once
 // that the base was not kept, and the next start keeps it.
@@ -289,6 +321,7 @@ TEST_F(UpgradeTest, ABaseThatCannotBeKeptIsToldAndKeptAtTheNextStart)
 }
 #endif
 
+// The program knows the option: an unknown one would end it at once.
 TEST(UpgradeOptionTest, UpdateGrammarIsAnOptionOfTheProgram)
 {
     QTemporaryDir work;
