@@ -124,6 +124,7 @@ fill_but() {
 heal_trials() {
     healed=0
     journals=0
+    lost=0
     for free in 0 16 256 $((file_kib / 2)) "$file_kib" $((file_kib * 2)); do
         prepare
         mkdir -p "$mnt/spare"
@@ -132,16 +133,18 @@ heal_trials() {
         chmod 666 "$mnt/spare/filler" 2>/dev/null
         out=$(as_user heal "$mnt/data/JLPTGrammar.dat" "$mnt/state/zettelkram" "$mnt/spare/filler")
         rc=$?
+        # The load's outcome first, then what the saves did.
+        out=$(printf '%s\n' "$out" | tail -n 1)
         rm -rf "$mnt/spare"
-        [ "$rc" -eq 0 ] || fail "$fs, $layout, $free KiB free: no save once space was back: $out"
+        [ "$rc" -eq 0 ] || { fail "$fs, $layout, $free KiB free: no save once space was back: $out"; lost=$((lost + 1)); }
         case $out in *"first: not saved"*) healed=$((healed + 1)) ;; esac
         case $out in *"journal left"*) journals=$((journals + 1)) ;; esac
         "$trial" verify "$mnt/data/JLPTGrammar.dat" "$entries" 2 >/dev/null \
             || fail "$fs, $layout, $free KiB free: the run's counts are not in the file ($out)"
         check_whole "heal with $free KiB free"
     done
-    echo "$fs, $layout: $healed saves failed on a full disk ($journals left their journal), every run's" \
-        "counts saved once space was back"
+    echo "$fs, $layout: $healed saves failed on a full disk ($journals left their journal);" \
+        "$lost runs could not save once space was back"
 }
 
 # Writes past a size limit outside the grammar file's save fail and end
