@@ -22,7 +22,9 @@
 #   sh tests/fault-trials.sh [BUILD_DIR] [ENTRIES] [KILLS]
 #
 # BUILD_DIR defaults to build/default (fault-trial is built there), ENTRIES
-# to 100000 entries per file, KILLS to 50 per layout and file system.
+# to 100000 entries per file, KILLS to 50 per layout and file system. The
+# file systems are made under $TMPDIR (default /tmp), whose folders the
+# nobody user must be able to pass through.
 set -u
 
 build=${1:-build/default}
@@ -43,7 +45,7 @@ trial=$(cd "$(dirname "$trial")" && pwd)/fault-trial
 check=$(cd "$build" && pwd)/bin/zettelkram-check
 program=$(cd "$build" && pwd)/bin/zettelkram
 
-work=$(mktemp -d /tmp/zk-fault-trials.XXXXXX)
+work=$(mktemp -d "${TMPDIR:-/tmp}/zk-fault-trials.XXXXXX")
 chmod 755 "$work"
 mnt=$work/mnt
 mkdir -p "$mnt"
