@@ -533,6 +533,52 @@ TEST_F(AppTest, ASaveCutShortIsPutRightAtStartOrTheFileIsLeftAlone)
     EXPECT_TRUE(kept.readAll().toStdString() == torn);
 }
 
+// A save whose old contents could not be put back leaves the file torn and
+// its journal: saves fail meanwhile, and the first one that can put the file
+// back from its copy (here, once the copy is whole again; on a full disk, once
+// space is back) saves the run's counts, at the latest the one at the end.
+TEST_F(AppTest, ASaveLeftUnfinishedIsPutRightAndDoneByALaterSave)
+{
+    const QString strFile = Here("JLPTGrammar.dat");
+    WriteGrammarFile(strFile, 3);
+    ASSERT_TRUE(app->InitInstance({QStringLiteral("zettelkram")}));
+    CZettelkramDoc* pDoc = app->Document();
+    CMainFrame* pFrame = app->MainFrame();
+    QFile original(strFile);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const std::string oldBytes = original.readAll().toStdString();
+    original.close();
+    GrammarStore newer = pDoc->Store();
+    for (GrammarRecord& record : newer)
+        record.nIncorrect += 9;
+    const std::string newBytes = SerializeGrammar(newer);
+    const std::string torn = newBytes.substr(0, oldBytes.size() / 2) + oldBytes.substr(oldBytes.size() / 2);
+    ASSERT_TRUE(torn != oldBytes && torn != newBytes);
+    const auto write = [](const QString& strPath, const std::string& bytes) {
+        WriteFile(strPath, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    };
+    const SaveJournal journal{
+        strFile.toStdString(),     0,         0, oldBytes.size(), ContentChecksum(oldBytes), newBytes.size(),
+        ContentChecksum(newBytes), 1767225600};
+    write(strFile, torn);
+    write(strFile + ".bak", oldBytes.substr(0, 10));
+    write(strFile + ".bak.journal", FormatSaveJournal(journal));
+
+    pDoc->Store()[0].nIncorrect = 42;
+    EXPECT_FALSE(pDoc->SaveGrammarFile());
+    EXPECT_EQ(pFrame->PaneText(CMainFrame::kPaneMessage),
+              QStringLiteral("Not saved: an earlier save of it was cut short and is not put right yet"));
+    write(strFile + ".bak", oldBytes);
+    boxes.texts.clear();
+    EXPECT_TRUE(app->MayQuit());
+    EXPECT_EQ(pFrame->PaneText(CMainFrame::kPaneMessage), QStringLiteral("Ready"));
+    EXPECT_TRUE(boxes.texts.isEmpty()) << Joined(boxes.texts);
+    EXPECT_FALSE(QFile::exists(strFile + ".bak.journal"));
+    GrammarStore saved;
+    ASSERT_EQ(LoadGrammarFile(strFile.toStdString(), saved), FileError::None);
+    EXPECT_EQ(saved[0].nIncorrect, 42);
+}
+
 TEST_F(AppTest, DocumentOnTheCommandLineOpensEmptyAndTheListStillFills)
 {
     WriteGrammarFile(Here("JLPTGrammar.dat"), 4);
