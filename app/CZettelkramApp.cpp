@@ -12,6 +12,7 @@
 #include "document/FilePath.h"
 #include "document/RandomSource.h"
 #include "grammar/CompanionNames.h"
+#include "storage/FileSizeSignal.h"
 #include "ui/MessageBoxes.h"
 #include "view/CZettelkramView.h"
 
@@ -96,6 +97,9 @@ bool CZettelkramApp::InitInstance()
 
 bool CZettelkramApp::InitInstance(const QStringList& arguments)
 {
+    // Before the first write: a size limit fails a write instead of ending
+    // the program.
+    IgnoreFileSizeSignal();
     // --help, --version and unknown switches end the program here, as in any
     // Qt program, before anything is installed or shown.
     QCommandLineParser parser;

@@ -43,13 +43,21 @@ bool MayDropUnsavedCounts(CZettelkramDoc& doc)
 
 CGrammarUpgrade::Outcome AskUpgrade(CGrammarUpgrade& upgrade)
 {
-    if (upgrade.GetOutcome() != CGrammarUpgrade::Outcome::Offered)
-        return upgrade.GetOutcome();
-    if (!MessageBoxes().AskYesNo(nullptr, upgrade.Question(), QStringLiteral("Zettelkram")))
-        return upgrade.Decline();
-    const CGrammarUpgrade::Outcome outcome = upgrade.Accept();
-    if (outcome == CGrammarUpgrade::Outcome::Failed)
-        Tell(upgrade.FailureMessage());
+    CGrammarUpgrade::Outcome outcome = upgrade.GetOutcome();
+    if (const QString strUnread = upgrade.UnreadMessage(); !strUnread.isEmpty())
+        Tell(strUnread);
+    if (outcome == CGrammarUpgrade::Outcome::Offered) {
+        if (!MessageBoxes().AskYesNo(nullptr, upgrade.Question(), QStringLiteral("Zettelkram"))) {
+            outcome = upgrade.Decline();
+        } else {
+            outcome = upgrade.Accept();
+            if (outcome == CGrammarUpgrade::Outcome::Failed)
+                Tell(upgrade.FailureMessage());
+        }
+    }
+    // The base is kept at the start-up's step or after the update.
+    if (const QString strBase = upgrade.BaseFailureMessage(); !strBase.isEmpty())
+        Tell(strBase);
     return outcome;
 }
 

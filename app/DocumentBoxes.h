@@ -22,7 +22,9 @@ void Show(CZettelkramDoc& doc);
 bool MayDropUnsavedCounts(CZettelkramDoc& doc);
 
 // Asks the learner about an offered upgrade and does what they answer; a
-// failure is shown. The upgrade's outcome is returned.
+// failure is shown, and so are a merge companion that could not be read and
+// a base that could not be kept. The upgrade's
+// outcome is returned.
 CGrammarUpgrade::Outcome AskUpgrade(CGrammarUpgrade& upgrade);
 
 } // namespace DocumentBoxes

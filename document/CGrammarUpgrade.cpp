@@ -139,10 +139,22 @@ bool CGrammarUpgrade::WriteBase(const GrammarStore& store) const
     if (EntryCount(store) == 0)
         return false;
     const std::filesystem::path file = FilePath(m_strGrammarFile);
-    if (::SaveGrammarFile(MergeBaseBeside(file), store))
+    std::filesystem::path base = MergeBaseBeside(file);
+    GrammarSaveResult saved = ::SaveGrammarFile(base, store);
+    if (saved)
         return true;
-    return !m_strStateFolder.isEmpty() && QDir().mkpath(m_strStateFolder)
-        && ::SaveGrammarFile(MergeBaseIn(FilePath(m_strStateFolder), file), store);
+    if (!m_strStateFolder.isEmpty()) {
+        base = MergeBaseIn(FilePath(m_strStateFolder), file);
+        if (QDir().mkpath(m_strStateFolder) && (saved = ::SaveGrammarFile(base, store)))
+            return true;
+    }
+    // A start writes the base once at most, so this is told once a run. The
+    // next start writes it again: an update already done merges into nothing.
+    m_strBaseFailure = QStringLiteral("The shipped grammar file that %1 was made or last updated from could "
+                                      "not be kept as %2 (%3). Zettelkram tries again at the next start.")
+                           .arg(Native(m_strGrammarFile), Native(PathText(base)),
+                                QString::fromStdU16String(SaveFailureText(saved.failure)));
+    return false;
 }
 
 QString CGrammarUpgrade::QuestionText(const MergeCounts& counts, const QString& strCopy, bool bInStateFolder)
@@ -197,9 +209,23 @@ CGrammarUpgrade::Outcome CGrammarUpgrade::Prepare(bool bAskAgain)
         return m_outcome;
 
     const std::filesystem::path data = FilePath(QFileInfo(m_strShippedFile).absolutePath());
-    m_merge = MergeGrammar(baseBytes ? Parse(*baseBytes) : GrammarStore(), learner, m_shipped,
-                           ReadRenames({data / CompanionNames::kRenames}),
-                           ReadShippedHistory(data / CompanionNames::kHistory));
+    m_merge =
+        MergeGrammar(baseBytes ? Parse(*baseBytes) : GrammarStore(), learner, m_shipped,
+                     ReadMergeCompanions(data / CompanionNames::kRenames, data / CompanionNames::kHistory));
+    // Without its renames or its history the merge would guess: a renamed
+    // pattern taken for a new one, an improved sentence for the learner's
+    // own. Nothing is merged, nothing remembered: the next start asks again.
+    if (!m_merge.vecUnread.empty()) {
+        QStringList unread;
+        for (const MergeUnreadFile& unreadFile : m_merge.vecUnread)
+            unread << QString::fromStdU16String(
+                MergeUnreadText(unreadFile, Native(PathText(unreadFile.path)).toStdU16String()));
+        m_strUnread =
+            QStringLiteral("This version's grammar file cannot be brought into %1: %2. Your grammar "
+                           "file stays as it is; Zettelkram offers the update again at the next start.")
+                .arg(Native(m_strGrammarFile), unread.join(QStringLiteral("; ")));
+        return m_outcome;
+    }
     if (!m_merge.Changes()) {
         // The copy holds all this shipped file brings: it is the base from
         // now on.

@@ -44,8 +44,14 @@ public:
 
     // Works out the merge when the shipped file is not the base: Offered when
     // it would change something, with the question to ask. A shipped file
-    // the learner said no to gives Declined unless `bAskAgain`.
+    // the learner said no to gives Declined unless `bAskAgain`. Where the
+    // shipped renames.tsv or history.tsv is there but cannot be read, nothing
+    // is merged (NoChange) and UnreadMessage() names it.
     Outcome Prepare(bool bAskAgain);
+
+    // The message naming the merge's companions that could not be read by
+    // the last Prepare; empty when there were none.
+    QString UnreadMessage() const { return m_strUnread; }
 
     // What came of the last step.
     Outcome GetOutcome() const { return m_outcome; }
@@ -58,6 +64,11 @@ public:
     // or Failed with FailureMessage() naming the file and the cause.
     Outcome Accept();
     QString FailureMessage() const { return m_strFailure; }
+
+    // When the shipped file could not be kept as the base (a full disk, a
+    // size limit): the message naming the file, the base and the cause;
+    // empty otherwise. The next start tries again.
+    QString BaseFailureMessage() const { return m_strBaseFailure; }
 
     // No to the offered merge: the shipped file's checksum is remembered and
     // not offered again unless asked for.
@@ -95,4 +106,6 @@ private:
     QString m_strCopy;
     bool m_bCopyInStateFolder = false;
     QString m_strFailure;
+    QString m_strUnread;
+    mutable QString m_strBaseFailure;
 };

@@ -171,11 +171,12 @@ void CZettelkramDoc::TellRecovery(const SaveRecovery& recovery, const QString& s
                 .arg(strPath, strCopy, strJournal);
         break;
     case SaveRecovery::Outcome::RestoreFailed:
-        m_mapNoSave.insert(strPath, QStringLiteral("a save that was cut short could not be put right"));
+        // The store holds the copy's entries: each save puts the file back
+        // from the copy first, and saves once that succeeds.
         strText =
             QStringLiteral("A save of %1 was cut short on %2, and the file could not be put back from its "
-                           "copy %3 (%4). The copy was read instead, and its journal %5 stays. Zettelkram "
-                           "saves nothing to %1 until it starts again.")
+                           "copy %3 (%4). The copy was read instead, and its journal %5 stays until a "
+                           "save puts the file back.")
                 .arg(strPath, strWhen, strCopy, QString::fromStdU16String(SaveFailureText(recovery.cause)),
                      strJournal);
         break;

@@ -93,7 +93,9 @@ public:
     // is put right first, and LoadNotice says what was put back. A file that
     // is not UTF-16 or holds no entry is named in a LoadNotice once per run,
     // and nothing is saved to it for the rest of the run; nor to a file whose
-    // cut-short save could not be put right.
+    // cut-short save left a copy that does not match its journal. Where the
+    // copy could not be written back, the copy is read, and each save tries
+    // that again before it writes.
     bool LoadGrammarFile();
 
     // The last miss of this run whose learner picked a word: it may be taken

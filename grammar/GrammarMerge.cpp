@@ -118,12 +118,35 @@ GrammarMergeResult MergeGrammar(const GrammarStore& base, const GrammarStore& le
     const auto isShipped = [&](std::u16string_view word) { return shippedWord.contains(word); };
     auto baseWord = FirstOfEachWord(base);
     // A base that shares no word with the copy is not the file the copy was
-    // made from: the history tells edits apart instead.
+    // made from: the history tells edits apart instead. Words are compared
+    // under the names they have now (through the renames to a shipped word):
+    // the same copy, base and shipped file are taken alike before and after
+    // a merge that renamed them.
+    const auto currentWord = [&](std::u16string_view word) -> std::u16string_view {
+        const std::u16string* pCurrent = isShipped(word) ? nullptr : renames.FindEntryWord(word, isShipped);
+        return pCurrent ? std::u16string_view(*pCurrent) : word;
+    };
+    std::unordered_set<std::u16string_view> baseCurrent;
+    for (const auto& [word, nPos] : baseWord)
+        baseCurrent.insert(currentWord(word));
     bool bSharesWord = false;
     for (std::size_t i = 0; i < EntryCount(learner) && !bSharesWord; ++i)
-        bSharesWord = baseWord.contains(learner[i].strGrammar);
+        bSharesWord = baseCurrent.contains(currentWord(learner[i].strGrammar));
     if (!bSharesWord)
         baseWord.clear();
+    // The base entry of a word the shipped file renamed, under its new name:
+    // an entry merged before has its new word already, and is compared with
+    // the same base entry as before.
+    std::unordered_map<std::u16string_view, std::size_t> baseOfRenamed;
+    for (const auto& [word, nPos] : baseWord) {
+        if (isShipped(word))
+            continue;
+        if (const std::u16string* pCurrent = renames.FindEntryWord(word, isShipped)) {
+            const auto [it, bFirst] = baseOfRenamed.try_emplace(*pCurrent, nPos);
+            if (!bFirst && nPos < it->second)
+                it->second = nPos;
+        }
+    }
 
     std::vector<Entry> entries;
     entries.reserve(EntryCount(learner));
@@ -167,10 +190,16 @@ GrammarMergeResult MergeGrammar(const GrammarStore& base, const GrammarStore& le
         if (entry.bRemoved || itShipped == shippedWord.end())
             continue;
         const GrammarRecord& now = shipped[itShipped->second];
-        const auto itBase = baseWord.find(entry.strOrigin);
-        // The learner's own entry under a word that ships now has no base of
-        // its own either: the history decides for it too.
-        const GrammarRecord* pBase = itBase == baseWord.end() ? nullptr : &base[itBase->second];
+        // The base entry of the word the entry has now, else of the first base
+        // word renamed to it: an entry merged before, which has that word
+        // already, is compared with the same base entry again. The learner's
+        // own entry under a word that ships now has no base of its own
+        // either: the history decides for it too.
+        const GrammarRecord* pBase = nullptr;
+        if (const auto it = baseWord.find(record.strGrammar); it != baseWord.end())
+            pBase = &base[it->second];
+        else if (const auto renamed = baseOfRenamed.find(record.strGrammar); renamed != baseOfRenamed.end())
+            pBase = &base[renamed->second];
         const auto shippedBefore = [&](auto hasValue) {
             return hasValue(entry.strOrigin)
                 || (entry.strOrigin != record.strGrammar && hasValue(record.strGrammar));
@@ -237,6 +266,45 @@ GrammarMergeResult MergeGrammar(const GrammarStore& base, const GrammarStore& le
         record.nNum = ++nNum;
     result.store.push_back(result.store.back());
     return result;
+}
+
+GrammarMergeResult MergeGrammar(const GrammarStore& base, const GrammarStore& learner,
+                                const GrammarStore& shipped, const MergeCompanions& companions)
+{
+    if (companions.vecUnread.empty())
+        return MergeGrammar(base, learner, shipped, companions.renames, companions.history);
+    GrammarMergeResult result;
+    result.store = learner;
+    result.vecUnread = companions.vecUnread;
+    return result;
+}
+
+MergeCompanions ReadMergeCompanions(const std::filesystem::path& renamesFile,
+                                    const std::filesystem::path& historyFile)
+{
+    MergeCompanions companions;
+    const auto read = [&](const std::filesystem::path& path, auto& into) {
+        const CompanionRead read = ReadCompanionFileWithin(path);
+        std::error_code error;
+        if (read.status == CompanionRead::Status::Read)
+            into.AddText(read.text);
+        else if (read.status != CompanionRead::Status::Missing)
+            companions.vecUnread.push_back({path, read.status});
+        // Something else under the name (a folder, a FIFO) is no file to read.
+        else if (std::filesystem::exists(path, error) || error)
+            companions.vecUnread.push_back({path, CompanionRead::Status::Unreadable});
+    };
+    read(renamesFile, companions.renames);
+    read(historyFile, companions.history);
+    return companions;
+}
+
+std::u16string MergeUnreadText(const MergeUnreadFile& file, std::u16string_view path)
+{
+    std::u16string text(path);
+    text += file.status == CompanionRead::Status::TooLarge ? u" is larger than 4 MiB and is not read"
+                                                           : u" cannot be read";
+    return text;
 }
 
 std::filesystem::path MergeBaseBeside(const std::filesystem::path& grammarFile)

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "CompanionFile.h"
 #include "GrammarStore.h"
+#include "Renames.h"
+#include "ShippedHistory.h"
 
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
-
-class Renames;
-class ShippedHistory;
 
 // A newer shipped grammar file brought into a learner's copy, word by word,
 // against the base (the shipped file the copy was made or last merged from):
@@ -77,11 +77,43 @@ struct MergeCounts
     bool operator==(const MergeCounts&) const = default;
 };
 
+// A companion of the merge (renames.tsv, history.tsv) that is there but
+// could not be read: over the size limit, or a read that failed.
+struct MergeUnreadFile
+{
+    std::filesystem::path path;
+    CompanionRead::Status status = CompanionRead::Status::Unreadable;
+
+    bool operator==(const MergeUnreadFile&) const = default;
+};
+
+// What the merge tells the learner about such a file, e.g.
+// u"/usr/share/zettelkram/renames.tsv is larger than 4 MiB and is not read"
+// or u"... cannot be read"; `path` is the file as the caller names it.
+std::u16string MergeUnreadText(const MergeUnreadFile& file, std::u16string_view path);
+
+// The renames and the history the merge follows, and the files of them that
+// are there but could not be read. A missing file is none: no renames, no
+// history.
+struct MergeCompanions
+{
+    Renames renames;
+    ShippedHistory history;
+    std::vector<MergeUnreadFile> vecUnread;
+};
+
+MergeCompanions ReadMergeCompanions(const std::filesystem::path& renamesFile,
+                                    const std::filesystem::path& historyFile);
+
 struct GrammarMergeResult
 {
     GrammarStore store; // the merged entries and a trailer record; the copy as it was when nothing changes
     std::vector<MergeStep> vecSteps;
     MergeCounts counts;
+    // The companions that could not be read: then nothing is merged, as
+    // without them a renamed pattern would be taken for a new one and an
+    // improved sentence for the learner's own.
+    std::vector<MergeUnreadFile> vecUnread;
 
     // Whether the merged file differs from the copy in anything but its
     // numbers; keeping the learner's edits changes nothing.
@@ -91,9 +123,16 @@ struct GrammarMergeResult
 // The stores as loaded (trailer records included; an empty base is none).
 // A copy or a shipped file without entries (one that did not load, or holds
 // no grammar entries) changes nothing.
+// A merge of its result against the same base and shipped file changes
+// nothing: a merge cut short before the base was kept is not done twice.
 GrammarMergeResult MergeGrammar(const GrammarStore& base, const GrammarStore& learner,
                                 const GrammarStore& shipped, const Renames& renames,
                                 const ShippedHistory& history);
+
+// The same with the companions as read: one that could not be read stops the
+// merge, and the result names it.
+GrammarMergeResult MergeGrammar(const GrammarStore& base, const GrammarStore& learner,
+                                const GrammarStore& shipped, const MergeCompanions& companions);
 
 // Where the base of a grammar file is kept: beside it, hidden, as
 // ".<stem>.base<ext>" (".JLPTGrammar.base.dat"); in a state folder, where

@@ -1,6 +1,7 @@
 #include "ReviewLog.h"
 
 #include "UtcTime.h"
+#include "grammar/CompanionFile.h"
 #include "grammar/Utf8.h"
 
 #include <algorithm>
@@ -27,6 +28,8 @@ std::optional<std::int64_t> ParseMs(std::string_view text)
 }
 
 // Splits pieces of a log into lines and applies the reader's rules to each.
+// A line ends at "\n", "\r\n" or a lone "\r" (an old Mac editor's line end),
+// as in the companion files.
 class LineReader
 {
 public:
@@ -34,8 +37,14 @@ public:
 
     void Add(std::string_view piece)
     {
+        // The CR that ended the last piece and this LF are one line end.
+        if (m_bAfterCr && !piece.empty()) {
+            m_bAfterCr = false;
+            if (piece.front() == '\n')
+                piece.remove_prefix(1);
+        }
         while (!piece.empty()) {
-            const std::size_t end = piece.find('\n');
+            const std::size_t end = CompanionLineEnd(piece);
             if (end == std::string_view::npos) {
                 m_strPartial.append(piece);
                 return;
@@ -47,7 +56,14 @@ public:
                 Line(m_strPartial);
                 m_strPartial.clear();
             }
-            piece.remove_prefix(end + 1);
+            std::size_t next = end + 1;
+            if (piece[end] == '\r') {
+                if (next == piece.size())
+                    m_bAfterCr = true;
+                else if (piece[next] == '\n')
+                    ++next;
+            }
+            piece.remove_prefix(next);
         }
     }
 
@@ -66,8 +82,6 @@ private:
         ++m_nLine;
         if (m_nLine == 1 && line.starts_with("\xEF\xBB\xBF"))
             line.remove_prefix(3);
-        if (line.ends_with('\r'))
-            line.remove_suffix(1);
         if (line.empty() || line == kReviewLogHeader)
             return;
         std::string_view reason;
@@ -84,6 +98,7 @@ private:
     ReviewLogRead m_read;
     std::size_t m_nLine = 0;
     std::string m_strPartial; // a line that goes on in the next piece
+    bool m_bAfterCr = false; // the last piece ended in a CR
 };
 
 } // namespace

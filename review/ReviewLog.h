@@ -97,10 +97,10 @@ struct ReviewLogRead
 // Called for every answer in file order; the line is valid during the call only.
 using ReviewLogVisitor = std::function<void(std::size_t nLine, const ReviewLogLine& line)>;
 
-// Reads the log at `path` in pieces, whatever its size: a byte-order mark and
-// header lines are passed over, blank lines too, malformed lines are
-// reported, and a last line without a line end is reported and never read (a
-// program may be writing it).
+// Reads the log at `path` in pieces, whatever its size: a line ends at "\n",
+// "\r\n" or a lone "\r"; a byte-order mark and header lines are passed over,
+// blank lines too, malformed lines are reported, and a last line without a
+// line end is reported and never read (a program may be writing it).
 ReviewLogRead ReadReviewLog(const std::filesystem::path& path, const ReviewLogVisitor& visitor);
 
 // The same rules over a log's text held in memory.
@@ -129,9 +129,10 @@ public:
     bool IsOpen() const;
 
     // Writes one answer. A new or empty log gets the header first, and a log
-    // whose last byte is not a line end (a line cut short by a crash) gets
-    // one first, in the same write, so that the fragment stays a line of its
-    // own that the reader skips.
+    // whose last byte is not a line end ("\n" or "\r"; a line cut short by a
+    // crash) gets one first, in the same write, so that the fragment stays a
+    // line of its own that the reader skips. Appenders in this and other
+    // programs take turns for the look at the end and the write.
     ReviewLogAppend Append(std::chrono::sys_seconds time, std::u16string_view word, FsrsGrade grade,
                            std::optional<std::int64_t> nMs, std::string_view sentence = {});
 

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,35 @@ int Fd(std::intptr_t handle)
 {
     return static_cast<int>(handle);
 }
+
+// Appenders take turns: the look at the file's end and the write that
+// follows belong together, or two programs appending at once to a new log
+// would both write the header, and both end a line cut short. Each open file
+// has its own lock, so two appenders of one program take turns too. Where
+// the file system has no such locks, the appender goes on without.
+class AppendTurn
+{
+public:
+    explicit AppendTurn(int fd)
+    {
+        int result;
+        do
+            result = ::flock(fd, LOCK_EX);
+        while (result != 0 && errno == EINTR);
+        if (result == 0)
+            m_fd = fd;
+    }
+    ~AppendTurn()
+    {
+        if (m_fd >= 0)
+            ::flock(m_fd, LOCK_UN);
+    }
+    AppendTurn(const AppendTurn&) = delete;
+    AppendTurn& operator=(const AppendTurn&) = delete;
+
+private:
+    int m_fd = -1;
+};
 
 } // namespace
 
@@ -36,6 +66,7 @@ bool ReviewLogAppender::Open(const std::filesystem::path& path)
 bool ReviewLogAppender::WriteAtEnd(std::string_view line)
 {
     const int fd = Fd(m_handle);
+    const AppendTurn turn(fd);
     struct stat st;
     if (::fstat(fd, &st) != 0)
         return false;
@@ -49,7 +80,8 @@ bool ReviewLogAppender::WriteAtEnd(std::string_view line)
         do
             got = ::pread(fd, &last, 1, st.st_size - 1);
         while (got < 0 && errno == EINTR);
-        if (got != 1 || last != '\n')
+        // A lone CR ends a line as well (an old Mac editor's line end).
+        if (got != 1 || (last != '\n' && last != '\r'))
             bytes += '\n';
     }
     bytes.append(line);

@@ -85,7 +85,8 @@ bool ReviewLogAppender::WriteAtEnd(std::string_view line)
         const ULONGLONG offset = static_cast<ULONGLONG>(size.QuadPart - 1);
         at.Offset = static_cast<DWORD>(offset);
         at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-        if (!ReadFile(file, &last, 1, &got, &at) || got != 1 || last != '\n')
+        // A lone CR ends a line as well (an old Mac editor's line end).
+        if (!ReadFile(file, &last, 1, &got, &at) || got != 1 || (last != '\n' && last != '\r'))
             bytes += '\n';
     }
     bytes.append(line);

@@ -100,6 +100,8 @@ ReadResult ReadWhole(const fs::path& path)
         return {};
     case FileError::AccessDenied:
         return {std::nullopt, SaveFailure::AccessDenied};
+    case FileError::NotAFile:
+        return {std::nullopt, SaveFailure::NotAFile};
     case FileError::HardIO:
         return {std::nullopt, SaveFailure::HardIO};
     default:

@@ -30,6 +30,9 @@ std::u16string FileErrorText(FileError error, std::u16string_view path)
     case FileError::Generic:
         format = u"An unknown error occurred while accessing %1.";
         break;
+    case FileError::NotAFile:
+        format = u"%1 is not a regular file.";
+        break;
     }
     std::u16string text(format);
     const std::size_t at = text.find(u"%1");

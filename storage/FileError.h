@@ -15,6 +15,7 @@ enum class FileError
     HardIO,
     SharingViolation,
     LockViolation,
+    NotAFile, // a directory, a FIFO, a device: no file to read
 };
 
 // The message for a failed open, with `path` in place of %1, e.g.

@@ -14,7 +14,7 @@
 
 // Reads the file at `path` into `store`. On failure `store` is left untouched
 // and the cause is returned. Anything but a regular file (a directory, a FIFO,
-// a device) is refused as AccessDenied without waiting on it. `pKind`, when
+// a device) is refused as NotAFile without waiting on it. `pKind`, when
 // given, receives the file's kind (GrammarFileKindOf) after a load.
 FileError LoadGrammarFile(const std::filesystem::path& path, GrammarStore& store,
                           const GrammarLineObserver& observer = {}, GrammarFileKind* pKind = nullptr);
@@ -55,8 +55,10 @@ struct GrammarLoadResult
 // first. A file that holds neither the old nor the new contents is put back
 // from the copy in place, keeping its links, and then read; a file that holds
 // either is read as it is and the journal goes. When the copy does not match
-// the journal, nothing is written. The kind of the file read is returned with
-// the rest; `store` is left untouched on failure. Each system's recovery is
+// the journal, nothing is written. When no journal stays, what saves killed
+// earlier left (a copy in the state folder without its journal, temporary
+// files) is removed. The kind of the file read is returned with the rest;
+// `store` is left untouched on failure. Each system's recovery is
 // in a source of its own (RecoveryPosix.cpp, RecoveryWin32.cpp).
 GrammarLoadResult LoadGrammarFileRecovering(const std::filesystem::path& path,
                                             const std::filesystem::path& stateFolder, GrammarStore& store,

@@ -49,9 +49,11 @@ struct SaveHooks
     // there and look at what a crash leaves behind.
     std::function<void(std::string_view step)> atStep;
     // Called before each write of the save with its name ("write",
-    // "backup: write", "journal: write", "tail write", "overwrite", "undo",
-    // "restore", and a daily backup's "backup copy: write"); an error number returned (ENOSPC, EFBIG) stops that write
-    // halfway with that error, as a full disk or a size limit would.
+    // "state folder" (made for a copy), "backup: write", "journal: write",
+    // "tail write", "overwrite", "undo", "restore", and a daily backup's
+    // "backup copy: write"); an error number returned (ENOSPC, EFBIG) stops
+    // that write halfway with that error, as a full disk or a size limit
+    // would.
     std::function<int(std::string_view write)> writeError;
     // Where the system shows the process's open files by number; a folder that
     // does not exist stands for a system without /proc.
@@ -66,8 +68,12 @@ struct SaveHooks
 // after a whole copy of its old contents and a journal (SaveJournal.h) were
 // synced: "<name>.bak" beside it where the folder allows, else in
 // `stateFolder`; without either it is not rewritten. A target that is
-// read-only, not a regular file, or has a journal left behind stays as it
-// was. Returns why the file does not hold the store, if it does not. Each
+// read-only or not a regular file stays as it was. A journal left behind (a
+// rewrite cut short, or one whose undo failed on a full disk) is dealt with
+// first as a load would (see LoadGrammarFileRecovering), and the store is
+// saved once the file is whole again; while the copy cannot be written back
+// or does not match its journal, the file stays as it is. Returns why the
+// file does not hold the store, if it does not. Each
 // system's save is in a source of its own (GrammarSavePosix.cpp,
 // GrammarSaveWin32.cpp).
 GrammarSaveResult SaveGrammarFile(const std::filesystem::path& path, const GrammarStore& store,

@@ -58,10 +58,17 @@ GrammarSaveResult RewriteInPlace(const Folder& folder, const std::string& leaf, 
         if (errno != EACCES && errno != EPERM)
             return FailedWithErrno();
         // The folder takes no new names: the copy goes to the state folder.
-        if (std::optional<JournalFiles> found = JournalFiles::InState(folder, stateFolder, target, true))
+        if (std::optional<JournalFiles> found = JournalFiles::InState(folder, stateFolder, target, true)) {
             inState.emplace(std::move(*found));
-        else
-            return Failed(SaveFailure::NoPlaceForCopy);
+        } else {
+            // A full disk is told as such: space freed lets the copy be made.
+            const int error = errno;
+            const SaveFailure cause = FailureFromErrno(error);
+            return cause == SaveFailure::DiskFull || cause == SaveFailure::TooLarge
+                    || cause == SaveFailure::HardIO
+                ? Failed(cause, error)
+                : Failed(SaveFailure::NoPlaceForCopy, error);
+        }
         place = &*inState;
         if (!place->WriteCopy(*old, 0600)) {
             const GrammarSaveResult failure = FailedWithErrno();
@@ -151,10 +158,18 @@ GrammarSaveResult SaveGrammarFile(const std::filesystem::path& path, const Gramm
 
     const Folder folder{dir.Get(), folderPath, "." + leaf + ".saving", hooks};
     folder.ClearStrays(leaf);
-    // A rewrite in place that was cut short is put right by the next load; the
-    // file is not written before, or its copy would no longer bring it back.
-    if (exists && FindJournal(folder, leaf, target, stateFolder))
-        return Failed(SaveFailure::JournalOpen);
+    // A rewrite in place that was cut short, or whose undo failed too (a
+    // copy-on-write file system out of space), is put right from its copy
+    // first, as the next load would do: once space is back, the save goes on.
+    // While the copy cannot be written back, or does not match its journal,
+    // the file is not written, or its copy would no longer bring it back.
+    if (exists && FindJournal(folder, leaf, target, stateFolder)) {
+        const SaveRecovery recovery = Recover(folder, leaf, target, stateFolder);
+        if (recovery.outcome == SaveRecovery::Outcome::RestoreFailed)
+            return Failed(recovery.cause == SaveFailure::None ? SaveFailure::JournalOpen : recovery.cause);
+        if (recovery.outcome == SaveRecovery::Outcome::CopyMismatch)
+            return Failed(SaveFailure::JournalOpen);
+    }
     const std::string bytes = SerializeGrammar(store);
     // Replacing a file with several names would split it from the others.
     if (exists && target.st_nlink > 1)

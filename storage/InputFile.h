@@ -17,8 +17,8 @@ public:
     ~InputFile();
 
     // Anything but a regular file (a directory, a FIFO, a device) is refused
-    // as AccessDenied without waiting on it; Windows opens the file shared
-    // with no other opener.
+    // as NotAFile without waiting on it; Windows opens the file shared with
+    // no other opener.
     FileError Open(const std::filesystem::path& path);
 
     // The file's size when it was opened.

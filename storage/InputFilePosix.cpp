@@ -20,8 +20,9 @@ FileError ErrorFromErrno(int code)
     case EACCES:
     case EPERM:
     case EROFS:
-    case EISDIR:
         return FileError::AccessDenied;
+    case EISDIR:
+        return FileError::NotAFile;
     case EMFILE:
     case ENFILE:
         return FileError::TooManyOpenFiles;
@@ -60,7 +61,7 @@ FileError InputFile::Open(const std::filesystem::path& path)
     // A directory, FIFO, socket or device has no contents to load, and a
     // read from some of them never ends.
     if (!S_ISREG(st.st_mode))
-        return FileError::AccessDenied;
+        return FileError::NotAFile;
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
         return ErrorFromErrno(errno);

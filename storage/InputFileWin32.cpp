@@ -50,9 +50,19 @@ FileError InputFile::Open(const std::filesystem::path& path)
         return FileError::NotFound;
     const HANDLE file =
         CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return ErrorFromWin32(GetLastError());
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        // A folder is refused as access denied; it is no file to read.
+        const DWORD attributes = GetFileAttributesW(path.c_str());
+        if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES
+            && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            return FileError::NotAFile;
+        return ErrorFromWin32(error);
+    }
     m_handle = reinterpret_cast<std::intptr_t>(file);
+    // A pipe or a device opens too, but has no contents to load.
+    if (GetFileType(file) != FILE_TYPE_DISK)
+        return FileError::NotAFile;
     LARGE_INTEGER size{};
     m_nSize = GetFileSizeEx(file, &size) ? static_cast<std::size_t>(size.QuadPart) : 0;
     return FileError::None;

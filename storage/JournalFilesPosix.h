@@ -7,8 +7,10 @@
 
 #include "FileDescriptor.h"
 #include "FolderPosix.h"
+#include "GrammarLoad.h"
 #include "SaveJournal.h"
 
+#include <cerrno>
 #include <limits>
 #include <optional>
 #include <string>
@@ -31,16 +33,31 @@ public:
     }
 
     // In the state folder, keyed by the file's device and inode; made when
-    // `bCreate` and missing, for the learner alone.
+    // `bCreate` and missing, for the learner alone. Without it errno tells
+    // why (0: no state folder is named).
     static std::optional<JournalFiles> InState(const Folder& folder, const fs::path& stateFolder,
                                                const struct stat& target, bool bCreate)
     {
+        errno = 0;
         if (stateFolder.empty())
             return std::nullopt;
-        if (bCreate) {
+        struct stat st;
+        if (bCreate && ::stat(stateFolder.c_str(), &st) != 0) {
+            // Making the folder is the first write of the copy: a full disk
+            // stops it as it would the copy.
+            if (folder.hooks.writeError) {
+                if (const int error = folder.hooks.writeError("state folder"); error != 0) {
+                    errno = error;
+                    return std::nullopt;
+                }
+            }
             std::error_code error;
-            if (fs::create_directories(stateFolder, error))
+            if (fs::create_directories(stateFolder, error)) {
                 fs::permissions(stateFolder, fs::perms::owner_all, error);
+            } else if (error) {
+                errno = error.value();
+                return std::nullopt;
+            }
         }
         FileDescriptor dir(::open(stateFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (dir.Get() < 0)
@@ -90,6 +107,17 @@ public:
             ::unlinkat(m_folder.dir, m_strCopy.c_str(), 0);
     }
 
+    // A save killed before its journal was written leaves the state folder's
+    // copy, or its temporary file; without a journal neither brings anything
+    // back.
+    void RemoveStrays() const
+    {
+        if (!InStateFolder() || JournalExists())
+            return;
+        m_folder.RemoveIfFile(m_folder.tempLeaf);
+        m_folder.RemoveIfFile(m_strCopy);
+    }
+
 private:
     JournalFiles(const Folder& folder, const std::string& tempLeaf, SaveJournalPlace place,
                  FileDescriptor ownDir)
@@ -112,6 +140,13 @@ private:
 // The journal left for the file, beside it or in the state folder.
 std::optional<JournalFiles> FindJournal(const Folder& folder, const std::string& leaf,
                                         const struct stat& target, const fs::path& stateFolder);
+
+// Deals with the journal left for the file, as the load does: a file that
+// holds neither contents is put back from the copy in place (in
+// RecoveryPosix.cpp). The load calls it, and so does a save that finds a
+// journal: a copy that could not be written back before may be now.
+SaveRecovery Recover(const Folder& folder, const std::string& leaf, const struct stat& target,
+                     const fs::path& stateFolder);
 
 } // namespace storage_posix
 

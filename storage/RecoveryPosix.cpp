@@ -9,7 +9,7 @@
 
 using namespace storage_posix;
 
-namespace {
+namespace storage_posix {
 
 // Deals with a journal left for the file: see LoadGrammarFileRecovering.
 SaveRecovery Recover(const Folder& folder, const std::string& leaf, const struct stat& target,
@@ -66,7 +66,7 @@ SaveRecovery Recover(const Folder& folder, const std::string& leaf, const struct
     return recovery;
 }
 
-} // namespace
+} // namespace storage_posix
 
 GrammarLoadResult LoadGrammarFileRecovering(const std::filesystem::path& path,
                                             const std::filesystem::path& stateFolder, GrammarStore& store,
@@ -85,6 +85,15 @@ GrammarLoadResult LoadGrammarFileRecovering(const std::filesystem::path& path,
             && S_ISREG(target.st_mode)) {
             const Folder folder{dir.Get(), folderPath, "." + leaf + ".saving", hooks};
             result.recovery = Recover(folder, leaf, target, stateFolder);
+            // What saves killed earlier left goes now, unless a journal that
+            // stays names it.
+            if (result.recovery.outcome == SaveRecovery::Outcome::None
+                || result.recovery.outcome == SaveRecovery::Outcome::Restored) {
+                folder.ClearStrays(leaf);
+                if (const std::optional<JournalFiles> state =
+                        JournalFiles::InState(folder, stateFolder, target, false))
+                    state->RemoveStrays();
+            }
         }
     }
     // A copy that could not be written back is read instead of the torn file.

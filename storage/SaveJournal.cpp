@@ -63,7 +63,9 @@ std::uint64_t ContentChecksum(std::string_view bytes)
         h = std::rotl(h ^ (w * k2), 31) * k1;
     }
     std::uint64_t w = 0;
-    std::memcpy(&w, p, n);
+    // An empty view may have no data at all, which memcpy must not be given.
+    if (n != 0)
+        std::memcpy(&w, p, n);
     h = std::rotl(h ^ (w * k2), 31) * k1;
     return Mix(h);
 }

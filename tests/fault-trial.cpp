@@ -5,20 +5,34 @@
 //   fault-trial save FILE STATE ROUNDS   load as the program does, then save
 //                                        ROUNDS times, each count one higher
 //   fault-trial load FILE STATE          load as the program does
-//   fault-trial verify FILE ENTRIES      whole: every entry there, every count
-//                                        the same (each save raises them all)
+//   fault-trial heal FILE STATE SPARE    load, save with each count one higher
+//                                        (on a full disk: may fail), remove the
+//                                        file SPARE to free space, save again
+//                                        with each count one higher: must save
+//   fault-trial verify FILE ENTRIES [COUNT]
+//                                        whole: every entry there, every count
+//                                        the same (each save raises them all),
+//                                        and COUNT where given
 //   fault-trial first-start SHIPPED TARGET [--no-unnamed]
 //                                        the first start's copy
 //   fault-trial total FILE               prints the sum of every count
+//   fault-trial append LOG               one answer appended to the review log
 //
-// Exit status: 0 done, 1 a save or check failed, 2 a file could not be read,
-// 64 usage error. "load" prints the outcome of a save that was cut short:
-// none, restored, copy-mismatch or restore-failed.
+// Exit status: 0 done, 1 a save, an append or a check failed, 2 a file could
+// not be read, 64 usage error. "load" prints the outcome of a save that was
+// cut short: none, restored, copy-mismatch or restore-failed. Every command
+// but "save" sets the file-size signal aside first, as the program's start-up
+// does; "save" leaves it at its default, so that the save shows it needs no
+// help from the start-up.
 
+#include "grammar/GrammarFile.h"
+#include "review/ReviewLog.h"
+#include "storage/FileSizeSignal.h"
 #include "storage/FirstCopy.h"
 #include "storage/GrammarLoad.h"
 #include "storage/GrammarSave.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -80,7 +94,29 @@ int Save(const char* file, const char* state, long nRounds)
     return 0;
 }
 
-int Verify(const char* file, long nEntries)
+// The learner's run on a full disk: a save fails, space comes back, and the
+// next save of the same run must hold every count of the run.
+int Heal(const char* file, const char* state, const char* spare)
+{
+    GrammarStore store;
+    if (!Load(file, state, store))
+        return 2;
+    const auto save = [&] {
+        for (GrammarRecord& record : store)
+            ++record.nIncorrect;
+        const GrammarSaveResult result = SaveGrammarFile(file, store, state);
+        const std::u16string cause = SaveFailureText(result.failure);
+        return result ? std::string("saved") : "not saved (" + std::string(cause.begin(), cause.end()) + ")";
+    };
+    const std::string first = save();
+    const bool bJournal = FindSaveJournal(file, state).has_value();
+    std::remove(spare);
+    const std::string second = save();
+    std::printf("first: %s%s; then: %s\n", first.c_str(), bJournal ? ", journal left" : "", second.c_str());
+    return second == "saved" ? 0 : 1;
+}
+
+int Verify(const char* file, long nEntries, long nCount)
 {
     GrammarStore store;
     if (LoadGrammarFile(file, store) != FileError::None)
@@ -88,9 +124,11 @@ int Verify(const char* file, long nEntries)
     std::set<std::int32_t> counts;
     for (std::size_t i = 0; i + 1 < store.size(); ++i)
         counts.insert(store[i].nIncorrect);
-    const bool bWhole = EntryCount(store) == static_cast<std::size_t>(nEntries) && counts.size() == 1;
-    std::printf("%s: %zu entries, %zu different counts\n", bWhole ? "whole" : "TORN", EntryCount(store),
-                counts.size());
+    const bool bWhole = EntryCount(store) == static_cast<std::size_t>(nEntries) && counts.size() == 1
+        && (nCount < 0 || *counts.begin() == nCount);
+    std::printf("%s: %zu entries, %zu different counts%s\n", bWhole ? "whole" : "TORN", EntryCount(store),
+                counts.size(),
+                counts.size() == 1 ? (", count " + std::to_string(*counts.begin())).c_str() : "");
     return bWhole ? 0 : 1;
 }
 
@@ -104,6 +142,17 @@ int Total(const char* file)
         nTotal += store[i].nIncorrect;
     std::printf("%lld\n", nTotal);
     return 0;
+}
+
+int Append(const char* log)
+{
+    ReviewLogAppender appender;
+    const bool bWritten = appender.Open(log)
+        && appender.Append(std::chrono::sys_seconds(std::chrono::seconds(1767225600)), u"につけ",
+                           FsrsGrade::Again, 900)
+            == ReviewLogAppend::Written;
+    std::printf("%s\n", bWritten ? "appended" : "not appended");
+    return bWritten ? 0 : 1;
 }
 
 int FirstStart(const char* shipped, const char* target, bool bNoUnnamed)
@@ -125,6 +174,8 @@ int FirstStart(const char* shipped, const char* target, bool bNoUnnamed)
 int main(int argc, char** argv)
 {
     const std::string command = argc > 1 ? argv[1] : "";
+    if (command != "save")
+        IgnoreFileSizeSignal();
     if (command == "make" && argc == 4)
         return Make(argv[2], std::atol(argv[3]));
     if (command == "save" && argc == 5)
@@ -133,13 +184,18 @@ int main(int argc, char** argv)
         GrammarStore store;
         return Load(argv[2], argv[3], store) ? 0 : 2;
     }
-    if (command == "verify" && argc == 4)
-        return Verify(argv[2], std::atol(argv[3]));
+    if (command == "heal" && argc == 5)
+        return Heal(argv[2], argv[3], argv[4]);
+    if (command == "verify" && (argc == 4 || argc == 5))
+        return Verify(argv[2], std::atol(argv[3]), argc == 5 ? std::atol(argv[4]) : -1);
     if (command == "total" && argc == 3)
         return Total(argv[2]);
+    if (command == "append" && argc == 3)
+        return Append(argv[2]);
     if (command == "first-start" && (argc == 4 || (argc == 5 && std::string(argv[4]) == "--no-unnamed")))
         return FirstStart(argv[2], argv[3], argc == 5);
-    std::fputs("usage: fault-trial make|save|load|verify|first-start|total ... (see tests/fault-trial.cpp)\n",
+    std::fputs("usage: fault-trial make|save|load|heal|verify|first-start|total|append ... (see "
+               "tests/fault-trial.cpp)\n",
                stderr);
     return 64;
 }

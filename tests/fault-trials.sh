@@ -9,7 +9,12 @@
 # next start must leave the copy whole and nothing else. Two starts of the
 # program on one grammar file (one while the other plays, both at the same
 # moment, one after the other was killed) must leave one writer and every
-# count the list showed in the file.
+# count the list showed in the file. A run that meets a full disk must save
+# all its counts at its next save once space is back, also where the failed
+# save could not put the old contents back (btrfs). Size limits must end no
+# write of the program or its tools: the review log's append, the first
+# start's copy, the check tool's output and the program's own start fail
+# their write and go on.
 #
 # Needs root (it mounts file systems) and skips itself where mounting is
 # refused; not part of CTest.
@@ -17,7 +22,9 @@
 #   sh tests/fault-trials.sh [BUILD_DIR] [ENTRIES] [KILLS]
 #
 # BUILD_DIR defaults to build/default (fault-trial is built there), ENTRIES
-# to 100000 entries per file, KILLS to 50 per layout and file system.
+# to 100000 entries per file, KILLS to 50 per layout and file system. The
+# file systems are made under $TMPDIR (default /tmp), whose folders the
+# nobody user must be able to pass through.
 set -u
 
 build=${1:-build/default}
@@ -35,8 +42,10 @@ skip() {
 [ -x "$trial" ] || { echo "no $trial: build the target fault-trial first" >&2; exit 2; }
 trial=$(cd "$(dirname "$trial")" && pwd)/fault-trial
 [ -x "$instance" ] && instance=$(cd "$(dirname "$instance")" && pwd)/instance-trial
+check=$(cd "$build" && pwd)/bin/zettelkram-check
+program=$(cd "$build" && pwd)/bin/zettelkram
 
-work=$(mktemp -d /tmp/zk-fault-trials.XXXXXX)
+work=$(mktemp -d "${TMPDIR:-/tmp}/zk-fault-trials.XXXXXX")
 chmod 755 "$work"
 mnt=$work/mnt
 mkdir -p "$mnt"
@@ -75,7 +84,7 @@ as_user() {
 # A fresh grammar file under $mnt/data laid out as $layout, with the state
 # folder on the same file system.
 prepare() {
-    rm -rf "$mnt/data" "$mnt/state" "$mnt/filler"
+    rm -rf "$mnt/data" "$mnt/state" "$mnt/filler" "$mnt/spare"
     mkdir -p "$mnt/data" "$mnt/state"
     chmod 777 "$mnt/state"
     cp "$work/original.dat" "$mnt/data/JLPTGrammar.dat"
@@ -100,13 +109,89 @@ check_whole() {
     fi
 }
 
-# Fills the file system but for about $1 KiB.
+# Fills the file system but for about $1 KiB, with the file $2 (default
+# $mnt/filler).
 fill_but() {
+    filler=${2:-$mnt/filler}
     avail=$(df --output=avail -B1024 "$mnt" | tail -n 1)
     size=$((avail - $1))
-    [ "$size" -gt 0 ] && fallocate -l "${size}k" "$mnt/filler" 2>/dev/null \
-        || dd if=/dev/zero of="$mnt/filler" bs=1k count="$size" status=none 2>/dev/null
+    [ "$size" -gt 0 ] && fallocate -l "${size}k" "$filler" 2>/dev/null \
+        || dd if=/dev/zero of="$filler" bs=1k count="$size" status=none 2>/dev/null
     sync
+}
+
+# A run that meets a full disk: its save fails, space comes back (the trial
+# removes the filler itself), and its next save must hold every count of the
+# run, two saves' worth.
+heal_trials() {
+    healed=0
+    journals=0
+    lost=0
+    for free in 0 16 256 $((file_kib / 2)) "$file_kib" $((file_kib * 2)); do
+        prepare
+        mkdir -p "$mnt/spare"
+        chmod 777 "$mnt/spare"
+        fill_but "$free" "$mnt/spare/filler"
+        chmod 666 "$mnt/spare/filler" 2>/dev/null
+        out=$(as_user heal "$mnt/data/JLPTGrammar.dat" "$mnt/state/zettelkram" "$mnt/spare/filler")
+        rc=$?
+        # The load's outcome first, then what the saves did.
+        out=$(printf '%s\n' "$out" | tail -n 1)
+        rm -rf "$mnt/spare"
+        [ "$rc" -eq 0 ] || { fail "$fs, $layout, $free KiB free: no save once space was back: $out"; lost=$((lost + 1)); }
+        case $out in *"first: not saved"*) healed=$((healed + 1)) ;; esac
+        case $out in *"journal left"*) journals=$((journals + 1)) ;; esac
+        "$trial" verify "$mnt/data/JLPTGrammar.dat" "$entries" 2 >/dev/null \
+            || fail "$fs, $layout, $free KiB free: the run's counts are not in the file ($out)"
+        check_whole "heal with $free KiB free"
+    done
+    echo "$fs, $layout: $healed saves failed on a full disk ($journals left their journal);" \
+        "$lost runs could not save once space was back"
+}
+
+# Writes past a size limit outside the grammar file's save fail and end
+# nothing (a process ended by SIGXFSZ exits with 153).
+size_limit_trials() {
+    dir=$mnt/limits
+    rm -rf "$dir"
+    mkdir -p "$dir/home"
+    log=$dir/JLPTGrammar.reviews.tsv
+    { printf 'time\tword\tgrade\tms\n'; head -c 200000 /dev/zero | tr '\0' '#'; echo; } >"$log"
+    size=$(stat -c %s "$log")
+    # 64 blocks of 512 bytes: below the log, the grammar file and the font.
+    sh -c 'ulimit -f 64; exec "$0" append "$1"' "$trial" "$log" >/dev/null
+    rc=$?
+    [ "$rc" -eq 1 ] || fail "$fs: the review log's append under a size limit ended with $rc"
+    [ "$(stat -c %s "$log")" -eq "$size" ] || fail "$fs: the append under a size limit changed the log"
+    results="append $rc"
+    sh -c 'ulimit -f 64; exec "$0" first-start "$1" "$2"' "$trial" "$work/original.dat" "$dir/Copy.dat"
+    rc=$?
+    [ "$rc" -eq 1 ] || fail "$fs: the first start's copy under a size limit ended with $rc"
+    [ ! -e "$dir/Copy.dat" ] || fail "$fs: the first start's copy under a size limit left a file"
+    [ "$(ls -A "$dir" | grep -c saving)" -eq 0 ] || fail "$fs: the first start's copy left a temporary file"
+    results="$results, first start $rc"
+    if [ -x "$check" ]; then
+        sh -c 'ulimit -f 64; exec "$0" --dump "$1" >"$2" 2>/dev/null' "$check" "$work/original.dat" "$dir/dump.tsv"
+        rc=$?
+        [ "$rc" -eq 74 ] || fail "$fs: the check tool's output under a size limit ended with $rc"
+        results="$results, check tool $rc"
+    fi
+    # The program itself, from a portable folder with the log above and a
+    # new font folder: its start copies the font (larger than the limit) and
+    # then waits at the box saying the font could not be installed; the
+    # timeout ends it there (124).
+    if [ -x "$program" ]; then
+        cp "$work/original.dat" "$dir/JLPTGrammar.dat"
+        HOME=$dir/home XDG_DATA_HOME=$dir/home/data XDG_CONFIG_HOME=$dir/home/config QT_QPA_PLATFORM=offscreen \
+            sh -c 'ulimit -f 64; exec timeout 20 "$0" --portable "$1" --quit-when-shown' "$program" "$dir" \
+            >/dev/null 2>&1
+        rc=$?
+        [ "$rc" -ne 153 ] || fail "$fs: a size limit ended the program"
+        [ ! -e "$dir/home/data/fonts/azuki.ttf" ] || fail "$fs: a part of the font was left as the font"
+        results="$results, program $rc"
+    fi
+    rm -rf "$dir"
+    echo "$fs: size limits: every write past them failed and ended nothing (exit codes: $results)"
 }
 
 run_trials() {
@@ -128,6 +213,7 @@ run_trials() {
             rm -f "$mnt/filler"
             check_whole "full disk with $free KiB free"
         done
+        heal_trials
         # A size limit below the file, and between the file and its next size.
         for limit in $((file_kib / 2)) $((file_kib + 1)); do
             prepare
@@ -177,6 +263,7 @@ run_trials() {
         i=$((i + 1))
     done
     echo "$fs: $kills first starts killed, $left left a temporary file, which the next start removed"
+    size_limit_trials
 }
 
 # The program itself on a portable folder on $mnt, its lock and socket there

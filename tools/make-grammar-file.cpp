@@ -13,6 +13,7 @@
 // sentence<TAB>translation" for every entry that has a translation.
 
 #include "CommandLine.h"
+#include "storage/FileSizeSignal.h"
 #include "grammar/GrammarFile.h"
 #include "grammar/Utf8.h"
 
@@ -70,6 +71,7 @@ int Usage(const std::string& message)
 
 int main(int argc, char** argv)
 {
+    IgnoreFileSizeSignal();
     const CommandLine args(argc, argv);
     int first = 1;
     std::string meaningsPath;

@@ -9,6 +9,7 @@
 #include "grammar/CompanionCheck.h"
 #include "grammar/CompanionNames.h"
 #include "grammar/CompanionFile.h"
+#include "storage/FileSizeSignal.h"
 #include "grammar/GrammarFile.h"
 #include "grammar/GrammarMerge.h"
 #include "grammar/Renames.h"
@@ -40,6 +41,8 @@
 #endif
 
 namespace {
+
+constexpr int kOutputFailed = 74;
 
 constexpr const char* kUsage =
     "Usage: zettelkram-check [--dump] [--groups FILE] [--meanings FILE] [--translations FILE] GRAMMAR-FILE\n"
@@ -78,7 +81,9 @@ constexpr const char* kUsage =
     "                    nothing would change, 1 when something would. The base is\n"
     "                    the hidden .<name>.base<ext> beside LEARNERS (or in the\n"
     "                    state folder), else history.tsv beside SHIPPED; the\n"
-    "                    renames are renames.tsv beside SHIPPED\n"
+    "                    renames are renames.tsv beside SHIPPED; when renames.tsv\n"
+    "                    or history.tsv is there but cannot be read (over 4 MiB,\n"
+    "                    say), nothing is merged: exit status 2\n"
     "  --base FILE       with --merge-preview: compare against FILE as the base\n"
     "  --schedule        print the review schedule of every entry, replayed from the\n"
     "                    review log named after the grammar file (JLPTGrammar.dat:\n"
@@ -127,7 +132,8 @@ constexpr const char* kUsage =
     "  --help            show this text\n"
     "  --version         show the version\n"
     "\n"
-    "Exit status: 0 clean, 1 warnings, 2 a file could not be read, 64 usage error.\n";
+    "Exit status: 0 clean, 1 warnings, 2 a file could not be read, 64 usage error, 74 the\n"
+    "output could not be written in full (a full disk, a size limit).\n";
 
 std::string_view EscapeLone(char16_t c, char (&buffer)[8])
 {
@@ -731,15 +737,24 @@ int RunMergePreview(const CommandLine& args)
     }
     const std::filesystem::path data = shippedFile.path.parent_path();
     // Also with a base: one that shares no word with the copy counts as none.
-    const ShippedHistory history = ReadShippedHistory(data / CompanionNames::kHistory);
+    const MergeCompanions companions =
+        ReadMergeCompanions(data / CompanionNames::kRenames, data / CompanionNames::kHistory);
+    // As for the program: without them the merge would guess, so nothing is
+    // merged.
+    if (!companions.vecUnread.empty()) {
+        for (const MergeUnreadFile& file : companions.vecUnread)
+            Write(stderr,
+                  "zettelkram-check: " + Utf8(MergeUnreadText(file, file.path.u16string()))
+                      + ": nothing is merged\n");
+        return 2;
+    }
     if (!base)
         Write(stderr,
               "zettelkram-check: no base beside " + learnerFile.text + "; the history "
                   + PathUtf8(data / CompanionNames::kHistory)
-                  + (history.empty() ? " is missing or empty\n" : " tells edits apart\n"));
+                  + (companions.history.empty() ? " is missing or empty\n" : " tells edits apart\n"));
 
-    const GrammarMergeResult result =
-        MergeGrammar(baseStore, learner, shipped, ReadRenames({data / CompanionNames::kRenames}), history);
+    const GrammarMergeResult result = MergeGrammar(baseStore, learner, shipped, companions);
     std::string text = "action\tword\tfield\told\tnew\n";
     for (const MergeStep& step : result.vecSteps) {
         text += MergeActionName(step.action);
@@ -757,9 +772,7 @@ int RunMergePreview(const CommandLine& args)
     return result.Changes() ? 1 : 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int RunCommand(int argc, char** argv)
 {
 #ifdef _WIN32
     // Text mode would write "\r\n" for every "\n": the dump and the report are
@@ -793,4 +806,20 @@ int main(int argc, char** argv)
         return 64;
     }
     return Run(std::get<Options>(options));
+}
+
+} // namespace
+
+// Standard output redirected to a file on a full disk or under a size limit
+// fails a write (the limit ends no program here): a report cut short is not
+// passed off as the whole report.
+int main(int argc, char** argv)
+{
+    IgnoreFileSizeSignal();
+    const int code = RunCommand(argc, argv);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "zettelkram-check: the output could not be written in full\n");
+        return kOutputFailed;
+    }
+    return code;
 }

@@ -333,7 +333,8 @@ TEST_F(CheckTool, AFifoIsRefusedAtOnce)
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const Outcome refused = RunProgram({"timeout", "10", CheckToolPath(), fifo}, m_dir);
     EXPECT_EQ(refused.code, 2);
-    EXPECT_NE(refused.err.find("was denied."), std::string::npos) << refused.all();
+    EXPECT_NE(refused.err.find(fifo.string() + " is not a regular file."), std::string::npos)
+        << refused.all();
 }
 #endif
 

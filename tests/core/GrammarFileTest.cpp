@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
 
 #ifndef _WIN32
 #include <csignal>
@@ -233,7 +234,7 @@ TEST_F(GrammarFileOnDisk, LoadReportsWhyTheFileDidNotOpen)
     EXPECT_EQ(LoadGrammarFile(m_dir / "JLPTGrammar.dat", store), FileError::NotFound);
     std::ofstream(m_dir / "file");
     EXPECT_EQ(LoadGrammarFile(m_dir / "file" / "JLPTGrammar.dat", store), FileError::BadPath);
-    EXPECT_EQ(LoadGrammarFile(m_dir, store), FileError::AccessDenied);
+    EXPECT_EQ(LoadGrammarFile(m_dir, store), FileError::NotAFile);
     EXPECT_EQ(store, before);
 }
 
@@ -274,14 +275,25 @@ TEST_F(GrammarFileOnDisk, RefusesWhatIsNotARegularFileWithoutWaiting)
             GrammarStore store;
             return static_cast<int>(LoadGrammarFile(path, store));
         });
-        EXPECT_EQ(loaded, static_cast<int>(FileError::AccessDenied)) << path;
+        EXPECT_EQ(loaded, static_cast<int>(FileError::NotAFile)) << path;
         const int read = InChildWithin(5, [&] { return static_cast<int>(ReadGrammarFileLines(path, {})); });
-        EXPECT_EQ(read, static_cast<int>(FileError::AccessDenied)) << path;
+        EXPECT_EQ(read, static_cast<int>(FileError::NotAFile)) << path;
     }
-    EXPECT_EQ(FileErrorText(FileError::AccessDenied, u"JLPTGrammar.dat"),
-              u"Access to JLPTGrammar.dat was denied.");
 }
 #endif
+
+// The journal's checksum of contents of every length, the empty view (no
+// data at all) included: the sanitizer build ends on a null pointer given to
+// memcpy.
+TEST(SaveJournalChecksum, TellsContentsOfEveryLengthApart)
+{
+    const std::string bytes = "0123456789abcdefg";
+    std::set<std::uint64_t> seen;
+    for (std::size_t n = 0; n <= bytes.size(); ++n)
+        seen.insert(ContentChecksum(std::string_view(bytes).substr(0, n)));
+    EXPECT_EQ(seen.size(), bytes.size() + 1);
+    EXPECT_EQ(ContentChecksum(std::string_view()), ContentChecksum(std::string_view("", 0)));
+}
 
 TEST(GrammarFileText, MessagesNameThePath)
 {
@@ -291,6 +303,7 @@ TEST(GrammarFileText, MessagesNameThePath)
         {FileError::AccessDenied, u"Access to JLPTGrammar.dat was denied."},
         {FileError::SharingViolation, u"Encountered a sharing violation while accessing JLPTGrammar.dat."},
         {FileError::Generic, u"An unknown error occurred while accessing JLPTGrammar.dat."},
+        {FileError::NotAFile, u"JLPTGrammar.dat is not a regular file."},
     };
     for (const auto& [error, text] : cases)
         EXPECT_EQ(FileErrorText(error, u"JLPTGrammar.dat"), text);

@@ -236,6 +236,32 @@ TEST(GrammarMergeTest, EachRuleOfTheMergeOnASmallFile)
          {},
          {},
          false},
+        // What a merge did is not done again by a second one: every case is
+        // merged twice below. These came out differently the second time.
+        {"every word of the base renamed: the base still counts, a removed pattern stays removed",
+         File({E(u"old", u"o1"), E(u"gone", u"g1")}),
+         File({E(u"old", u"o1", 1, 2)}),
+         File({E(u"new", u"o1"), E(u"gone", u"g1")}),
+         {{u"old", u"new"}},
+         {},
+         File({E(u"new", u"o1", 1, 2)}),
+         {"rename new word old > new"}},
+        {"an entry renamed into a word of the base is compared with that base entry",
+         File({E(u"a", u"a1", 2)}),
+         File({E(u"variant", u"a1", 2, 1)}),
+         File({E(u"a", u"a2", 1)}),
+         {{u"variant", u"a"}},
+         {},
+         File({E(u"a", u"a2", 1, 1)}),
+         {"rename a word variant > a", "update a example a1 > a2", "update a level 2 > 1"}},
+        {"renames through a word of the base",
+         File({E(u"mid", u"m1", 2)}),
+         File({E(u"first", u"m1", 2, 4)}),
+         File({E(u"last", u"m1", 1)}),
+         {{u"first", u"mid"}, {u"mid", u"last"}},
+         {},
+         File({E(u"last", u"m1", 1, 4)}),
+         {"rename last word first > last", "update last level 2 > 1"}},
         {"a shipped file that did not load changes nothing",
          File({E(u"a", u"a1")}),
          File({E(u"a", u"a1", 1, 3)}),
@@ -262,7 +288,73 @@ TEST(GrammarMergeTest, EachRuleOfTheMergeOnASmallFile)
             steps.push_back(StepText(step));
         EXPECT_EQ(steps, c.steps);
         EXPECT_EQ(result.Changes(), c.bChanges);
+        // A merge cut short before the base was kept is merged again at the
+        // next start: that changes nothing.
+        const GrammarMergeResult again = MergeGrammar(c.base, result.store, c.shipped, renames, history);
+        EXPECT_FALSE(again.Changes()) << (again.vecSteps.empty() ? "" : StepText(again.vecSteps.front()));
+        EXPECT_EQ(StoreText(again.store), StoreText(result.store));
     }
+}
+
+// The merge's companions as read: one over its size limit, or not a file to
+// read, is named and stops the merge; a missing one is none.
+TEST(GrammarMergeTest, ACompanionThatCannotBeReadIsNamedAndNothingIsMerged)
+{
+    const fs::path dir = fs::temp_directory_path()
+        / ("zk-merge-companions-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const GrammarStore base = File({E(u"old", u"o1")});
+    const GrammarStore learner = File({E(u"old", u"o1", 1, 5)});
+    const GrammarStore shipped = File({E(u"new", u"o2")});
+    const std::string oversize(kCompanionFileLimit + 1, '#');
+    struct Row
+    {
+        const char* what;
+        std::string renames; // "" for none, "/" for a folder
+        std::string history;
+        std::vector<MergeUnreadFile> unread;
+    };
+    const Row rows[] = {
+        {"both readable", "old\tnew\n", "new\t1\to1\n", {}},
+        {"both missing", "", "", {}},
+        {"renames over the limit", oversize, "", {{dir / "renames.tsv", CompanionRead::Status::TooLarge}}},
+        {"history over the limit",
+         "old\tnew\n",
+         oversize,
+         {{dir / "history.tsv", CompanionRead::Status::TooLarge}}},
+        {"a folder in the renames' place",
+         "/",
+         "",
+         {{dir / "renames.tsv", CompanionRead::Status::Unreadable}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        for (const auto& [name, text] :
+             {std::pair{"renames.tsv", row.renames}, std::pair{"history.tsv", row.history}}) {
+            fs::remove_all(dir / name);
+            if (text == "/")
+                fs::create_directory(dir / name);
+            else if (!text.empty())
+                std::ofstream(dir / name, std::ios::binary) << text;
+        }
+        const MergeCompanions companions = ReadMergeCompanions(dir / "renames.tsv", dir / "history.tsv");
+        EXPECT_EQ(companions.vecUnread, row.unread);
+        const GrammarMergeResult result = MergeGrammar(base, learner, shipped, companions);
+        EXPECT_EQ(result.vecUnread, row.unread);
+        if (row.unread.empty()) {
+            EXPECT_TRUE(result.Changes());
+        } else {
+            EXPECT_FALSE(result.Changes());
+            EXPECT_TRUE(result.vecSteps.empty());
+            EXPECT_EQ(StoreText(result.store), StoreText(learner));
+        }
+    }
+    EXPECT_EQ(MergeUnreadText({dir / "renames.tsv", CompanionRead::Status::TooLarge}, u"data/renames.tsv"),
+              u"data/renames.tsv is larger than 4 MiB and is not read");
+    EXPECT_EQ(MergeUnreadText({dir / "history.tsv", CompanionRead::Status::Unreadable}, u"data/history.tsv"),
+              u"data/history.tsv cannot be read");
+    fs::remove_all(dir);
 }
 
 TEST(GrammarMergeTest, CountsSayWhatTheBoxNames)

@@ -261,7 +261,10 @@ TEST_F(InPlaceRewrite, ACrashAtEveryStepIsOldNewOrPutBackAtTheNextLoad)
                 if (layout.layout != Layout::ReadOnlyFolder) {
                     EXPECT_TRUE(ReadAll(m_root / "data" / "shared.dat") == ReadAll(m_path)) << what;
                 }
-                // The next save finds nothing in its way and clears what is left.
+                // The load clears what the crash left (a copy in the state
+                // folder without its journal, a temporary file), and the next
+                // save finds nothing in its way.
+                EXPECT_EQ(Leftovers(), std::set<std::string>{}) << what;
                 EXPECT_EQ(Save(store), kSaved) << what;
                 EXPECT_TRUE(ReadAll(m_path) == newBytes) << what;
                 EXPECT_EQ(Leftovers(), std::set<std::string>{}) << what;
@@ -290,9 +293,12 @@ TEST_F(InPlaceRewrite, AFullDiskOrASizeLimitAtAnyWriteLeavesTheOldFile)
             };
             SaveGrammarFile(m_path, store, m_state, hooks);
         });
-        ASSERT_EQ(writes,
-                  (std::vector<std::string>{"backup: write", "journal: write", "tail write", "overwrite"}))
-            << layout.what;
+        // A folder that takes no copy has it made in the state folder, made
+        // first: a full disk is told as such there too.
+        std::vector<std::string> expected = {"backup: write", "journal: write", "tail write", "overwrite"};
+        if (layout.layout != Layout::HardLink)
+            expected.insert(expected.begin(), "state folder");
+        ASSERT_EQ(writes, expected) << layout.what;
         for (const std::string& write : writes) {
             for (const auto& errorCase : errors) {
                 const auto error = errorCase.first;
@@ -312,42 +318,117 @@ TEST_F(InPlaceRewrite, AFullDiskOrASizeLimitAtAnyWriteLeavesTheOldFile)
 }
 
 // A copy-on-write file system out of space fails the overwrite and its undo
-// alike: the torn file waits for the next load, which puts it back, or, while
-// even that fails, reads the copy instead and writes nothing.
-TEST_F(InPlaceRewrite, AnOverwriteThatCannotBeUndoneIsPutBackByALaterLoad)
+// alike, and the journal stays. The next save (a later game's, or the last
+// one at the program's end) puts the file back from the copy first and then
+// saves, once there is space again; while there is none, it says the disk is
+// full and leaves the file to the copy. A load meanwhile reads the copy.
+TEST_F(InPlaceRewrite, AnOverwriteThatCannotBeUndoneIsPutRightByTheNextSaveOrLoad)
 {
     const GrammarStore old = Store(300, 0);
     const GrammarStore store = Store(400, 7);
+    const GrammarStore later = Store(400, 8);
+    enum class Holds
+    {
+        Torn, // neither the old contents nor those of a save: the copy brings the old back
+        Old,
+        Store,
+        Later,
+    };
+    enum class Action
+    {
+        SaveStore,
+        SaveLater,
+        Load,
+    };
+    struct Step
+    {
+        Action action;
+        std::set<std::string> failingWrites; // each fails with ENOSPC
+        int expected; // a save's kSaved or failure, a load's kLoaded + outcome
+        Holds holds; // the file after the step
+    };
+    const std::set<std::string> none;
+    const std::set<std::string> cannotUndo = {"overwrite", "undo"};
+    const std::set<std::string> cannotRestore = {"restore"};
+    const int kDiskFull = static_cast<int>(SaveFailure::DiskFull);
+    const int kRestoreFailed = kLoaded + static_cast<int>(SaveRecovery::Outcome::RestoreFailed);
+    const std::pair<const char*, std::vector<Step>> rows[] = {
+        {"space is back at the next save", {{Action::SaveLater, none, kSaved, Holds::Later}}},
+        {"still full at the next save, space back at the one after",
+         {{Action::SaveLater, cannotRestore, kDiskFull, Holds::Torn},
+          {Action::SaveLater, none, kSaved, Holds::Later}}},
+        {"put back, then full again for the new contents",
+         {{Action::SaveLater, cannotUndo, kDiskFull, Holds::Torn},
+          {Action::SaveLater, none, kSaved, Holds::Later}}},
+        {"put back, and the new contents need no more room than the old",
+         {{Action::SaveStore, {"tail write"}, kDiskFull, Holds::Old},
+          {Action::SaveStore, none, kSaved, Holds::Store}}},
+        {"a load while still full reads the copy, the next save heals",
+         {{Action::Load, cannotRestore, kRestoreFailed, Holds::Torn},
+          {Action::SaveLater, none, kSaved, Holds::Later}}},
+        {"a load with space back puts the file back",
+         {{Action::Load, none, kOutcomeRestored, Holds::Old},
+          {Action::SaveLater, none, kSaved, Holds::Later}}},
+    };
     for (const LayoutCase& layout : kLayouts) {
-        Prepare(layout.layout, old);
-        SaveHooks full;
-        full.writeError = [](std::string_view name) {
-            return name == "overwrite" || name == "undo" ? ENOSPC : 0;
-        };
-        EXPECT_EQ(Save(store, full), static_cast<int>(SaveFailure::DiskFull)) << layout.what;
-        const std::string torn = ReadAll(m_path);
-        ASSERT_FALSE(Whole(torn, SerializeGrammar(store))) << layout.what;
-        // The journal keeps every later save off the file.
-        EXPECT_EQ(Save(store), static_cast<int>(SaveFailure::JournalOpen)) << layout.what;
-
-        SaveHooks stillFull;
-        stillFull.writeError = [](std::string_view name) { return name == "restore" ? ENOSPC : 0; };
-        EXPECT_EQ(AsUser([&] {
-                      GrammarStore loaded;
-                      const GrammarLoadResult result =
-                          LoadGrammarFileRecovering(m_path, m_state, loaded, stillFull);
-                      // The copy's entries, not the torn file's.
-                      return result.recovery.outcome == SaveRecovery::Outcome::RestoreFailed
-                              && result.recovery.cause == SaveFailure::DiskFull && loaded == old
-                          ? kSaved
-                          : 1;
-                  }),
-                  kSaved)
-            << layout.what;
-        EXPECT_EQ(Load(), kOutcomeRestored) << layout.what;
-        EXPECT_TRUE(ReadAll(m_path) == m_oldBytes) << layout.what;
-        EXPECT_EQ(Save(store), kSaved) << layout.what;
-        EXPECT_EQ(Leftovers(), std::set<std::string>{}) << layout.what;
+        for (const auto& row : rows) {
+            const std::string what = std::string(layout.what) + ", " + row.first;
+            Prepare(layout.layout, old);
+            SaveHooks full;
+            full.writeError = [&](std::string_view name) {
+                return cannotUndo.contains(std::string(name)) ? ENOSPC : 0;
+            };
+            ASSERT_EQ(Save(store, full), kDiskFull) << what;
+            const std::string torn = ReadAll(m_path);
+            ASSERT_FALSE(Whole(torn, SerializeGrammar(store))) << what;
+            for (std::size_t i = 0; i < row.second.size(); ++i) {
+                const Step& step = row.second[i];
+                const std::string stepWhat = what + ", step " + std::to_string(i + 1);
+                SaveHooks hooks;
+                hooks.writeError = [&](std::string_view name) {
+                    return step.failingWrites.contains(std::string(name)) ? ENOSPC : 0;
+                };
+                if (step.action == Action::Load) {
+                    EXPECT_EQ(AsUser([&] {
+                                  GrammarStore loaded;
+                                  const GrammarLoadResult result =
+                                      LoadGrammarFileRecovering(m_path, m_state, loaded, hooks);
+                                  // The copy's entries, never the torn file's.
+                                  return result.error == FileError::None && loaded == old
+                                      ? kLoaded + static_cast<int>(result.recovery.outcome)
+                                      : 1;
+                              }),
+                              step.expected)
+                        << stepWhat;
+                } else {
+                    EXPECT_EQ(Save(step.action == Action::SaveStore ? store : later, hooks), step.expected)
+                        << stepWhat;
+                }
+                const std::string bytes = ReadAll(m_path);
+                switch (step.holds) {
+                case Holds::Torn:
+                    EXPECT_TRUE(bytes != m_oldBytes && bytes != SerializeGrammar(store)
+                                && bytes != SerializeGrammar(later))
+                        << stepWhat;
+                    break;
+                case Holds::Old:
+                    EXPECT_TRUE(bytes == m_oldBytes) << stepWhat;
+                    break;
+                case Holds::Store:
+                    EXPECT_TRUE(bytes == SerializeGrammar(store)) << stepWhat;
+                    break;
+                case Holds::Later:
+                    EXPECT_TRUE(bytes == SerializeGrammar(later)) << stepWhat;
+                    break;
+                }
+                if (layout.layout != Layout::ReadOnlyFolder) {
+                    EXPECT_TRUE(ReadAll(m_root / "data" / "shared.dat") == bytes) << stepWhat;
+                }
+            }
+            // Healed: nothing is left for a load to put right.
+            EXPECT_EQ(Leftovers(), std::set<std::string>{}) << what;
+            EXPECT_EQ(Load(), kOutcomeNone) << what;
+        }
     }
 }
 
@@ -406,6 +487,8 @@ TEST_F(InPlaceRewrite, ACopyThatDoesNotMatchItsJournalIsNeverWrittenBack)
 
         EXPECT_EQ(Load(), kLoaded + static_cast<int>(SaveRecovery::Outcome::CopyMismatch)) << layout.what;
         EXPECT_TRUE(ReadAll(m_path) == torn) << layout.what;
+        // A copy that a journal names stays, whatever it holds.
+        EXPECT_TRUE(ReadAll(copy) == damaged) << layout.what;
         EXPECT_EQ(Save(store), static_cast<int>(SaveFailure::JournalOpen)) << layout.what;
         EXPECT_TRUE(ReadAll(m_path) == torn) << layout.what;
     }

@@ -147,6 +147,35 @@ TEST_F(MergePreview, WithoutABaseTheHistoryBesideTheShippedFileTellsEditsApart)
                     "update\tばかりに\texample\t私の文\t一言言ったばかりに\n");
 }
 
+// As in the program: a renames.tsv or history.tsv beside the shipped file
+// that is there but cannot be read is named, and nothing is merged.
+TEST_F(MergePreview, ACompanionThatCannotBeReadIsNamedAndNothingIsMerged)
+{
+    WriteGrammar(m_dir / m_shipped, {{0, u"極まりない", u"失礼極まりない", 1, 0}});
+    WriteGrammar(m_dir / m_learner, {{0, u"極まる", u"失礼極まる", 1, 4}});
+    const std::pair<const char*, const char*> rows[] = {
+        {"renames.tsv", "is larger than 4 MiB and is not read"},
+        {"history.tsv", "is larger than 4 MiB and is not read"},
+        {"history.tsv", "cannot be read"},
+    };
+    for (const auto& [name, cause] : rows) {
+        fs::remove_all(m_dir / "shipped" / "renames.tsv");
+        fs::remove_all(m_dir / "shipped" / "history.tsv");
+        WriteAll(m_dir / "shipped" / "renames.tsv", "極まる\t極まりない\n");
+        if (std::string_view(cause) == "cannot be read") {
+            fs::create_directory(m_dir / "shipped" / name);
+        } else {
+            WriteAll(m_dir / "shipped" / name, std::string(4 * 1024 * 1024 + 1, '#'));
+        }
+        const Outcome outcome = Run({m_shipped, m_learner});
+        EXPECT_EQ(outcome.code, 2) << outcome.all();
+        EXPECT_EQ(outcome.err,
+                  "zettelkram-check: " + (fs::path("shipped") / name).string() + " " + cause
+                      + ": nothing is merged\n");
+        EXPECT_EQ(outcome.out, "");
+    }
+}
+
 TEST_F(MergePreview, UnreadableFilesAndUsageErrors)
 {
     WriteGrammar(m_dir / m_shipped, {{0, u"ものの", u"買ったものの", 2, 0}});

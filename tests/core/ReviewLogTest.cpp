@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -315,6 +316,50 @@ TEST_F(ReviewLogFiles, ReaderReadsLinesAcrossItsPiecesAndTellsMissingFromUnreada
     EXPECT_EQ(ReadFile(m_dir / "folder.reviews.tsv").read.status, ReviewLogStatus::Unreadable);
 }
 
+// An old Mac editor's line end (CR alone) ends a line as LF and CR LF do, in
+// memory and in a file, also where a CR LF or a CR falls on the reader's
+// 64 KiB piece boundary; the next answer is appended as a line of its own.
+TEST_F(ReviewLogFiles, CrAloneEndsALineAsInTheCompanionFiles)
+{
+    const std::string a = "2024-05-01T09:15:02Z\ta\t3\t";
+    const std::string b = "2024-05-01T09:15:03Z\tb\t1\t5";
+    const std::vector<std::string> both = {"2:2024-05-01T09:15:02Z|a|3|-", "3:2024-05-01T09:15:03Z|b|1|5"};
+    const std::pair<const char*, std::string> texts[] = {
+        {"CR", "time\tword\tgrade\tms\r" + a + "\r" + b + "\r"},
+        {"CR and LF mixed", "time\tword\tgrade\tms\r\n" + a + "\r" + b + "\n"},
+    };
+    for (const auto& [what, text] : texts) {
+        const Seen seen = ReadText(text);
+        EXPECT_EQ(seen.vecAnswers, both) << what;
+        EXPECT_TRUE(seen.vecSkipped.empty()) << what;
+    }
+    // Two CRs are a blank line between two lines.
+    EXPECT_EQ(ReadText(a + "\r\r" + b + "\r").vecAnswers,
+              (std::vector<std::string>{"1:2024-05-01T09:15:02Z|a|3|-", "3:2024-05-01T09:15:03Z|b|1|5"}));
+
+    // The first piece ends with the CR of a CR LF, or with a lone CR.
+    for (const std::string end : {"\r\n", "\r"}) {
+        const std::string head = "2024-05-01T09:15:01Z\t";
+        const std::string line = head + std::string(65536 - head.size() - 4, 'w') + "\t3\t" + end;
+        ASSERT_EQ(line[65535], '\r');
+        const Seen seen = ReadFile(Write("JLPTGrammar.reviews.tsv", line + a + end + b + end));
+        ASSERT_EQ(seen.vecAnswers.size(), 3u) << end.size();
+        EXPECT_EQ(seen.vecAnswers.back(), "3:2024-05-01T09:15:03Z|b|1|5") << end.size();
+        EXPECT_TRUE(seen.vecSkipped.empty()) << end.size();
+    }
+
+    const fs::path path = Write("JLPTGrammar.reviews.tsv", texts[0].second);
+    ReviewLogAppender log;
+    ASSERT_TRUE(log.Open(path));
+    ASSERT_EQ(log.Append(Utc("2024-05-01T09:16:00Z"), u"ばかりに", FsrsGrade::Again, 800),
+              ReviewLogAppend::Written);
+    log.Close();
+    EXPECT_EQ(ReadBytes(path), texts[0].second + "2024-05-01T09:16:00Z\tばかりに\t1\t800\n");
+    const Seen after = ReadFile(path);
+    EXPECT_EQ(after.vecAnswers.size(), 3u);
+    EXPECT_TRUE(after.vecSkipped.empty());
+}
+
 TEST_F(ReviewLogFiles, AppenderWritesTheHeaderOnceAndAppendsWholeLines)
 {
     const fs::path path = m_dir / "JLPTGrammar.reviews.tsv";
@@ -380,7 +425,9 @@ TEST_F(ReviewLogFiles, ACrashLosesAtMostTheAnswerBeingWritten)
                   "time\tword\tgrade\tms\n2024-05-01T09:15:02Z\tにつけ\t3\t2350\n" + fragment);
         Seen before = ReadFile(path);
         EXPECT_EQ(before.vecAnswers.size(), 1u);
-        EXPECT_EQ(before.vecSkipped, std::vector<std::size_t>{3});
+        // A CR alone is a line end: the line before it is whole.
+        EXPECT_EQ(before.vecSkipped,
+                  fragment == "\r" ? std::vector<std::size_t>{} : std::vector<std::size_t>{3});
 
         ReviewLogAppender log;
         ASSERT_TRUE(log.Open(path));
@@ -397,6 +444,48 @@ TEST_F(ReviewLogFiles, ACrashLosesAtMostTheAnswerBeingWritten)
         EXPECT_EQ(after.vecSkipped,
                   fragment == "\r" ? std::vector<std::size_t>{} : std::vector<std::size_t>{3})
             << fragment;
+    }
+}
+
+// Appenders that start at once on a new log, or on one whose last line was
+// cut short, write one header and end the fragment once: no second header, no
+// blank line.
+TEST_F(ReviewLogFiles, AppendersStartingAtOnceWriteOneHeaderAndNoBlankLine)
+{
+    constexpr int kWriters = 6;
+    const std::pair<const char*, std::string> starts[] = {
+        {"new log", ""}, {"empty log", ""}, {"cut short", "time\tword\tgrade\tms\n2024-05-01T09:1"}};
+    for (const auto& [what, start] : starts) {
+        for (int trial = 0; trial < 40; ++trial) {
+            const fs::path path = m_dir / "JLPTGrammar.reviews.tsv";
+            fs::remove(path);
+            if (std::string_view(what) != "new log")
+                Write("JLPTGrammar.reviews.tsv", start);
+            std::atomic<int> nReady = 0;
+            std::vector<std::thread> writers;
+            for (int i = 0; i < kWriters; ++i) {
+                writers.emplace_back([&, i] {
+                    ReviewLogAppender log;
+                    const bool bOpen = log.Open(path);
+                    ++nReady;
+                    while (nReady < kWriters)
+                        std::this_thread::yield();
+                    if (bOpen)
+                        log.Append(Utc("2024-05-01T09:15:02Z"), std::u16string(1, u'a' + i), FsrsGrade::Good,
+                                   i);
+                });
+            }
+            for (std::thread& writer : writers)
+                writer.join();
+            const std::string bytes = ReadBytes(path);
+            std::size_t nHeaders = 0;
+            for (std::size_t at = bytes.find(kReviewLogHeader); at != std::string::npos;
+                 at = bytes.find(kReviewLogHeader, at + 1))
+                ++nHeaders;
+            ASSERT_EQ(nHeaders, 1u) << what << ", trial " << trial << ":\n" << bytes;
+            ASSERT_EQ(bytes.find("\n\n"), std::string::npos) << what << ", trial " << trial << ":\n" << bytes;
+            EXPECT_EQ(ReadFile(path).vecAnswers.size(), static_cast<std::size_t>(kWriters)) << what;
+        }
     }
 }
 

@@ -505,6 +505,12 @@ TEST_F(SafeSave, ACrashLeavesAtMostOneStrayFileAndTheNextSaveClearsIt)
         EXPECT_EQ(load.error, FileError::None) << what;
         const std::string bytes = ReadAll(m_path);
         EXPECT_TRUE(bytes == m_oldBytes || bytes == newBytes) << what;
+        // The load removed the stray file, and the earlier version's too.
+        std::set<std::string> loadedNames = Names(m_dir);
+        loadedNames.insert("JLPTGrammar.dat.bak");
+        std::set<std::string> expectedNames = expected;
+        expectedNames.insert("JLPTGrammar.dat.bak");
+        EXPECT_EQ(loadedNames, expectedNames) << what;
 
         ASSERT_TRUE(SaveGrammarFile(m_path, store)) << what;
         EXPECT_TRUE(ReadAll(m_path) == newBytes) << what;

@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "RecordingBoxes.h"
 #include "RunningProgram.h"
 #include "app/CFontInstaller.h"
@@ -11,6 +12,7 @@
 #include "storage/GrammarSave.h"
 #include "storage/SaveJournal.h"
 #include "document/CDataPaths.h"
+#include "document/CStudyRecord.h"
 #include "document/CZettelkramDoc.h"
 #include "ui/MessageBoxes.h"
 #include "document/Settings.h"
@@ -531,6 +533,52 @@ TEST_F(AppTest, ASaveCutShortIsPutRightAtStartOrTheFileIsLeftAlone)
     EXPECT_TRUE(kept.readAll().toStdString() == torn);
 }
 
+// A save whose old contents could not be put back leaves the file torn and
+// its journal: saves fail meanwhile, and the first one that can put the file
+// back from its copy (here, once the copy is whole again; on a full disk, once
+// space is back) saves the run's counts, at the latest the one at the end.
+TEST_F(AppTest, ASaveLeftUnfinishedIsPutRightAndDoneByALaterSave)
+{
+    const QString strFile = Here("JLPTGrammar.dat");
+    WriteGrammarFile(strFile, 3);
+    ASSERT_TRUE(app->InitInstance({QStringLiteral("zettelkram")}));
+    CZettelkramDoc* pDoc = app->Document();
+    CMainFrame* pFrame = app->MainFrame();
+    QFile original(strFile);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const std::string oldBytes = original.readAll().toStdString();
+    original.close();
+    GrammarStore newer = pDoc->Store();
+    for (GrammarRecord& record : newer)
+        record.nIncorrect += 9;
+    const std::string newBytes = SerializeGrammar(newer);
+    const std::string torn = newBytes.substr(0, oldBytes.size() / 2) + oldBytes.substr(oldBytes.size() / 2);
+    ASSERT_TRUE(torn != oldBytes && torn != newBytes);
+    const auto write = [](const QString& strPath, const std::string& bytes) {
+        WriteFile(strPath, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    };
+    const SaveJournal journal{
+        strFile.toStdString(),     0,         0, oldBytes.size(), ContentChecksum(oldBytes), newBytes.size(),
+        ContentChecksum(newBytes), 1767225600};
+    write(strFile, torn);
+    write(strFile + ".bak", oldBytes.substr(0, 10));
+    write(strFile + ".bak.journal", FormatSaveJournal(journal));
+
+    pDoc->Store()[0].nIncorrect = 42;
+    EXPECT_FALSE(pDoc->SaveGrammarFile());
+    EXPECT_EQ(pFrame->PaneText(CMainFrame::kPaneMessage),
+              QStringLiteral("Not saved: an earlier save of it was cut short and is not put right yet"));
+    write(strFile + ".bak", oldBytes);
+    boxes.texts.clear();
+    EXPECT_TRUE(app->MayQuit());
+    EXPECT_EQ(pFrame->PaneText(CMainFrame::kPaneMessage), QStringLiteral("Ready"));
+    EXPECT_TRUE(boxes.texts.isEmpty()) << Joined(boxes.texts);
+    EXPECT_FALSE(QFile::exists(strFile + ".bak.journal"));
+    GrammarStore saved;
+    ASSERT_EQ(LoadGrammarFile(strFile.toStdString(), saved), FileError::None);
+    EXPECT_EQ(saved[0].nIncorrect, 42);
+}
+
 TEST_F(AppTest, DocumentOnTheCommandLineOpensEmptyAndTheListStillFills)
 {
     WriteGrammarFile(Here("JLPTGrammar.dat"), 4);
@@ -642,6 +690,40 @@ TEST_F(AppTest, FontFailuresShowTheirMessages)
         EXPECT_EQ(app->Font().FontId(), -1) << c.name;
     }
 }
+
+#ifndef _WIN32
+// A size limit below the font and the review log ends nothing: the start and
+// the game go on, the font's copy gives the start-up's message for a font it
+// could not install, the log's failure is told once a run, and the settings
+// stay silent.
+TEST_F(AppTest, ASizeLimitEndsNoWriteOfTheProgram)
+{
+    WriteGrammarFile(Here("JLPTGrammar.dat"), 3);
+    const QString strLog = Here("JLPTGrammar.reviews.tsv");
+    WriteFile(strLog, "time\tword\tgrade\tms\n" + QByteArray(70000, '#') + "\n");
+    bool bStarted = false;
+    {
+        const FileSizeLimit limit(64 * 1024);
+        bStarted = app->InitInstance({QStringLiteral("zettelkram")});
+        if (bStarted) {
+            CStudyRecord& study = app->Document()->Study();
+            study.LogAnswer(app->Document()->Store()[0], false, 900);
+            study.LogAnswer(app->Document()->Store()[1], true, 800);
+            study.Sync();
+        }
+        Settings::WriteString(QStringLiteral("Test"), QStringLiteral("Large"), QString(100000, u'x'));
+    }
+    Settings::Remove(QStringLiteral("Test"), QStringLiteral("Large"));
+    ASSERT_TRUE(bStarted);
+    EXPECT_EQ(Joined(boxes.texts),
+              Joined({kCopyFailed,
+                      QDir::toNativeSeparators(QFileInfo(strLog).absoluteFilePath())
+                          + QStringLiteral(" cannot be written: your answers of this run are "
+                                           "not kept for the review schedule.")}));
+    EXPECT_FALSE(QFile::exists(fontsDir.filePath(QStringLiteral("azuki.ttf"))));
+    EXPECT_EQ(QFileInfo(strLog).size(), 19 + 70000 + 1); // not a byte more
+}
+#endif
 
 TEST(FontInstallerTest, FontFileStandsDirectlyAfterARootFolder)
 {

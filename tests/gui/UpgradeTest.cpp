@@ -1,6 +1,8 @@
+#include "FileSizeLimit.h"
 #include "RecordingBoxes.h"
 #include "app/CZettelkramApp.h"
 #include "app/DocumentBoxes.h"
+#include "storage/FileSizeSignal.h"
 #include "grammar/GrammarFile.h"
 #include "document/CDataPaths.h"
 #include "document/CGrammarUpgrade.h"
@@ -257,6 +259,67 @@ TEST_F(UpgradeTest, AFolderThatTakesNoNewFilesKeepsTheCopyAndTheBaseInTheStateFo
     EXPECT_EQ(Read(State() + "/JLPTGrammar.base.dat"), kNew);
 #endif
 }
+
+// A renames.tsv or history.tsv that cannot be read would make the merge
+// guess: nothing is merged, the file is named, and nothing is remembered, so
+// the next start offers the update again.
+TEST_F(UpgradeTest, ACompanionThatCannotBeReadIsNamedAndNothingIsMerged)
+{
+    InstalledAndPlayed();
+    const QByteArray oversize(4 * 1024 * 1024 + 1, '#');
+    for (const char* name : {"renames.tsv", "history.tsv"}) {
+        SCOPED_TRACE(name);
+        boxes.texts.clear();
+        boxes.bYes = true;
+        Write(Data() + "/renames.tsv", "極まる\t極まりない\n");
+        QFile::remove(Data() + "/history.tsv");
+        Write(Data() + "/" + name, oversize);
+        EXPECT_EQ(Start(), Outcome::NoChange);
+        EXPECT_EQ(boxes.texts,
+                  QStringList{"This version's grammar file cannot be brought into "
+                              + QDir::toNativeSeparators(Own()) + ": "
+                              + QDir::toNativeSeparators(Data() + "/" + name)
+                              + " is larger than 4 MiB and is not read. Your grammar file stays as it is; "
+                                "Zettelkram offers the update again at the next start."});
+        EXPECT_EQ(Read(Own()), kPlayed);
+        EXPECT_EQ(Read(Base()), kOld);
+        EXPECT_FALSE(QFile::exists(Copy(User())));
+    }
+    boxes.texts.clear();
+    Write(Data() + "/renames.tsv", "極まる\t極まりない\n");
+    QFile::remove(Data() + "/history.tsv");
+    EXPECT_EQ(Start(), Outcome::Upgraded);
+    EXPECT_EQ(boxes.texts, QStringList{Question(Copy(User()))});
+    EXPECT_EQ(Read(Own()), kMerged);
+}
+
+#ifndef _WIN32
+// A size limit below the base: the start goes on, the learner is told once
+// that the base was not kept, and the next start keeps it.
+TEST_F(UpgradeTest, ABaseThatCannotBeKeptIsToldAndKeptAtTheNextStart)
+{
+    Ship(kOld);
+    Write(Own(), kPlayed); // a copy made before bases were kept
+    IgnoreFileSizeSignal(); // as the program's start-up does
+    {
+        const FileSizeLimit limit(64);
+        EXPECT_EQ(Start(), Outcome::NoChange);
+    }
+    // Never a part of the base in its place.
+    EXPECT_EQ(Read(Base()), "<missing>");
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.texts[0].startsWith("The shipped grammar file that " + QDir::toNativeSeparators(Own())
+                                          + " was made or last updated from could not be kept as "
+                                          + QDir::toNativeSeparators(State() + "/JLPTGrammar.base.dat")
+                                          + " ("))
+        << boxes.texts[0].toStdString();
+    EXPECT_EQ(Read(Own()), kPlayed);
+
+    EXPECT_EQ(Start(), Outcome::NoChange);
+    EXPECT_EQ(Read(Base()), kOld);
+    EXPECT_EQ(boxes.texts.size(), 1);
+}
+#endif
 
 // The program knows the option: an unknown one would end it at once.
 TEST(UpgradeOptionTest, UpdateGrammarIsAnOptionOfTheProgram)
