@@ -282,10 +282,9 @@ bool CZettelkramDoc::TakeBackLastMiss()
     // Neither word is offered as the other's wrong answer again: now, and
     // from the learner's own groups at every later start.
     m_confusable.AddGroup({miss.strWord, miss.strChosen});
-    const QByteArray date =
-        QDateTime::fromSecsSinceEpoch(miss.time.time_since_epoch().count(), QTimeZone::utc())
-            .toString(Qt::ISODate)
-            .toUtf8();
+    const QByteArray date = QDateTime::fromSecsSinceEpoch(miss.time.time_since_epoch().count(), Qt::UTC)
+                                .toString(Qt::ISODate)
+                                .toUtf8();
     const QByteArray word = QString::fromStdU16String(miss.strWord).toUtf8();
     const QByteArray chosen = QString::fromStdU16String(miss.strChosen).toUtf8();
     const QByteArray sentence = QString::fromStdU16String(miss.strSentence).toUtf8();
