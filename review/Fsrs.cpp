@@ -129,6 +129,11 @@ FsrsCard Fsrs::Next(const FsrsCard& card, std::chrono::sys_seconds time, long lo
     return next;
 }
 
+std::span<const double> Fsrs::Parameters() const
+{
+    return kW;
+}
+
 double Fsrs::Retrievability(const FsrsCard& card, long long nDay) const
 {
     if (card.nReps == 0)

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <optional>
+#include <span>
 #include <string_view>
 
 // The FSRS-6 scheduler with its default parameters, no fuzz and whole
@@ -89,6 +90,9 @@ public:
     double Retrievability(const FsrsCard& card, long long nDay) const;
 
     double Retention() const { return m_dRetention; }
+
+    // The model's parameters the scheduler computes with.
+    std::span<const double> Parameters() const;
 
 private:
     double m_dRetention;

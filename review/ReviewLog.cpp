@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <system_error>
@@ -30,37 +31,67 @@ std::optional<std::int64_t> ParseMs(std::string_view text)
 class LineReader
 {
 public:
-    explicit LineReader(const ReviewLogVisitor& visitor) : m_visitor(visitor) { }
-
-    void Add(std::string_view piece)
+    LineReader(const ReviewLogVisitor& visitor, const ReviewLogSkipVisitor& skipped, ReviewLogResume from)
+        : m_visitor(visitor)
+        , m_skipped(skipped)
+        , m_nLine(from.nLines)
+        , m_nBytes(from.nBytes)
     {
-        while (!piece.empty()) {
-            const std::size_t end = piece.find('\n');
-            if (end == std::string_view::npos) {
-                m_strPartial.append(piece);
-                return;
-            }
-            if (m_strPartial.empty()) {
-                Line(piece.substr(0, end));
-            } else {
-                m_strPartial.append(piece.substr(0, end));
-                Line(m_strPartial);
-                m_strPartial.clear();
-            }
-            piece.remove_prefix(end + 1);
-        }
+        m_read.nLines = from.nLines;
+        m_read.nBytes = from.nBytes;
     }
 
-    ReviewLogRead Finish(ReviewLogStatus status)
+    // The lines `piece` ends; returns the bytes after its last line end,
+    // which the caller hands in again at the start of the next piece.
+    std::size_t Lines(std::string_view piece)
+    {
+        const char* const begin = piece.data();
+        const char* const end = begin + piece.size();
+        const char* from = begin;
+        while (from < end) {
+            const void* nl = std::memchr(from, '\n', static_cast<std::size_t>(end - from));
+            if (!nl)
+                break;
+            const char* const lineEnd = static_cast<const char*>(nl);
+            Line(std::string_view(from, static_cast<std::size_t>(lineEnd - from)));
+            from = lineEnd + 1;
+        }
+        m_nBytes += static_cast<std::uint64_t>(from - begin);
+        m_read.nBytes = m_nBytes;
+        m_read.nLines = m_nLine;
+        return static_cast<std::size_t>(end - from);
+    }
+
+    // Bytes of a line too long to be an answer, passed over unread.
+    void Pass(std::size_t nBytes) { m_nPassed += nBytes; }
+    // Its end, `nBytes` into the piece: the line is skipped.
+    void PassLongLine(std::size_t nBytes)
+    {
+        ++m_nLine;
+        Skip(m_nLine, "the line is too long to be an answer");
+        m_nBytes += m_nPassed + nBytes;
+        m_nPassed = 0;
+        m_read.nBytes = m_nBytes;
+        m_read.nLines = m_nLine;
+    }
+
+    ReviewLogRead Finish(ReviewLogStatus status, std::size_t nPartial)
     {
         // A program may be writing this line right now, or died writing it.
-        if (!m_strPartial.empty())
-            m_read.vecSkipped.push_back({m_nLine + 1, "the last line has no line end (cut short)"});
+        if (nPartial != 0)
+            Skip(m_nLine + 1, "the last line has no line end (cut short)");
         m_read.status = status;
-        return std::move(m_read);
+        return m_read;
     }
 
 private:
+    void Skip(std::size_t nLine, std::string_view reason)
+    {
+        ++m_read.nSkipped;
+        if (m_skipped)
+            m_skipped(ReviewLogSkip{nLine, reason});
+    }
+
     void Line(std::string_view line)
     {
         ++m_nLine;
@@ -76,14 +107,16 @@ private:
             if (m_visitor)
                 m_visitor(m_nLine, *answer);
         } else {
-            m_read.vecSkipped.push_back({m_nLine, std::string(reason)});
+            Skip(m_nLine, reason);
         }
     }
 
     const ReviewLogVisitor& m_visitor;
+    const ReviewLogSkipVisitor& m_skipped;
     ReviewLogRead m_read;
     std::size_t m_nLine = 0;
-    std::string m_strPartial; // a line that goes on in the next piece
+    std::uint64_t m_nBytes = 0;
+    std::uint64_t m_nPassed = 0;
 };
 
 } // namespace
@@ -108,9 +141,12 @@ std::optional<ReviewLogLine> ParseReviewLogLine(std::string_view line, std::stri
     constexpr int kFields = 6;
     std::size_t tabs[kFields];
     int nTabs = 0;
-    for (std::size_t i = 0; i < line.size() && nTabs < kFields; ++i) {
-        if (line[i] == '\t')
-            tabs[nTabs++] = i;
+    for (std::size_t i = 0; nTabs < kFields;) {
+        const void* tab = std::memchr(line.data() + i, '\t', line.size() - i);
+        if (!tab)
+            break;
+        tabs[nTabs] = static_cast<std::size_t>(static_cast<const char*>(tab) - line.data());
+        i = tabs[nTabs++] + 1;
     }
     if (nTabs < 3)
         return refuse("not four TAB-separated fields (time, word, grade, ms)");
@@ -215,32 +251,101 @@ std::optional<std::string> FormatReviewLogTakeBack(std::chrono::sys_seconds time
     return line;
 }
 
-ReviewLogRead ReadReviewLogText(std::string_view text, const ReviewLogVisitor& visitor)
+ReviewLogRead ReadReviewLogText(std::string_view text, const ReviewLogVisitor& visitor,
+                                const ReviewLogSkipVisitor& skipped)
 {
-    LineReader reader(visitor);
-    reader.Add(text);
-    return reader.Finish(ReviewLogStatus::Read);
+    LineReader reader(visitor, skipped, {});
+    const std::size_t nPartial = reader.Lines(text);
+    return reader.Finish(ReviewLogStatus::Read, nPartial);
 }
 
-ReviewLogRead ReadReviewLog(const std::filesystem::path& path, const ReviewLogVisitor& visitor)
+ReviewLogRead ReadReviewLog(const std::filesystem::path& path, const ReviewLogVisitor& visitor,
+                            const ReviewLogSkipVisitor& skipped, ReviewLogResume from)
 {
+    ReviewLogRead none;
+    none.nLines = from.nLines;
+    none.nBytes = from.nBytes;
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(path, error);
-    if (status.type() == std::filesystem::file_type::not_found)
-        return {ReviewLogStatus::Missing, 0, {}};
+    if (status.type() == std::filesystem::file_type::not_found) {
+        none.status = from.nBytes == 0 ? ReviewLogStatus::Missing : ReviewLogStatus::Unreadable;
+        return none;
+    }
+    none.status = ReviewLogStatus::Unreadable;
     // A FIFO would block the reader; a folder or a device is no log.
     if (error || status.type() != std::filesystem::file_type::regular)
-        return {ReviewLogStatus::Unreadable, 0, {}};
+        return none;
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        return {ReviewLogStatus::Unreadable, 0, {}};
-    LineReader reader(visitor);
-    std::string buffer(1 << 16, '\0');
-    while (in) {
-        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        reader.Add(std::string_view(buffer.data(), static_cast<std::size_t>(in.gcount())));
+        return none;
+    if (from.nBytes != 0) {
+        const std::uint64_t nSize = std::filesystem::file_size(path, error);
+        if (error || nSize < from.nBytes || !in.seekg(static_cast<std::streamoff>(from.nBytes)))
+            return none;
     }
-    return reader.Finish(in.bad() ? ReviewLogStatus::Unreadable : ReviewLogStatus::Read);
+    LineReader reader(visitor, skipped, from);
+    // Lines are read where they lie in the buffer; the part of a line that
+    // goes on in the next piece moves to the buffer's start. A line that
+    // fills the whole buffer is no answer: it is passed over to its end
+    // unread, so that no line costs more memory than the buffer.
+    std::string buffer(kReviewLogLineLimit, '\0');
+    std::size_t nKept = 0;
+    bool bLong = false;
+    while (in) {
+        in.read(buffer.data() + nKept, static_cast<std::streamsize>(buffer.size() - nKept));
+        const std::size_t nHave = nKept + static_cast<std::size_t>(in.gcount());
+        std::string_view piece(buffer.data(), nHave);
+        if (bLong) {
+            const std::size_t nl = piece.find('\n');
+            if (nl == std::string_view::npos) {
+                reader.Pass(nHave);
+                nKept = 0;
+                continue;
+            }
+            reader.PassLongLine(nl + 1);
+            piece.remove_prefix(nl + 1);
+            bLong = false;
+        }
+        const std::size_t nRest = reader.Lines(piece);
+        if (nRest == buffer.size()) {
+            bLong = true;
+            reader.Pass(nRest);
+            nKept = 0;
+            continue;
+        }
+        std::memmove(buffer.data(), piece.data() + piece.size() - nRest, nRest);
+        nKept = nRest;
+    }
+    return reader.Finish(in.bad() ? ReviewLogStatus::Unreadable : ReviewLogStatus::Read, nKept + bLong);
+}
+
+std::uint64_t ReviewChecksum(std::string_view bytes, std::uint64_t nHash)
+{
+    for (unsigned char c : bytes)
+        nHash = (nHash ^ c) * 1099511628211ull;
+    return nHash;
+}
+
+std::optional<ReviewLogMark> MarkReviewLog(const std::filesystem::path& path, std::uint64_t nBytes)
+{
+    constexpr std::uint64_t kPart = 4096;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error) || std::filesystem::file_size(path, error) < nBytes
+        || error)
+        return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    const auto part = [&](std::uint64_t nFrom) -> std::optional<std::uint64_t> {
+        std::string bytes(static_cast<std::size_t>(std::min(kPart, nBytes - nFrom)), '\0');
+        if (!in.seekg(static_cast<std::streamoff>(nFrom))
+            || !in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
+            return std::nullopt;
+        return ReviewChecksum(bytes);
+    };
+    const std::optional<std::uint64_t> nHead = part(0);
+    const std::optional<std::uint64_t> nTail = part(nBytes > kPart ? nBytes - kPart : 0);
+    if (!nHead || !nTail)
+        return std::nullopt;
+    return ReviewLogMark{*nHead, *nTail};
 }
 
 ReviewLogAppender::~ReviewLogAppender()

@@ -31,12 +31,11 @@ ReviewQueue BuildReviewQueue(const GrammarStore& store, const Schedule& schedule
     for (const Due& due : vecDue)
         queue.vecDue.push_back(due.nPosition);
 
-    // First answers given today, each word once, in every level.
-    LearnerDayCache localDay(schedule.LocalDays());
+    // First answers given today, each word once, in every level: the
+    // schedule keeps the day of each, so no time is asked its day here.
     long long nFirstToday = 0;
     for (std::size_t i = 0; i < schedule.size(); ++i) {
-        if (schedule.WordEntry(i) == i && schedule.FirstReview(i)
-            && localDay(*schedule.FirstReview(i)) == nToday)
+        if (schedule.WordEntry(i) == i && schedule.FirstDay(i) == nToday)
             ++nFirstToday;
     }
     const long long nAllowed = std::max(0LL, std::clamp(nNewPerDay, 0, 100) - nFirstToday);
