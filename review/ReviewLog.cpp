@@ -20,11 +20,37 @@ std::optional<std::int64_t> ParseMs(std::string_view text)
     for (char c : text) {
         if (c < '0' || c > '9')
             return std::nullopt;
-        if (n > (std::numeric_limits<std::int64_t>::max() - (c - '0')) / 10)
+        // Only 19 digits can go past the largest number.
+        if (text.size() == 19 && n > (std::numeric_limits<std::int64_t>::max() - (c - '0')) / 10)
             return std::nullopt;
         n = n * 10 + (c - '0');
     }
     return n;
+}
+
+// Whether IsUtf8 takes the word; the same rules, inline, as every line of a
+// log has one.
+inline bool IsUtf8Word(std::string_view word)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(word.data());
+    const auto* const end = p + word.size();
+    while (p < end) {
+        const unsigned b0 = *p;
+        if (b0 < 0x80) {
+            ++p;
+        } else if ((b0 & 0xF0) == 0xE0) {
+            // Three bytes: kana and kanji. No overlong form, no surrogate.
+            if (end - p < 3 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80)
+                return false;
+            const unsigned cp = ((b0 & 0x0F) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+            if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))
+                return false;
+            p += 3;
+        } else {
+            return IsUtf8(std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p)));
+        }
+    }
+    return true;
 }
 
 // Splits pieces of a log into lines and applies the reader's rules to each.
@@ -141,12 +167,31 @@ std::optional<ReviewLogLine> ParseReviewLogLine(std::string_view line, std::stri
     constexpr int kFields = 6;
     std::size_t tabs[kFields];
     int nTabs = 0;
-    for (std::size_t i = 0; nTabs < kFields;) {
-        const void* tab = std::memchr(line.data() + i, '\t', line.size() - i);
-        if (!tab)
-            break;
-        tabs[nTabs] = static_cast<std::size_t>(static_cast<const char*>(tab) - line.data());
-        i = tabs[nTabs++] + 1;
+    std::size_t i = 0;
+    // The time has 20 bytes and the grade one: where the TABs after them
+    // stand, the bytes between are not looked at for one (they are checked
+    // as the fields are parsed).
+    constexpr std::size_t kTimeSize = 20;
+    if (line.size() > kTimeSize && line[kTimeSize] == '\t') {
+        tabs[nTabs++] = kTimeSize;
+        i = kTimeSize + 1;
+    }
+    for (; i < line.size() && nTabs < kFields; ++i) {
+        if (line[i] == '\t') {
+            tabs[nTabs++] = i;
+            if (nTabs == 2 && i + 2 < line.size() && line[i + 2] == '\t' && line[i + 1] != '\t') {
+                tabs[nTabs++] = i + 2;
+                i += 2;
+            }
+        }
+    }
+    // Too few: every TAB counted, for the reason a line is refused.
+    if (nTabs < 3) {
+        nTabs = 0;
+        for (i = 0; i < line.size() && nTabs < kFields; ++i) {
+            if (line[i] == '\t')
+                tabs[nTabs++] = i;
+        }
     }
     if (nTabs < 3)
         return refuse("not four TAB-separated fields (time, word, grade, ms)");
@@ -164,7 +209,7 @@ std::optional<ReviewLogLine> ParseReviewLogLine(std::string_view line, std::stri
     if (!time)
         return refuse("the time is not YYYY-MM-DDTHH:MM:SSZ");
     answer.time = *time;
-    if (!IsUtf8(fields[1]))
+    if (!IsUtf8Word(fields[1]))
         return refuse("the word is not UTF-8");
     answer.word = fields[1];
     if (fields[2].size() != 1 || fields[2][0] < '1' || fields[2][0] > '4')

@@ -102,6 +102,11 @@ TEST(UtcTimeTest, FormatsAndParsesOnlyTheOneForm)
         EXPECT_EQ(FormatUtcTime(*time), text);
     }
     EXPECT_EQ(ParseUtcTime("1970-01-02T00:00:01Z"), sys_seconds{std::chrono::seconds{86401}});
+    // Days of every month and year from 0000 to 9999, each parsed back to its time.
+    for (long long nDay = -719528; nDay <= 2932896; nDay += 97) {
+        const sys_seconds time{std::chrono::seconds{nDay * 86400 + 45296}};
+        ASSERT_EQ(ParseUtcTime(FormatUtcTime(time)), time) << FormatUtcTime(time);
+    }
 
     for (const char* text : {"",
                              "2024-02-30T00:00:00Z",
