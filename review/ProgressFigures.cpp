@@ -95,16 +95,18 @@ ProgressFigures ProgressFigures::FromSchedule(const ProgressSources& sources)
             || (sources.nLevelFilter == kLevelTwo && (c & 2));
     }
     const long long nFirstDay = figures.m_vecDays.front().nDay;
-    const auto& days = schedule.Days();
-    for (auto it = days.lower_bound(nFirstDay); it != days.end() && it->first <= figures.m_nToday; ++it) {
-        DayAnswers& day = figures.m_vecDays[static_cast<std::size_t>(it->first - nFirstDay)];
+    const std::vector<DayCounts>& days = schedule.Days();
+    for (auto it = std::lower_bound(days.begin(), days.end(), nFirstDay,
+                                    [](const DayCounts&d, long long n) { return d.nDay < n; });
+         it != days.end() && it->nDay <= figures.m_nToday; ++it) {
+        DayAnswers& day = figures.m_vecDays[static_cast<std::size_t>(it->nDay - nFirstDay)];
         for (unsigned c = 0; c < kWordClasses; ++c) {
             if (!bClassInPool[c])
                 continue;
-            day.nRight += it->second[c].nRight;
-            day.nWrong += it->second[c].nWrong;
-            day.nReviews += it->second[c].nReviews;
-            day.nReviewsRight += it->second[c].nReviewsRight;
+            day.nRight += it->tallies[c].nRight;
+            day.nWrong += it->tallies[c].nWrong;
+            day.nReviews += it->tallies[c].nReviews;
+            day.nReviewsRight += it->tallies[c].nReviewsRight;
         }
     }
     figures.m_vecLogMisses.assign(schedule.size(), 0);

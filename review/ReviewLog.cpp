@@ -47,7 +47,8 @@ inline bool IsUtf8Word(std::string_view word)
                 return false;
             p += 3;
         } else {
-            return IsUtf8(std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p)));
+            return IsUtf8(
+                std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p)));
         }
     }
     return true;
@@ -366,9 +367,39 @@ ReviewLogRead ReadReviewLog(const std::filesystem::path& path, const ReviewLogVi
 
 std::uint64_t ReviewChecksum(std::string_view bytes, std::uint64_t nHash)
 {
-    for (unsigned char c : bytes)
-        nHash = (nHash ^ c) * 1099511628211ull;
-    return nHash;
+    // Four lanes of 8 bytes, each multiplied and folded, so that a snapshot
+    // of some hundred KiB is checked in microseconds; then the bytes left,
+    // the length and a final mix.
+    constexpr std::uint64_t k = 0x9E3779B97F4A7C15ull;
+    const auto mix = [](std::uint64_t h, std::uint64_t w) {
+        h = (h ^ w) * k;
+        return h ^ (h >> 29);
+    };
+    std::uint64_t a = nHash, b = nHash ^ k, c = nHash + k, d = nHash - k;
+    const char* p = bytes.data();
+    std::size_t n = bytes.size();
+    for (; n >= 32; p += 32, n -= 32) {
+        std::uint64_t w[4];
+        std::memcpy(w, p, 32);
+        a = (a ^ w[0]) * k;
+        b = (b ^ w[1]) * k;
+        c = (c ^ w[2]) * k;
+        d = (d ^ w[3]) * k;
+        a ^= a >> 29;
+        b ^= b >> 29;
+        c ^= c >> 29;
+        d ^= d >> 29;
+    }
+    std::uint64_t h = mix(mix(mix(a, b), c), d);
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = mix(h, w);
+    }
+    std::uint64_t last = 0;
+    std::memcpy(&last, p, n);
+    h = mix(mix(h, last), bytes.size());
+    return mix(h, h >> 32);
 }
 
 std::optional<ReviewLogMark> MarkReviewLog(const std::filesystem::path& path, std::uint64_t nBytes)

@@ -114,7 +114,7 @@ struct ReviewLogResume
 
 // The longest line the reader of a file reads; a longer one is passed over
 // unread and reported.
-inline constexpr std::size_t kReviewLogLineLimit = 1 << 18;
+inline constexpr std::size_t kReviewLogLineLimit = 1 << 16;
 
 // Reads the log at `path` in pieces, whatever its size: a byte-order mark and
 // header lines are passed over, blank lines too, malformed lines are
@@ -128,7 +128,7 @@ ReviewLogRead ReadReviewLog(const std::filesystem::path& path, const ReviewLogVi
 ReviewLogRead ReadReviewLogText(std::string_view text, const ReviewLogVisitor& visitor,
                                 const ReviewLogSkipVisitor& skipped = {});
 
-// Checksums (64-bit FNV-1a) of a log's first and last 4 KiB up to nBytes: how
+// Checksums (ReviewChecksum) of a log's first and last 4 KiB up to nBytes: how
 // a snapshot of the schedule knows the log it was made of is still there,
 // as logs are only ever appended. nullopt when the file is shorter or cannot
 // be read.
@@ -140,7 +140,9 @@ struct ReviewLogMark
 };
 std::optional<ReviewLogMark> MarkReviewLog(const std::filesystem::path& path, std::uint64_t nBytes);
 
-// 64-bit FNV-1a of `bytes`, going on from `nHash`.
+// A 64-bit checksum of `bytes`, going on from `nHash`: fast, and changed by
+// any change of the bytes that chance or a torn write makes (no defence
+// against a changed file made to look the same).
 std::uint64_t ReviewChecksum(std::string_view bytes, std::uint64_t nHash = 14695981039346656037ull);
 
 enum class ReviewLogAppend

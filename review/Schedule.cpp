@@ -101,8 +101,8 @@ void Schedule::Clear()
     std::fill(m_vecCards.begin(), m_vecCards.end(), FsrsCard{});
     std::fill(m_vecFirstReview.begin(), m_vecFirstReview.end(), std::nullopt);
     std::fill(m_vecMisses.begin(), m_vecMisses.end(), 0);
-    m_mapDays.clear();
-    m_lastDay = {};
+    m_vecDays.clear();
+    m_nLastDay = 0;
     m_latest.reset();
     m_covered = {};
 }
@@ -114,11 +114,14 @@ void Schedule::Count(std::size_t nWord, bool bFirst, long long nLastDay, long lo
     if (!bRight)
         m_vecMisses[nWord] += nSign;
     // Answers come in time order: most go to the day of the one before.
-    if (!m_lastDay.pDay || m_lastDay.nDay != nDay) {
-        m_lastDay.nDay = nDay;
-        m_lastDay.pDay = &m_mapDays[nDay];
+    if (m_nLastDay >= m_vecDays.size() || m_vecDays[m_nLastDay].nDay != nDay) {
+        const auto it = std::lower_bound(m_vecDays.begin(), m_vecDays.end(), nDay,
+                                         [](const DayCounts& d, long long n) { return d.nDay < n; });
+        m_nLastDay = static_cast<std::size_t>(it - m_vecDays.begin());
+        if (it == m_vecDays.end() || it->nDay != nDay)
+            m_vecDays.insert(it, DayCounts{nDay, {}});
     }
-    DayTally& day = (*m_lastDay.pDay)[m_vecWordClass[nWord]];
+    DayTally& day = m_vecDays[m_nLastDay].tallies[m_vecWordClass[nWord]];
     (bRight ? day.nRight : day.nWrong) += nSign;
     // A review: the first answer on a day to a pattern last answered on an
     // earlier day. First answers ever and same-day repeats are not.

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,6 +59,11 @@ struct DayTally
 };
 inline constexpr unsigned kWordClasses = 4;
 using DayTallies = std::array<DayTally, kWordClasses>;
+struct DayCounts
+{
+    long long nDay = 0;
+    DayTallies tallies{};
+};
 
 // One answer of a log that names an entry, and a line that takes back one
 // of its misses.
@@ -146,9 +150,9 @@ public:
 
     // The misses (grade Again, taken-back ones aside) among the entry's answers.
     int Misses(std::size_t nEntry) const { return m_vecMisses[m_vecWordEntry[nEntry]]; }
-    // The answers per learner's day, by class of words; and the class of the
-    // entry's word.
-    const std::map<long long, DayTallies>& Days() const { return m_mapDays; }
+    // The answers per learner's day, by class of words, the earliest day
+    // first; and the class of the entry's word.
+    const std::vector<DayCounts>& Days() const { return m_vecDays; }
     unsigned WordClass(std::size_t nEntry) const { return m_vecWordClass[m_vecWordEntry[nEntry]]; }
     // How the last replay read its log (Missing before any).
     ReviewLogStatus LogStatus() const { return m_logStatus; }
@@ -214,21 +218,8 @@ private:
     std::vector<long long> m_vecFirstDay; // by word entry, when first answered
     std::vector<int> m_vecMisses; // by word entry
     std::vector<unsigned char> m_vecWordClass; // by word entry
-    std::map<long long, DayTallies> m_mapDays;
-    // The day counted last, as answers in time order mostly go to it; a copy
-    // of the schedule starts without it.
-    struct LastDay
-    {
-        long long nDay = 0;
-        DayTallies* pDay = nullptr;
-        LastDay() = default;
-        LastDay(const LastDay&) { }
-        LastDay& operator=(const LastDay&)
-        {
-            pDay = nullptr;
-            return *this;
-        }
-    } m_lastDay;
+    std::vector<DayCounts> m_vecDays;
+    std::size_t m_nLastDay = 0; // where the day counted last stands in m_vecDays
     // Where the last replay of a file ended, for the snapshot; nBytes 0 for none.
     struct Covered
     {

@@ -59,6 +59,11 @@ public:
             time = std::chrono::sys_seconds(std::chrono::seconds(nSeconds));
         return true;
     }
+    void GetBytes(void* p, std::size_t n)
+    {
+        std::memcpy(p, m_bytes.data() + m_nAt, n);
+        m_nAt += n;
+    }
     std::size_t Left() const { return m_bytes.size() - m_nAt; }
 
 private:
@@ -84,12 +89,6 @@ struct CardRecord
     std::int32_t nReps, nLapses, nState, nElapsedDays, nScheduledDays, nMisses, nPad;
     double dStability, dDifficulty;
     std::int64_t nLastReview, nLastDay, nDueDay, nFirstReview, nFirstDay;
-};
-
-struct DayRecord
-{
-    std::int64_t nDay;
-    DayTallies tallies;
 };
 
 } // namespace
@@ -160,9 +159,8 @@ std::optional<std::string> Schedule::Snapshot(std::string_view key) const
                                 m_vecFirstDay[i]};
         out.Put(record);
     }
-    out.Put<std::uint64_t>(m_mapDays.size());
-    for (const auto& [nDay, tallies] : m_mapDays)
-        out.Put(DayRecord{nDay, tallies});
+    out.Put<std::uint64_t>(m_vecDays.size());
+    out.Bytes().append(BytesOf(m_vecDays));
     out.Put<std::uint64_t>(Hash(out.Bytes()));
     return std::move(out.Bytes());
 }
@@ -230,11 +228,13 @@ bool Schedule::Restore(std::string_view snapshot, std::string_view key, const st
         m_vecFirstDay[i] = record.nFirstDay;
     }
     std::uint64_t nDays = 0;
-    bOk = bOk && in.Get(nDays) && in.Left() == nDays * sizeof(DayRecord);
-    for (std::uint64_t k = 0; k < nDays && bOk; ++k) {
-        DayRecord record{};
-        in.Get(record);
-        bOk = m_mapDays.try_emplace(record.nDay, record.tallies).second;
+    bOk = bOk && in.Get(nDays) && in.Left() == nDays * sizeof(DayCounts);
+    if (bOk) {
+        m_vecDays.resize(static_cast<std::size_t>(nDays));
+        in.GetBytes(m_vecDays.data(), m_vecDays.size() * sizeof(DayCounts));
+        // Days in order, each once.
+        for (std::size_t k = 1; k < m_vecDays.size() && bOk; ++k)
+            bOk = m_vecDays[k - 1].nDay < m_vecDays[k].nDay;
     }
     if (!bOk) {
         Clear();

@@ -16,4 +16,3 @@ std::string FormatUtcTime(sys_seconds time)
                   static_cast<int>(clock.seconds().count()));
     return text;
 }
-

@@ -63,4 +63,3 @@ inline std::optional<std::chrono::sys_seconds> ParseUtcTime(std::string_view tex
     const long long nDays = era * 146097LL + static_cast<long long>(doe) - 719468;
     return sys_seconds{seconds{nDays * 86400 + nHour * 3600LL + nMinute * 60LL + nSecond}};
 }
-

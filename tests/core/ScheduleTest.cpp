@@ -439,9 +439,9 @@ protected:
                 + std::to_string(card.nDueDay) + " " + std::to_string(schedule.FirstDay(i).value_or(-1)) + " "
                 + std::to_string(schedule.Misses(i)) + "\n";
         }
-        for (const auto& [nDay, tallies] : schedule.Days()) {
-            text += std::to_string(nDay);
-            for (const DayTally& t : tallies)
+        for (const DayCounts& day : schedule.Days()) {
+            text += std::to_string(day.nDay);
+            for (const DayTally& t : day.tallies)
                 text += " " + std::to_string(t.nRight) + "/" + std::to_string(t.nWrong) + "/"
                     + std::to_string(t.nReviews) + "/" + std::to_string(t.nReviewsRight);
             text += "\n";
