@@ -267,44 +267,70 @@ BENCHMARK(BM_ReplayFromSnapshot)
     ->Unit(benchmark::kMicrosecond);
 
 // The Study menu's count and the review's queue over a schedule replayed
-// to "now", the end of the four years.
+// to "now", the end of the four years: over the 2,000 entries the answers
+// go to, and over a file of 100,000 entries whose first 2,000 are answered.
+const GrammarStore& LargeStore()
+{
+    static const GrammarStore store = SampleGrammarStore(100000);
+    return store;
+}
+
 struct Replayed
 {
+    const GrammarStore* pStore = nullptr;
     std::unique_ptr<Schedule> pSchedule;
     std::chrono::sys_seconds now{};
 };
 
-const Replayed& ReplayedSchedule(std::size_t nAnswers)
+const Replayed& ReplayedSchedule(std::size_t nAnswers, bool bLarge)
 {
-    static std::map<std::size_t, Replayed> schedules;
-    auto it = schedules.find(nAnswers);
+    static std::map<std::pair<std::size_t, bool>, Replayed> schedules;
+    const auto key = std::make_pair(nAnswers, bLarge);
+    auto it = schedules.find(key);
     if (it == schedules.end()) {
-        Replayed replayed{std::make_unique<Schedule>(Store(), Fsrs()),
+        const GrammarStore& store = bLarge ? LargeStore() : Store();
+        Replayed replayed{&store, std::make_unique<Schedule>(store, Fsrs()),
                           std::chrono::sys_seconds{std::chrono::seconds{1577836800 + 4LL * 365 * 86400}}};
-        replayed.pSchedule->ReplayLog(AnswersLog(nAnswers).path, Renames());
-        it = schedules.emplace(nAnswers, std::move(replayed)).first;
+        if (bLarge) {
+            const std::string text = SampleReviewLog(
+                store, kWords, nAnswers, std::chrono::sys_seconds{std::chrono::seconds{1577836800}});
+            replayed.pSchedule->ReplayLogText(text, Renames());
+        } else {
+            replayed.pSchedule->ReplayLog(AnswersLog(nAnswers).path, Renames());
+        }
+        it = schedules.emplace(key, std::move(replayed)).first;
     }
     return it->second;
 }
 
 void BM_MenuCount(benchmark::State& state)
 {
-    const Replayed& replayed = ReplayedSchedule(static_cast<std::size_t>(state.range(0)));
+    const Replayed& replayed =
+        ReplayedSchedule(static_cast<std::size_t>(state.range(0)), state.range(1) != 0);
     for (auto _ : state)
-        benchmark::DoNotOptimize(DueCount(Store(), *replayed.pSchedule, kLevelBoth, replayed.now));
+        benchmark::DoNotOptimize(DueCount(*replayed.pStore, *replayed.pSchedule, kLevelBoth, replayed.now));
 }
-BENCHMARK(BM_MenuCount)->ArgsProduct({{kSizes[0], kSizes[1], kSizes[2]}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MenuCount)
+    ->ArgsProduct({{kSizes[0], kSizes[1], kSizes[2]}, {0, 1}})
+    ->ArgNames({"answers", "large"})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_QueueBuild(benchmark::State& state)
 {
-    const Replayed& replayed = ReplayedSchedule(static_cast<std::size_t>(state.range(0)));
+    const Replayed& replayed =
+        ReplayedSchedule(static_cast<std::size_t>(state.range(0)), state.range(1) != 0);
     for (auto _ : state) {
         const ReviewQueue queue =
-            BuildReviewQueue(Store(), *replayed.pSchedule, kLevelBoth, replayed.now, 10);
+            BuildReviewQueue(*replayed.pStore, *replayed.pSchedule, kLevelBoth, replayed.now, 10);
         benchmark::DoNotOptimize(queue.vecDue.data());
     }
+    state.counters["due"] =
+        static_cast<double>(DueCount(*replayed.pStore, *replayed.pSchedule, kLevelBoth, replayed.now));
 }
-BENCHMARK(BM_QueueBuild)->ArgsProduct({{kSizes[0], kSizes[1], kSizes[2]}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QueueBuild)
+    ->ArgsProduct({{kSizes[0], kSizes[1], kSizes[2]}, {0, 1}})
+    ->ArgNames({"answers", "large"})
+    ->Unit(benchmark::kMicrosecond);
 
 // The heap a replay holds at most, over answers and over junk of the same size.
 void PeakOfReplay(benchmark::State& state, const Log& log)
@@ -349,8 +375,13 @@ bool AddRatios()
         AddRatio("BM_ReplayLog" + size, "BM_MinimalReplay" + size,
                  "replay / minimal replay, " + std::to_string(n) + " (goal <= 1.1)");
         AddRatio("BM_ReplayLog" + size, "BM_ReadLogRaw" + size, "replay / raw read, " + std::to_string(n));
-        AddRatio("BM_QueueBuild" + size, "BM_MenuCount" + size,
-                 "queue build / menu count, " + std::to_string(n) + " (goal <= 2)");
+        for (const char* large : {"/large:0", "/large:1"}) {
+            const std::string args = "/answers:" + std::to_string(n) + large;
+            AddRatio("BM_QueueBuild" + args, "BM_MenuCount" + args,
+                     "queue build / menu count, " + std::to_string(n)
+                         + (large[7] == '1' ? " answers, 100,000 entries" : " answers, 2,000 entries")
+                         + " (goal <= 2)");
+        }
         AddRatio("BM_ReplayFromSnapshot" + size, "BM_ReplayFromSnapshot/1000",
                  "replay from a snapshot, " + std::to_string(n) + " / 1000 (goal <= 1.2)");
     }

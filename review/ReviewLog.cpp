@@ -156,10 +156,13 @@ std::filesystem::path ReviewLogPath(const std::filesystem::path& grammarFile)
 
 std::optional<ReviewLogLine> ParseReviewLogLine(std::string_view line, std::string_view* pReason)
 {
-    const auto refuse = [&](std::string_view reason) -> std::optional<ReviewLogLine> {
+    // The answer is made where it is returned: a copy of it made afterwards
+    // cost more than its parse.
+    std::optional<ReviewLogLine> result(std::in_place);
+    const auto refuse = [&](std::string_view reason) {
         if (pReason)
             *pReason = reason;
-        return std::nullopt;
+        result.reset();
     };
     if (line.ends_with('\r'))
         line.remove_suffix(1);
@@ -194,8 +197,10 @@ std::optional<ReviewLogLine> ParseReviewLogLine(std::string_view line, std::stri
                 tabs[nTabs++] = i;
         }
     }
-    if (nTabs < 3)
-        return refuse("not four TAB-separated fields (time, word, grade, ms)");
+    if (nTabs < 3) {
+        refuse("not four TAB-separated fields (time, word, grade, ms)");
+        return result;
+    }
     std::string_view fields[kFields];
     std::size_t from = 0;
     const int nFields = std::min(nTabs + 1, kFields);
@@ -205,34 +210,46 @@ std::optional<ReviewLogLine> ParseReviewLogLine(std::string_view line, std::stri
         from = end + 1;
     }
 
-    ReviewLogLine answer;
+    ReviewLogLine& answer = *result;
     const std::optional<std::chrono::sys_seconds> time = ParseUtcTime(fields[0]);
-    if (!time)
-        return refuse("the time is not YYYY-MM-DDTHH:MM:SSZ");
+    if (!time) {
+        refuse("the time is not YYYY-MM-DDTHH:MM:SSZ");
+        return result;
+    }
     answer.time = *time;
-    if (!IsUtf8Word(fields[1]))
-        return refuse("the word is not UTF-8");
+    if (!IsUtf8Word(fields[1])) {
+        refuse("the word is not UTF-8");
+        return result;
+    }
     answer.word = fields[1];
-    if (fields[2].size() != 1 || fields[2][0] < '1' || fields[2][0] > '4')
-        return refuse("the grade is not 1, 2, 3 or 4");
+    if (fields[2].size() != 1 || fields[2][0] < '1' || fields[2][0] > '4') {
+        refuse("the grade is not 1, 2, 3 or 4");
+        return result;
+    }
     answer.grade = static_cast<FsrsGrade>(fields[2][0] - '0');
     if (!fields[3].empty()) {
         answer.nMs = ParseMs(fields[3]);
-        if (!answer.nMs)
-            return refuse("ms is neither empty nor a whole number of milliseconds");
+        if (!answer.nMs) {
+            refuse("ms is neither empty nor a whole number of milliseconds");
+            return result;
+        }
     }
     if (nFields > 4 && !fields[4].empty()) {
         if (fields[4].size() != 8
-            || fields[4].find_first_not_of("0123456789abcdef") != std::string_view::npos)
-            return refuse("the sentence is neither empty nor a key of 8 hex digits");
+            || fields[4].find_first_not_of("0123456789abcdef") != std::string_view::npos) {
+            refuse("the sentence is neither empty nor a key of 8 hex digits");
+            return result;
+        }
         answer.sentence = fields[4];
     }
     if (nFields > 5 && !fields[5].empty()) {
         answer.takesBack = ParseUtcTime(fields[5]);
-        if (!answer.takesBack)
-            return refuse("the time of the miss taken back is not YYYY-MM-DDTHH:MM:SSZ");
+        if (!answer.takesBack) {
+            refuse("the time of the miss taken back is not YYYY-MM-DDTHH:MM:SSZ");
+            return result;
+        }
     }
-    return answer;
+    return result;
 }
 
 std::string ReviewSentenceKey(std::u16string_view sentence)

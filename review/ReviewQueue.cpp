@@ -12,14 +12,26 @@ ReviewQueue BuildReviewQueue(const GrammarStore& store, const Schedule& schedule
         unsigned nPosition;
     };
     const long long nToday = schedule.Day(now);
+    // First answers given today, each word once, in every level: the
+    // schedule keeps the day of each, so no time is asked its day here.
+    long long nFirstToday = 0;
+    for (std::size_t i = 0; i < schedule.size(); ++i) {
+        if (schedule.WordEntry(i) == i && schedule.FirstDay(i) == nToday)
+            ++nFirstToday;
+    }
+    const auto nAllowed =
+        static_cast<std::size_t>(std::max(0LL, std::clamp(nNewPerDay, 0, 100) - nFirstToday));
+
     std::vector<Due> vecDue;
     ReviewQueue queue;
     ForEachPoolWord(store, schedule, nLevelFilter, [&](unsigned i) {
-        if (schedule.IsNew(i))
-            queue.vecNew.push_back(i);
-        else if (schedule.IsDue(i, nToday))
+        if (schedule.IsNew(i)) {
+            if (queue.vecNew.size() < nAllowed)
+                queue.vecNew.push_back(i);
+        } else if (schedule.IsDue(i, nToday)) {
             vecDue.push_back(
                 {schedule.Scheduler().Retrievability(schedule.Card(i), nToday), schedule.Card(i).nDueDay, i});
+        }
     });
     std::sort(vecDue.begin(), vecDue.end(), [](const Due& a, const Due& b) {
         if (a.dRetrievability != b.dRetrievability)
@@ -28,19 +40,9 @@ ReviewQueue BuildReviewQueue(const GrammarStore& store, const Schedule& schedule
             return a.nDueDay < b.nDueDay;
         return a.nPosition < b.nPosition;
     });
+    queue.vecDue.reserve(vecDue.size());
     for (const Due& due : vecDue)
         queue.vecDue.push_back(due.nPosition);
-
-    // First answers given today, each word once, in every level: the
-    // schedule keeps the day of each, so no time is asked its day here.
-    long long nFirstToday = 0;
-    for (std::size_t i = 0; i < schedule.size(); ++i) {
-        if (schedule.WordEntry(i) == i && schedule.FirstDay(i) == nToday)
-            ++nFirstToday;
-    }
-    const long long nAllowed = std::max(0LL, std::clamp(nNewPerDay, 0, 100) - nFirstToday);
-    if (queue.vecNew.size() > static_cast<std::size_t>(nAllowed))
-        queue.vecNew.resize(static_cast<std::size_t>(nAllowed));
     return queue;
 }
 

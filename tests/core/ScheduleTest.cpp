@@ -13,7 +13,6 @@
 #include <tuple>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -418,7 +417,7 @@ protected:
     void SetUp() override
     {
         m_path = fs::temp_directory_path()
-            / ("zk-snapshot-" + std::to_string(::getpid()) + "-"
+            / ("zk-snapshot-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-"
                + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".reviews.tsv");
     }
     void TearDown() override { fs::remove(m_path); }
