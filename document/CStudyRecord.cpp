@@ -4,13 +4,13 @@
 #include "FilePath.h"
 #include "Settings.h"
 #include "grammar/CompanionNames.h"
+#include "storage/StateFile.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <filesystem>
 
@@ -165,20 +165,17 @@ void CStudyRecord::WriteSnapshot(std::string_view key)
     const std::optional<std::string> bytes = m_pSchedule->Snapshot(key);
     if (!bytes)
         return;
-    // Written whole under a temporary name, then put in place: a snapshot
-    // read is always one that was written whole, and one that is not the
-    // schedule's is never taken.
+    // Written as the grammar file is saved, whole or not at all; a snapshot
+    // read that is not the schedule's is never taken in any case.
     QDir().mkpath(CDataPaths::StateFolder());
-    QSaveFile file(SnapshotFile());
-    const bool bWritten = file.open(QIODevice::WriteOnly)
-        && file.write(bytes->data(), static_cast<qint64>(bytes->size())) == static_cast<qint64>(bytes->size())
-        && file.commit();
+    const GrammarSaveResult result = WriteStateFile(FilePath(SnapshotFile()), *bytes);
     // A snapshot not written costs only time: the next run replays more.
-    if (!bWritten && !m_bToldSnapshotFailure) {
+    // It is told once per run, on the standard error, as no box would help.
+    if (!result && !m_bToldSnapshotFailure) {
         m_bToldSnapshotFailure = true;
-        qWarning("Zettelkram: the schedule's snapshot %s cannot be written: %s",
-                 qUtf8Printable(QDir::toNativeSeparators(file.fileName())),
-                 qUtf8Printable(file.errorString()));
+        qWarning("Zettelkram: the schedule's snapshot %s is not written: %s",
+                 qUtf8Printable(QDir::toNativeSeparators(SnapshotFile())),
+                 qUtf8Printable(QString::fromStdU16String(SaveFailureText(result.failure))));
     }
 }
 
