@@ -5,9 +5,13 @@
 ReviewQueue BuildReviewQueue(const GrammarStore& store, const Schedule& schedule, LevelFilter nLevelFilter,
                              std::chrono::sys_seconds now, int nNewPerDay)
 {
+    // Recall falls as the days since the last answer grow against the
+    // stability, so that the order of lowest retrievability is that of the
+    // highest ratio of the two: the forgetting curve is not computed for
+    // every pattern due.
     struct Due
     {
-        double dRetrievability;
+        double dForgotten; // days since the last answer per day of stability
         long long nDueDay;
         unsigned nPosition;
     };
@@ -29,13 +33,14 @@ ReviewQueue BuildReviewQueue(const GrammarStore& store, const Schedule& schedule
             if (queue.vecNew.size() < nAllowed)
                 queue.vecNew.push_back(i);
         } else if (schedule.IsDue(i, nToday)) {
-            vecDue.push_back(
-                {schedule.Scheduler().Retrievability(schedule.Card(i), nToday), schedule.Card(i).nDueDay, i});
+            const FsrsCard& card = schedule.Card(i);
+            const long long nElapsed = std::max(0LL, nToday - card.nLastDay);
+            vecDue.push_back({static_cast<double>(nElapsed) / card.dStability, card.nDueDay, i});
         }
     });
     std::sort(vecDue.begin(), vecDue.end(), [](const Due& a, const Due& b) {
-        if (a.dRetrievability != b.dRetrievability)
-            return a.dRetrievability < b.dRetrievability;
+        if (a.dForgotten != b.dForgotten)
+            return a.dForgotten > b.dForgotten;
         if (a.nDueDay != b.nDueDay)
             return a.nDueDay < b.nDueDay;
         return a.nPosition < b.nPosition;

@@ -5,6 +5,7 @@
 
 #include "Schedule.h"
 
+#include <cmath>
 #include <cstring>
 #include <type_traits>
 
@@ -209,7 +210,8 @@ bool Schedule::Restore(std::string_view snapshot, std::string_view key, const st
         in.Get(record);
         const std::size_t i = record.nWord;
         bOk = i < size() && m_vecWordEntry[i] == i && m_vecCards[i].nReps == 0 && record.nReps > 0
-            && record.nState >= 0 && record.nState <= 3;
+            && record.nState >= 0 && record.nState <= 3 && record.dStability > 0
+            && std::isfinite(record.dStability) && std::isfinite(record.dDifficulty);
         if (!bOk)
             break;
         FsrsCard& card = m_vecCards[i];
