@@ -147,7 +147,7 @@ const Schedule& CStudyRecord::GetSchedule()
         QByteArray snapshot;
         QFile file(SnapshotFile());
         if (file.open(QIODevice::ReadOnly) && file.size() <= kSnapshotLimit)
-            snapshot = file.read(kSnapshotLimit);
+            snapshot = file.read(file.size());
         file.close();
         const ScheduleReplay replay = m_pSchedule->ReplayLogFrom(
             std::string_view(snapshot.constData(), static_cast<std::size_t>(snapshot.size())), keyView,

@@ -58,6 +58,7 @@ struct DayTally
     int nReviewsRight = 0;
 };
 inline constexpr unsigned kWordClasses = 4;
+inline constexpr long long kSnapshotDays = 400;
 using DayTallies = std::array<DayTally, kWordClasses>;
 struct DayCounts
 {
@@ -151,7 +152,9 @@ public:
     // The misses (grade Again, taken-back ones aside) among the entry's answers.
     int Misses(std::size_t nEntry) const { return m_vecMisses[m_vecWordEntry[nEntry]]; }
     // The answers per learner's day, by class of words, the earliest day
-    // first; and the class of the entry's word.
+    // first; and the class of the entry's word. From a snapshot, the days
+    // from kSnapshotDays before the latest answer's on (the Progress
+    // figures look back a year at most).
     const std::vector<DayCounts>& Days() const { return m_vecDays; }
     unsigned WordClass(std::size_t nEntry) const { return m_vecWordClass[m_vecWordEntry[nEntry]]; }
     // How the last replay read its log (Missing before any).

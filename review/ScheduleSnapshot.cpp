@@ -6,6 +6,7 @@
 #include "Schedule.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
@@ -160,8 +161,18 @@ std::optional<std::string> Schedule::Snapshot(std::string_view key) const
                                 m_vecFirstDay[i]};
         out.Put(record);
     }
-    out.Put<std::uint64_t>(m_vecDays.size());
-    out.Bytes().append(BytesOf(m_vecDays));
+    // The days the figures can still show: none looks back further than a
+    // year from today, and today is never before the latest answer's day
+    // while the snapshot is taken.
+    auto from = m_vecDays.begin();
+    if (m_latest) {
+        const long long nOldest = m_localDay(*m_latest) - kSnapshotDays;
+        from = std::lower_bound(m_vecDays.begin(), m_vecDays.end(), nOldest,
+                                [](const DayCounts& d, long long n) { return d.nDay < n; });
+    }
+    out.Put<std::uint64_t>(static_cast<std::uint64_t>(m_vecDays.end() - from));
+    out.Bytes().append(reinterpret_cast<const char*>(&*from),
+                       static_cast<std::size_t>(m_vecDays.end() - from) * sizeof(DayCounts));
     out.Put<std::uint64_t>(Hash(out.Bytes()));
     return std::move(out.Bytes());
 }

@@ -438,7 +438,10 @@ protected:
                 + std::to_string(card.nDueDay) + " " + std::to_string(schedule.FirstDay(i).value_or(-1)) + " "
                 + std::to_string(schedule.Misses(i)) + "\n";
         }
+        // The days a snapshot keeps: those a year's figures can show.
         for (const DayCounts& day : schedule.Days()) {
+            if (!schedule.Days().empty() && day.nDay < schedule.Days().back().nDay - kSnapshotDays)
+                continue;
             text += std::to_string(day.nDay);
             for (const DayTally& t : day.tallies)
                 text += " " + std::to_string(t.nRight) + "/" + std::to_string(t.nWrong) + "/"
