@@ -385,7 +385,7 @@ bool AddRatios()
         AddRatio("BM_ReplayFromSnapshot" + size, "BM_ReplayFromSnapshot/1000",
                  "replay from a snapshot, " + std::to_string(n) + " / 1000 (goal <= 1.2)");
     }
-    const std::string big = "/" + std::to_string(kSizes[2]);
+    const std::string big = "/" + std::to_string(kSizes[2]) + "/iterations:1";
     AddCounterRatio("BM_ReplayPeakJunkLines" + big, "BM_ReplayPeakAnswers" + big, "peak_bytes",
                     "peak heap, malformed lines / answers of the same size (goal <= 1)");
     AddCounterRatio("BM_ReplayPeakUnknownWords" + big, "BM_ReplayPeakAnswers" + big, "peak_bytes",
