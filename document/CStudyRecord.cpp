@@ -4,11 +4,13 @@
 #include "FilePath.h"
 #include "Settings.h"
 #include "grammar/CompanionNames.h"
+#include "storage/StateFile.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <filesystem>
@@ -113,13 +115,77 @@ void CStudyRecord::Forget()
     m_pSchedule.reset();
 }
 
+namespace {
+
+// A snapshot larger than this is no snapshot of ours: it is not read.
+constexpr qint64 kSnapshotLimit = 64 << 20;
+// A replay that read fewer lines than this after the snapshot leaves it as
+// it is: the next one reads them again in less time than a write takes.
+constexpr std::size_t kSnapshotLines = 2000;
+
+} // namespace
+
+QString CStudyRecord::SnapshotFile() const
+{
+    // One per log, named after the log's path.
+    const QByteArray path = QFileInfo(LogFile()).absoluteFilePath().toUtf8();
+    const std::uint64_t nHash = ReviewChecksum(std::string_view(path.constData(), path.size()));
+    return QDir(CDataPaths::StateFolder())
+        .filePath(QStringLiteral("%1.schedule").arg(nHash, 16, 16, QLatin1Char('0')));
+}
+
+QString CStudyRecord::SnapshotKey()
+{
+    // What the schedule depends on that it does not see itself: the days'
+    // zone and start, and the renames that lead old words to entries.
+    const QFileInfo renames(
+        CDataPaths::ForThisProcess().ReadOnlyFile(QString::fromLatin1(CompanionNames::kRenames)));
+    return QString::fromUtf8(QTimeZone::systemTimeZoneId()) + QLatin1Char('\n')
+        + QString::number(DayStartHour()) + QLatin1Char('\n') + renames.absoluteFilePath() + QLatin1Char('\n')
+        + QString::number(renames.size()) + QLatin1Char('\n')
+        + QString::number(renames.lastModified().toMSecsSinceEpoch());
+}
+
 const Schedule& CStudyRecord::GetSchedule()
 {
     if (!m_pSchedule) {
         m_pSchedule = std::make_unique<Schedule>(m_store, Fsrs(Retention(), Parameters()), LearnerDays());
-        m_pSchedule->ReplayLog(FilePath(LogFile()), GetRenames(), Now());
+        const QByteArray key = SnapshotKey().toUtf8();
+        const std::string_view keyView(key.constData(), static_cast<std::size_t>(key.size()));
+        // The snapshot of the last replay: only the answers after it are read.
+        QByteArray snapshot;
+        QFile file(SnapshotFile());
+        if (file.open(QIODevice::ReadOnly) && file.size() <= kSnapshotLimit)
+            snapshot = file.read(file.size());
+        file.close();
+        const ScheduleReplay replay = m_pSchedule->ReplayLogFrom(
+            std::string_view(snapshot.constData(), static_cast<std::size_t>(snapshot.size())), keyView,
+            FilePath(LogFile()), GetRenames(), Now());
+        const std::size_t nLines =
+            replay.nAnswers + replay.nTakenBack + replay.nSkipped + replay.nUnknown + replay.vecFuture.size();
+        if (nLines >= kSnapshotLines)
+            WriteSnapshot(keyView);
     }
     return *m_pSchedule;
+}
+
+void CStudyRecord::WriteSnapshot(std::string_view key)
+{
+    const std::optional<std::string> bytes = m_pSchedule->Snapshot(key);
+    if (!bytes)
+        return;
+    // Written as the grammar file is saved, whole or not at all; a snapshot
+    // read that is not the schedule's is never taken in any case.
+    QDir().mkpath(CDataPaths::StateFolder());
+    const GrammarSaveResult result = WriteStateFile(FilePath(SnapshotFile()), *bytes);
+    // A snapshot not written costs only time: the next run replays more.
+    // It is told once per run, on the standard error, as no box would help.
+    if (!result && !m_bToldSnapshotFailure) {
+        m_bToldSnapshotFailure = true;
+        qWarning("Zettelkram: the schedule's snapshot %s is not written: %s",
+                 qUtf8Printable(QDir::toNativeSeparators(SnapshotFile())),
+                 qUtf8Printable(QString::fromStdU16String(SaveFailureText(result.failure))));
+    }
 }
 
 const Renames& CStudyRecord::GetRenames()
@@ -219,8 +285,9 @@ std::optional<PatternFigures> CStudyRecord::FiguresFor(std::size_t nPos)
     const FsrsCard& card = schedule.Card(nPos);
     PatternFigures figures;
     figures.nAnswers = card.nReps;
-    figures.nMisses = card.nMisses;
-    figures.nRight = card.nReps - card.nMisses;
+    // The schedule counts a pattern's misses, a miss taken back not among them.
+    figures.nMisses = schedule.Misses(nPos);
+    figures.nRight = std::max(0, card.nReps - figures.nMisses);
     const QLocale locale;
     if (card.lastReview)
         figures.strLastAnswer =

@@ -18,11 +18,15 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+#include <string_view>
 
 // The learner's answers: every answer the game judges is appended to the
 // review log beside the grammar file in use, and the schedule of every
 // pattern is replayed from that log when the Study menu, a review or the
-// progress window first needs it. Start-up reads no log.
+// progress window first needs it: from the schedule's snapshot of an
+// earlier replay, the answers after it alone. Start-up reads no log. The
+// answers of the run are applied as they are given, and the Progress
+// window's figures are counted from them.
 class CStudyRecord : public QObject
 {
     Q_OBJECT
@@ -107,6 +111,10 @@ public:
     static LocalDayOf LearnerDays();
     static std::chrono::sys_seconds Now();
 
+    // The schedule's snapshot in the state folder (named after the log),
+    // which spares the next run the replay of the answers it holds.
+    QString SnapshotFile() const;
+
 signals:
     // Answers were added to the log (after a game), or the log was read anew.
     void AnswersChanged();
@@ -121,6 +129,8 @@ signals:
 private:
     // Once per run: the log cannot be opened or written.
     void TellLogFailure();
+    static QString SnapshotKey();
+    void WriteSnapshot(std::string_view key);
 
     const GrammarStore& m_store;
     QString m_strGrammarFile;
@@ -132,6 +142,7 @@ private:
     std::optional<std::unordered_map<std::string, std::unordered_map<std::string, std::int64_t>>>
         m_sentencesAsked;
     void NoteSentenceAsked(const GrammarRecord& entry, std::u16string_view strSentence, std::int64_t nTime);
+    bool m_bToldSnapshotFailure = false;
     bool m_bWritten = false;
     std::unique_ptr<Schedule> m_pSchedule;
     std::optional<Renames> m_renames;

@@ -1,7 +1,6 @@
 #include "CProgressDlg.h"
 
 #include "document/CZettelkramDoc.h"
-#include "document/FilePath.h"
 #include "document/Settings.h"
 
 #include <QBoxLayout>
@@ -14,8 +13,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
-
-#include <filesystem>
 
 namespace {
 
@@ -117,8 +114,9 @@ void CProgressDlg::Refresh()
     const ProgressCalendar calendar{m_links.fnNow ? m_links.fnNow() : CStudyRecord::Now(), {}};
     const ProgressSources sources{m_links.pDoc->Store(), schedule, study.GetRenames(),
                                   m_links.pDoc->GetLevelFilter(), calendar};
-    auto pFigures =
-        std::make_unique<ProgressFigures>(ProgressFigures::Read(FilePath(study.LogFile()), sources));
+    // From the answers the schedule holds: the log is read only by the
+    // schedule's replay, the first time.
+    auto pFigures = std::make_unique<ProgressFigures>(ProgressFigures::FromSchedule(sources));
     m_pFigures.swap(pFigures);
     ShowFigures();
 }

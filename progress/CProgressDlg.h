@@ -19,8 +19,10 @@ class QTableWidget;
 
 // The Progress window: four charts of the learner's answers and schedule
 // and the patterns missed most, within the panel's level filter. Modeless;
-// its size and place are kept in the settings. It reads the review log only
-// while it is shown: a Refresh() while hidden waits for the next showing.
+// its size and place are kept in the settings. Its figures are the answers
+// the study record's schedule holds, never read from the log again; they
+// are counted only while it is shown: a Refresh() while hidden waits for the
+// next showing.
 class CProgressDlg : public QDialog
 {
     Q_OBJECT
@@ -38,8 +40,8 @@ public:
     explicit CProgressDlg(Links links, QWidget* pOwner = nullptr);
     ~CProgressDlg() override;
 
-    // Reads the log and the schedule again and redraws (a game ended, the
-    // level filter changed).
+    // Counts the figures again from the schedule and redraws (a game ended,
+    // the level filter changed).
     void Refresh();
 
     // The span of the first two charts: 30, 90 or 365 days.

@@ -162,8 +162,6 @@ FsrsCard Fsrs::Next(const FsrsCard& card, std::chrono::sys_seconds time, long lo
     next.nReps = card.nReps + 1;
     if (!bNew && nElapsed > 0 && grade == FsrsGrade::Again)
         ++next.nLapses;
-    if (grade == FsrsGrade::Again)
-        ++next.nMisses;
     next.state = FsrsState::Review;
     next.lastReview = time;
     // A clock set back: the answer counts on the last one's day.

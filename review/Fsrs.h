@@ -4,6 +4,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <span>
 #include <string_view>
 
 // The FSRS-6 scheduler with its default parameters, no fuzz and whole
@@ -53,7 +54,6 @@ struct FsrsCard
     int nScheduledDays = 0; // learner's days from the last answer to the due day
     int nReps = 0;
     int nLapses = 0; // Again answers on a later day than the answer before
-    int nMisses = 0; // Again answers, first and same-day ones included
     FsrsState state = FsrsState::New;
     std::optional<std::chrono::sys_seconds> lastReview;
     long long nLastDay = 0; // the learner's day of the last answer

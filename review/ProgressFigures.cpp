@@ -83,6 +83,41 @@ ProgressFigures::ProgressFigures(const ProgressSources& sources)
     }
 }
 
+ProgressFigures ProgressFigures::FromSchedule(const ProgressSources& sources)
+{
+    ProgressFigures figures(sources);
+    const Schedule& schedule = sources.schedule;
+    figures.m_logStatus = schedule.LogStatus();
+    // The classes of words whose answers count within the filter.
+    bool bClassInPool[kWordClasses];
+    for (unsigned c = 0; c < kWordClasses; ++c) {
+        bClassInPool[c] = sources.nLevelFilter == kLevelBoth || (sources.nLevelFilter == kLevelOne && (c & 1))
+            || (sources.nLevelFilter == kLevelTwo && (c & 2));
+    }
+    const long long nFirstDay = figures.m_vecDays.front().nDay;
+    const std::vector<DayCounts>& days = schedule.Days();
+    for (auto it = std::lower_bound(days.begin(), days.end(), nFirstDay,
+                                    [](const DayCounts&d, long long n) { return d.nDay < n; });
+         it != days.end() && it->nDay <= figures.m_nToday; ++it) {
+        DayAnswers& day = figures.m_vecDays[static_cast<std::size_t>(it->nDay - nFirstDay)];
+        for (unsigned c = 0; c < kWordClasses; ++c) {
+            if (!bClassInPool[c])
+                continue;
+            day.nRight += it->tallies[c].nRight;
+            day.nWrong += it->tallies[c].nWrong;
+            day.nReviews += it->tallies[c].nReviews;
+            day.nReviewsRight += it->tallies[c].nReviewsRight;
+        }
+    }
+    figures.m_vecLogMisses.assign(schedule.size(), 0);
+    for (std::size_t i = 0; i < schedule.size(); ++i) {
+        if (schedule.WordEntry(i) == i)
+            figures.m_vecLogMisses[i] = schedule.Misses(i);
+    }
+    figures.TakeSchedule(sources);
+    return figures;
+}
+
 ProgressFigures ProgressFigures::Read(const std::filesystem::path& log, const ProgressSources& sources)
 {
     ProgressFigures figures(sources);

@@ -18,8 +18,9 @@ class Renames;
 
 // The figures behind the progress window: what the learner answered, what
 // they keep, what is coming and where each pattern stands, within the
-// panel's level filter. The log is read once per refresh; a change of the
-// span (30, 90 or 365 days) only slices what was read.
+// panel's level filter. They are made from the answers the schedule holds
+// (FromSchedule), so that a refresh reads no log; a change of the span (30,
+// 90 or 365 days) only slices them.
 
 // The time the figures are counted to. Days are the schedule's learner's
 // days; fnDate names each (LearnerDate when empty), which also gives its
@@ -90,8 +91,13 @@ public:
     // Each chart's words when the log holds no answer within the filter.
     static constexpr std::string_view kNoAnswers = "No answers yet: play a game or a review";
 
-    // The figures of the log at `log` (a missing log has no answers), or of a
-    // log's text held in memory.
+    // The figures of the answers the sources' schedule holds, as its replay
+    // and the answers applied since made them; the log is not read.
+    static ProgressFigures FromSchedule(const ProgressSources& sources);
+
+    // The same figures counted from the log at `log` (a missing log has no
+    // answers), or from a log's text held in memory, with the schedule
+    // replayed from it.
     static ProgressFigures Read(const std::filesystem::path& log, const ProgressSources& sources);
     static ProgressFigures ReadText(std::string_view text, const ProgressSources& sources);
 

@@ -1,11 +1,11 @@
 #include "ReviewLog.h"
 
 #include "UtcTime.h"
-#include "grammar/CompanionFile.h"
 #include "grammar/Utf8.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <system_error>
@@ -20,11 +20,38 @@ std::optional<std::int64_t> ParseMs(std::string_view text)
     for (char c : text) {
         if (c < '0' || c > '9')
             return std::nullopt;
-        if (n > (std::numeric_limits<std::int64_t>::max() - (c - '0')) / 10)
+        // Only 19 digits can go past the largest number.
+        if (text.size() == 19 && n > (std::numeric_limits<std::int64_t>::max() - (c - '0')) / 10)
             return std::nullopt;
         n = n * 10 + (c - '0');
     }
     return n;
+}
+
+// Whether IsUtf8 takes the word; the same rules, inline, as every line of a
+// log has one.
+inline bool IsUtf8Word(std::string_view word)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(word.data());
+    const auto* const end = p + word.size();
+    while (p < end) {
+        const unsigned b0 = *p;
+        if (b0 < 0x80) {
+            ++p;
+        } else if ((b0 & 0xF0) == 0xE0) {
+            // Three bytes: kana and kanji. No overlong form, no surrogate.
+            if (end - p < 3 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80)
+                return false;
+            const unsigned cp = ((b0 & 0x0F) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+            if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))
+                return false;
+            p += 3;
+        } else {
+            return IsUtf8(
+                std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p)));
+        }
+    }
+    return true;
 }
 
 // Splits pieces of a log into lines and applies the reader's rules to each.
@@ -33,55 +60,92 @@ std::optional<std::int64_t> ParseMs(std::string_view text)
 class LineReader
 {
 public:
-    explicit LineReader(const ReviewLogVisitor& visitor) : m_visitor(visitor) { }
-
-    void Add(std::string_view piece)
+    LineReader(const ReviewLogVisitor& visitor, const ReviewLogSkipVisitor& skipped, ReviewLogResume from)
+        : m_visitor(visitor)
+        , m_skipped(skipped)
+        , m_nLine(from.nLines)
+        , m_nBytes(from.nBytes)
     {
-        // The CR that ended the last piece and this LF are one line end.
-        if (m_bAfterCr && !piece.empty()) {
-            m_bAfterCr = false;
-            if (piece.front() == '\n')
-                piece.remove_prefix(1);
-        }
-        while (!piece.empty()) {
-            const std::size_t end = CompanionLineEnd(piece);
-            if (end == std::string_view::npos) {
-                m_strPartial.append(piece);
-                return;
-            }
-            if (m_strPartial.empty()) {
-                Line(piece.substr(0, end));
-            } else {
-                m_strPartial.append(piece.substr(0, end));
-                Line(m_strPartial);
-                m_strPartial.clear();
-            }
-            std::size_t next = end + 1;
-            if (piece[end] == '\r') {
-                if (next == piece.size())
-                    m_bAfterCr = true;
-                else if (piece[next] == '\n')
-                    ++next;
-            }
-            piece.remove_prefix(next);
-        }
+        m_read.nLines = from.nLines;
+        m_read.nBytes = from.nBytes;
     }
 
-    ReviewLogRead Finish(ReviewLogStatus status)
+    // The lines `piece` ends; returns the bytes after its last line end,
+    // which the caller hands in again at the start of the next piece.
+    std::size_t Lines(std::string_view piece)
+    {
+        const char* const begin = piece.data();
+        const char* const end = begin + piece.size();
+        const char* from = begin;
+        // The CR that ended the last piece and this LF are one line end.
+        if (m_bAfterCr && from < end) {
+            m_bAfterCr = false;
+            if (*from == '\n')
+                ++from;
+        }
+        while (from < end) {
+            const char* const nl =
+                static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(end - from)));
+            const char* const stop = nl ? nl : end;
+            // A CR that is not the CR of a CR LF ends a line of its own.
+            const char* const cr =
+                static_cast<const char*>(std::memchr(from, '\r', static_cast<std::size_t>(stop - from)));
+            if (cr && cr + 1 != nl) {
+                Line(std::string_view(from, static_cast<std::size_t>(cr - from)));
+                from = cr + 1;
+                // At the piece's end it may be the CR of a CR LF split in two.
+                if (from == end)
+                    m_bAfterCr = true;
+                continue;
+            }
+            if (!nl)
+                break;
+            Line(std::string_view(from, static_cast<std::size_t>(nl - from)));
+            from = nl + 1;
+        }
+        m_nBytes += static_cast<std::uint64_t>(from - begin);
+        m_read.nBytes = m_nBytes;
+        m_read.nLines = m_nLine;
+        return static_cast<std::size_t>(end - from);
+    }
+
+    // Bytes of a line too long to be an answer, passed over unread.
+    void Pass(std::size_t nBytes) { m_nPassed += nBytes; }
+    // Its end, `nBytes` into the piece: the line is skipped.
+    void PassLongLine(std::size_t nBytes)
+    {
+        ++m_nLine;
+        Skip(m_nLine, "the line is too long to be an answer");
+        m_nBytes += m_nPassed + nBytes;
+        m_nPassed = 0;
+        m_read.nBytes = m_nBytes;
+        m_read.nLines = m_nLine;
+    }
+
+    ReviewLogRead Finish(ReviewLogStatus status, std::size_t nPartial)
     {
         // A program may be writing this line right now, or died writing it.
-        if (!m_strPartial.empty())
-            m_read.vecSkipped.push_back({m_nLine + 1, "the last line has no line end (cut short)"});
+        if (nPartial != 0)
+            Skip(m_nLine + 1, "the last line has no line end (cut short)");
         m_read.status = status;
-        return std::move(m_read);
+        return m_read;
     }
 
 private:
+    void Skip(std::size_t nLine, std::string_view reason)
+    {
+        ++m_read.nSkipped;
+        if (m_skipped)
+            m_skipped(ReviewLogSkip{nLine, reason});
+    }
+
     void Line(std::string_view line)
     {
         ++m_nLine;
         if (m_nLine == 1 && line.starts_with("\xEF\xBB\xBF"))
             line.remove_prefix(3);
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
         if (line.empty() || line == kReviewLogHeader)
             return;
         std::string_view reason;
@@ -90,14 +154,16 @@ private:
             if (m_visitor)
                 m_visitor(m_nLine, *answer);
         } else {
-            m_read.vecSkipped.push_back({m_nLine, std::string(reason)});
+            Skip(m_nLine, reason);
         }
     }
 
     const ReviewLogVisitor& m_visitor;
+    const ReviewLogSkipVisitor& m_skipped;
     ReviewLogRead m_read;
     std::size_t m_nLine = 0;
-    std::string m_strPartial; // a line that goes on in the next piece
+    std::uint64_t m_nBytes = 0;
+    std::uint64_t m_nPassed = 0;
     bool m_bAfterCr = false; // the last piece ended in a CR
 };
 
@@ -111,10 +177,13 @@ std::filesystem::path ReviewLogPath(const std::filesystem::path& grammarFile)
 
 std::optional<ReviewLogLine> ParseReviewLogLine(std::string_view line, std::string_view* pReason)
 {
-    const auto refuse = [&](std::string_view reason) -> std::optional<ReviewLogLine> {
+    // The answer is made where it is returned: a copy of it made afterwards
+    // cost more than its parse.
+    std::optional<ReviewLogLine> result(std::in_place);
+    const auto refuse = [&](std::string_view reason) {
         if (pReason)
             *pReason = reason;
-        return std::nullopt;
+        result.reset();
     };
     if (line.ends_with('\r'))
         line.remove_suffix(1);
@@ -123,12 +192,36 @@ std::optional<ReviewLogLine> ParseReviewLogLine(std::string_view line, std::stri
     constexpr int kFields = 6;
     std::size_t tabs[kFields];
     int nTabs = 0;
-    for (std::size_t i = 0; i < line.size() && nTabs < kFields; ++i) {
-        if (line[i] == '\t')
-            tabs[nTabs++] = i;
+    std::size_t i = 0;
+    // The time has 20 bytes and the grade one: where the TABs after them
+    // stand, the bytes between are not looked at for one (they are checked
+    // as the fields are parsed).
+    constexpr std::size_t kTimeSize = 20;
+    if (line.size() > kTimeSize && line[kTimeSize] == '\t') {
+        tabs[nTabs++] = kTimeSize;
+        i = kTimeSize + 1;
     }
-    if (nTabs < 3)
-        return refuse("not four TAB-separated fields (time, word, grade, ms)");
+    for (; i < line.size() && nTabs < kFields; ++i) {
+        if (line[i] == '\t') {
+            tabs[nTabs++] = i;
+            if (nTabs == 2 && i + 2 < line.size() && line[i + 2] == '\t' && line[i + 1] != '\t') {
+                tabs[nTabs++] = i + 2;
+                i += 2;
+            }
+        }
+    }
+    // Too few: every TAB counted, for the reason a line is refused.
+    if (nTabs < 3) {
+        nTabs = 0;
+        for (i = 0; i < line.size() && nTabs < kFields; ++i) {
+            if (line[i] == '\t')
+                tabs[nTabs++] = i;
+        }
+    }
+    if (nTabs < 3) {
+        refuse("not four TAB-separated fields (time, word, grade, ms)");
+        return result;
+    }
     std::string_view fields[kFields];
     std::size_t from = 0;
     const int nFields = std::min(nTabs + 1, kFields);
@@ -138,34 +231,46 @@ std::optional<ReviewLogLine> ParseReviewLogLine(std::string_view line, std::stri
         from = end + 1;
     }
 
-    ReviewLogLine answer;
+    ReviewLogLine& answer = *result;
     const std::optional<std::chrono::sys_seconds> time = ParseUtcTime(fields[0]);
-    if (!time)
-        return refuse("the time is not YYYY-MM-DDTHH:MM:SSZ");
+    if (!time) {
+        refuse("the time is not YYYY-MM-DDTHH:MM:SSZ");
+        return result;
+    }
     answer.time = *time;
-    if (!IsUtf8(fields[1]))
-        return refuse("the word is not UTF-8");
+    if (!IsUtf8Word(fields[1])) {
+        refuse("the word is not UTF-8");
+        return result;
+    }
     answer.word = fields[1];
-    if (fields[2].size() != 1 || fields[2][0] < '1' || fields[2][0] > '4')
-        return refuse("the grade is not 1, 2, 3 or 4");
+    if (fields[2].size() != 1 || fields[2][0] < '1' || fields[2][0] > '4') {
+        refuse("the grade is not 1, 2, 3 or 4");
+        return result;
+    }
     answer.grade = static_cast<FsrsGrade>(fields[2][0] - '0');
     if (!fields[3].empty()) {
         answer.nMs = ParseMs(fields[3]);
-        if (!answer.nMs)
-            return refuse("ms is neither empty nor a whole number of milliseconds");
+        if (!answer.nMs) {
+            refuse("ms is neither empty nor a whole number of milliseconds");
+            return result;
+        }
     }
     if (nFields > 4 && !fields[4].empty()) {
         if (fields[4].size() != 8
-            || fields[4].find_first_not_of("0123456789abcdef") != std::string_view::npos)
-            return refuse("the sentence is neither empty nor a key of 8 hex digits");
+            || fields[4].find_first_not_of("0123456789abcdef") != std::string_view::npos) {
+            refuse("the sentence is neither empty nor a key of 8 hex digits");
+            return result;
+        }
         answer.sentence = fields[4];
     }
     if (nFields > 5 && !fields[5].empty()) {
         answer.takesBack = ParseUtcTime(fields[5]);
-        if (!answer.takesBack)
-            return refuse("the time of the miss taken back is not YYYY-MM-DDTHH:MM:SSZ");
+        if (!answer.takesBack) {
+            refuse("the time of the miss taken back is not YYYY-MM-DDTHH:MM:SSZ");
+            return result;
+        }
     }
-    return answer;
+    return result;
 }
 
 std::string ReviewSentenceKey(std::u16string_view sentence)
@@ -230,32 +335,131 @@ std::optional<std::string> FormatReviewLogTakeBack(std::chrono::sys_seconds time
     return line;
 }
 
-ReviewLogRead ReadReviewLogText(std::string_view text, const ReviewLogVisitor& visitor)
+ReviewLogRead ReadReviewLogText(std::string_view text, const ReviewLogVisitor& visitor,
+                                const ReviewLogSkipVisitor& skipped)
 {
-    LineReader reader(visitor);
-    reader.Add(text);
-    return reader.Finish(ReviewLogStatus::Read);
+    LineReader reader(visitor, skipped, {});
+    const std::size_t nPartial = reader.Lines(text);
+    return reader.Finish(ReviewLogStatus::Read, nPartial);
 }
 
-ReviewLogRead ReadReviewLog(const std::filesystem::path& path, const ReviewLogVisitor& visitor)
+ReviewLogRead ReadReviewLog(const std::filesystem::path& path, const ReviewLogVisitor& visitor,
+                            const ReviewLogSkipVisitor& skipped, ReviewLogResume from)
 {
+    ReviewLogRead none;
+    none.nLines = from.nLines;
+    none.nBytes = from.nBytes;
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(path, error);
-    if (status.type() == std::filesystem::file_type::not_found)
-        return {ReviewLogStatus::Missing, 0, {}};
+    if (status.type() == std::filesystem::file_type::not_found) {
+        none.status = from.nBytes == 0 ? ReviewLogStatus::Missing : ReviewLogStatus::Unreadable;
+        return none;
+    }
+    none.status = ReviewLogStatus::Unreadable;
     // A FIFO would block the reader; a folder or a device is no log.
     if (error || status.type() != std::filesystem::file_type::regular)
-        return {ReviewLogStatus::Unreadable, 0, {}};
+        return none;
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        return {ReviewLogStatus::Unreadable, 0, {}};
-    LineReader reader(visitor);
-    std::string buffer(1 << 16, '\0');
-    while (in) {
-        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        reader.Add(std::string_view(buffer.data(), static_cast<std::size_t>(in.gcount())));
+        return none;
+    if (from.nBytes != 0) {
+        const std::uint64_t nSize = std::filesystem::file_size(path, error);
+        if (error || nSize < from.nBytes || !in.seekg(static_cast<std::streamoff>(from.nBytes)))
+            return none;
     }
-    return reader.Finish(in.bad() ? ReviewLogStatus::Unreadable : ReviewLogStatus::Read);
+    LineReader reader(visitor, skipped, from);
+    // Lines are read where they lie in the buffer; the part of a line that
+    // goes on in the next piece moves to the buffer's start. A line that
+    // fills the whole buffer is no answer: it is passed over to its end
+    // unread, so that no line costs more memory than the buffer.
+    std::string buffer(kReviewLogLineLimit, '\0');
+    std::size_t nKept = 0;
+    bool bLong = false;
+    while (in) {
+        in.read(buffer.data() + nKept, static_cast<std::streamsize>(buffer.size() - nKept));
+        const std::size_t nHave = nKept + static_cast<std::size_t>(in.gcount());
+        std::string_view piece(buffer.data(), nHave);
+        if (bLong) {
+            const std::size_t nl = piece.find('\n');
+            if (nl == std::string_view::npos) {
+                reader.Pass(nHave);
+                nKept = 0;
+                continue;
+            }
+            reader.PassLongLine(nl + 1);
+            piece.remove_prefix(nl + 1);
+            bLong = false;
+        }
+        const std::size_t nRest = reader.Lines(piece);
+        if (nRest == buffer.size()) {
+            bLong = true;
+            reader.Pass(nRest);
+            nKept = 0;
+            continue;
+        }
+        std::memmove(buffer.data(), piece.data() + piece.size() - nRest, nRest);
+        nKept = nRest;
+    }
+    return reader.Finish(in.bad() ? ReviewLogStatus::Unreadable : ReviewLogStatus::Read, nKept + bLong);
+}
+
+std::uint64_t ReviewChecksum(std::string_view bytes, std::uint64_t nHash)
+{
+    // Four lanes of 8 bytes, each multiplied and folded, so that a snapshot
+    // of some hundred KiB is checked in microseconds; then the bytes left,
+    // the length and a final mix.
+    constexpr std::uint64_t k = 0x9E3779B97F4A7C15ull;
+    const auto mix = [](std::uint64_t h, std::uint64_t w) {
+        h = (h ^ w) * k;
+        return h ^ (h >> 29);
+    };
+    std::uint64_t a = nHash, b = nHash ^ k, c = nHash + k, d = nHash - k;
+    const char* p = bytes.data();
+    std::size_t n = bytes.size();
+    for (; n >= 32; p += 32, n -= 32) {
+        std::uint64_t w[4];
+        std::memcpy(w, p, 32);
+        a = (a ^ w[0]) * k;
+        b = (b ^ w[1]) * k;
+        c = (c ^ w[2]) * k;
+        d = (d ^ w[3]) * k;
+        a ^= a >> 29;
+        b ^= b >> 29;
+        c ^= c >> 29;
+        d ^= d >> 29;
+    }
+    std::uint64_t h = mix(mix(mix(a, b), c), d);
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = mix(h, w);
+    }
+    std::uint64_t last = 0;
+    std::memcpy(&last, p, n);
+    h = mix(mix(h, last), bytes.size());
+    return mix(h, h >> 32);
+}
+
+std::optional<ReviewLogMark> MarkReviewLog(const std::filesystem::path& path, std::uint64_t nBytes)
+{
+    constexpr std::uint64_t kPart = 4096;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error) || std::filesystem::file_size(path, error) < nBytes
+        || error)
+        return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    const auto part = [&](std::uint64_t nFrom) -> std::optional<std::uint64_t> {
+        std::string bytes(static_cast<std::size_t>(std::min(kPart, nBytes - nFrom)), '\0');
+        if (!in.seekg(static_cast<std::streamoff>(nFrom))
+            || !in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
+            return std::nullopt;
+        return ReviewChecksum(bytes);
+    };
+    const std::optional<std::uint64_t> nHead = part(0);
+    const std::optional<std::uint64_t> nTail = part(nBytes > kPart ? nBytes - kPart : 0);
+    if (!nHead || !nTail)
+        return std::nullopt;
+    return ReviewLogMark{*nHead, *nTail};
 }
 
 ReviewLogAppender::~ReviewLogAppender()

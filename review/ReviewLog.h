@@ -73,11 +73,12 @@ std::optional<std::string> FormatReviewLogLine(std::chrono::sys_seconds time, st
 std::optional<std::string> FormatReviewLogTakeBack(std::chrono::sys_seconds time, std::u16string_view word,
                                                    std::chrono::sys_seconds miss);
 
-// A line the reader passed over, for zettelkram-check's warnings.
+// A line the reader passed over, for zettelkram-check's warnings. The reason
+// is one of the reader's fixed texts.
 struct ReviewLogSkip
 {
     std::size_t nLine = 0; // 1-based, every line of the file counted
-    std::string strReason;
+    std::string_view reason;
 };
 
 enum class ReviewLogStatus
@@ -87,24 +88,62 @@ enum class ReviewLogStatus
     Unreadable, // not a regular file, or a read failed (the lines before it were seen)
 };
 
+// What a read saw. Lines passed over are counted, never kept: a log of junk
+// costs the reader no more memory than a log of answers.
 struct ReviewLogRead
 {
     ReviewLogStatus status = ReviewLogStatus::Missing;
     std::size_t nAnswers = 0; // lines read, take-backs included
-    std::vector<ReviewLogSkip> vecSkipped; // malformed lines, and a last line with no line end
+    std::size_t nSkipped = 0; // malformed lines, and a last line with no line end
+    std::size_t nLines = 0; // lines through the last line end, counted from the file's start
+    std::uint64_t nBytes = 0; // bytes through the last line end, from the file's start
 };
 
 // Called for every answer in file order; the line is valid during the call only.
 using ReviewLogVisitor = std::function<void(std::size_t nLine, const ReviewLogLine& line)>;
+// Called for every line passed over, in file order, as it is met.
+using ReviewLogSkipVisitor = std::function<void(const ReviewLogSkip& skip)>;
+
+// Where a read of a log goes on from: the end of a line an earlier read
+// reached (ReviewLogRead::nBytes and nLines).
+struct ReviewLogResume
+{
+    std::uint64_t nBytes = 0;
+    std::size_t nLines = 0;
+};
+
+// The longest line the reader of a file reads; a longer one is passed over
+// unread and reported.
+inline constexpr std::size_t kReviewLogLineLimit = 1 << 16;
 
 // Reads the log at `path` in pieces, whatever its size: a line ends at "\n",
 // "\r\n" or a lone "\r"; a byte-order mark and header lines are passed over,
 // blank lines too, malformed lines are reported, and a last line without a
-// line end is reported and never read (a program may be writing it).
-ReviewLogRead ReadReviewLog(const std::filesystem::path& path, const ReviewLogVisitor& visitor);
+// line end is reported and never read (a program may be writing it). From
+// `from` on, when given; a log shorter than that is unreadable.
+ReviewLogRead ReadReviewLog(const std::filesystem::path& path, const ReviewLogVisitor& visitor,
+                            const ReviewLogSkipVisitor& skipped = {}, ReviewLogResume from = {});
 
 // The same rules over a log's text held in memory.
-ReviewLogRead ReadReviewLogText(std::string_view text, const ReviewLogVisitor& visitor);
+ReviewLogRead ReadReviewLogText(std::string_view text, const ReviewLogVisitor& visitor,
+                                const ReviewLogSkipVisitor& skipped = {});
+
+// Checksums (ReviewChecksum) of a log's first and last 4 KiB up to nBytes: how
+// a snapshot of the schedule knows the log it was made of is still there,
+// as logs are only ever appended. nullopt when the file is shorter or cannot
+// be read.
+struct ReviewLogMark
+{
+    std::uint64_t nHead = 0;
+    std::uint64_t nTail = 0;
+    bool operator==(const ReviewLogMark&) const = default;
+};
+std::optional<ReviewLogMark> MarkReviewLog(const std::filesystem::path& path, std::uint64_t nBytes);
+
+// A 64-bit checksum of `bytes`, going on from `nHash`: fast, and changed by
+// any change of the bytes that chance or a torn write makes (no defence
+// against a changed file made to look the same).
+std::uint64_t ReviewChecksum(std::string_view bytes, std::uint64_t nHash = 14695981039346656037ull);
 
 enum class ReviewLogAppend
 {

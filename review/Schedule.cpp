@@ -41,6 +41,9 @@ Schedule::Schedule(const GrammarStore& store, const Fsrs& fsrs, LocalDayOf local
     m_vecWordEntry.resize(n);
     m_vecCards.resize(n);
     m_vecFirstReview.resize(n);
+    m_vecFirstDay.resize(n);
+    m_vecMisses.resize(n);
+    m_vecWordClass.resize(n);
     m_vecWordStart.resize(n + 1);
     std::vector<bool> vecLoggable(n);
     for (std::size_t i = 0; i < n; ++i) {
@@ -70,6 +73,10 @@ Schedule::Schedule(const GrammarStore& store, const Fsrs& fsrs, LocalDayOf local
         else
             m_vecWordEntry[i] = m_vecSlots[slot] - 1;
     }
+    for (std::size_t i = 0; i < n; ++i) {
+        const int nLevel = store[i].nLevel;
+        m_vecWordClass[m_vecWordEntry[i]] |= nLevel == 1 ? 1 : nLevel == 2 ? 2 : 0;
+    }
 }
 
 std::size_t Schedule::FindUtf8(std::string_view word) const
@@ -89,55 +96,141 @@ std::size_t Schedule::FindEntry(std::u16string_view strWord) const
     return word ? FindUtf8(*word) : size();
 }
 
+void Schedule::Clear()
+{
+    std::fill(m_vecCards.begin(), m_vecCards.end(), FsrsCard{});
+    std::fill(m_vecFirstReview.begin(), m_vecFirstReview.end(), std::nullopt);
+    std::fill(m_vecMisses.begin(), m_vecMisses.end(), 0);
+    m_vecDays.clear();
+    m_nLastDay = 0;
+    m_latest.reset();
+    m_covered = {};
+}
+
+void Schedule::Count(std::size_t nWord, bool bFirst, long long nLastDay, long long nDay, FsrsGrade grade,
+                     int nSign)
+{
+    const bool bRight = grade != FsrsGrade::Again;
+    if (!bRight)
+        m_vecMisses[nWord] += nSign;
+    // Answers come in time order: most go to the day of the one before.
+    if (m_nLastDay >= m_vecDays.size() || m_vecDays[m_nLastDay].nDay != nDay) {
+        const auto it = std::lower_bound(m_vecDays.begin(), m_vecDays.end(), nDay,
+                                         [](const DayCounts& d, long long n) { return d.nDay < n; });
+        m_nLastDay = static_cast<std::size_t>(it - m_vecDays.begin());
+        if (it == m_vecDays.end() || it->nDay != nDay)
+            m_vecDays.insert(it, DayCounts{nDay, {}});
+    }
+    DayTally& day = m_vecDays[m_nLastDay].tallies[m_vecWordClass[nWord]];
+    (bRight ? day.nRight : day.nWrong) += nSign;
+    // A review: the first answer on a day to a pattern last answered on an
+    // earlier day. First answers ever and same-day repeats are not.
+    if (!bFirst && nDay > nLastDay) {
+        day.nReviews += nSign;
+        if (bRight)
+            day.nReviewsRight += nSign;
+    }
+}
+
+void Schedule::Step(std::size_t nWord, std::chrono::sys_seconds time, long long nDay, FsrsGrade grade)
+{
+    FsrsCard& card = m_vecCards[nWord];
+    const bool bFirst = card.nReps == 0;
+    if (bFirst) {
+        m_vecFirstReview[nWord] = time;
+        m_vecFirstDay[nWord] = nDay;
+    }
+    Count(nWord, bFirst, card.nLastDay, nDay, grade, 1);
+    card = m_fsrs.Next(card, time, nDay, grade);
+}
+
 bool Schedule::Apply(std::size_t nEntry, std::chrono::sys_seconds time, FsrsGrade grade)
 {
     if (m_latest && time < *m_latest)
         return false;
     m_latest = time;
-    const std::size_t nWord = m_vecWordEntry[nEntry];
-    if (!m_vecFirstReview[nWord])
-        m_vecFirstReview[nWord] = time;
-    m_vecCards[nWord] = m_fsrs.Next(m_vecCards[nWord], time, m_localDay(time), grade);
+    Step(m_vecWordEntry[nEntry], time, m_localDay(time), grade);
+    // The schedule holds more than the log it was replayed from.
+    m_covered = {};
     return true;
 }
 
 ScheduleReplay Schedule::ReplayLog(const std::filesystem::path& path, const Renames& renames,
                                    std::optional<std::chrono::sys_seconds> readAt)
 {
-    return Replay([&](const ReviewLogVisitor& visitor) { return ReadReviewLog(path, visitor); }, renames,
-                  readAt);
+    Clear();
+    ReviewLogRead logRead;
+    ScheduleReplay replay =
+        Replay([&](const ReviewLogVisitor& visitor) { return ReadReviewLog(path, visitor); }, renames, readAt,
+               nullptr, &logRead);
+    if (logRead.status == ReviewLogStatus::Read)
+        Cover(path, logRead, replay);
+    return replay;
 }
 
 ScheduleReplay Schedule::ReplayLogText(std::string_view text, const Renames& renames,
                                        std::optional<std::chrono::sys_seconds> readAt)
 {
+    Clear();
     return Replay([&](const ReviewLogVisitor& visitor) { return ReadReviewLogText(text, visitor); }, renames,
-                  readAt);
+                  readAt, nullptr, nullptr);
+}
+
+void Schedule::Cover(const std::filesystem::path& path, const ReviewLogRead& logRead,
+                     const ScheduleReplay& replay)
+{
+    m_covered.path = path;
+    m_covered.end = {logRead.nBytes, logRead.nLines};
+    for (const FutureLogAnswer& future : replay.vecFuture) {
+        if (!m_covered.earliestLeftOut || future.time < *m_covered.earliestLeftOut)
+            m_covered.earliestLeftOut = future.time;
+    }
+}
+
+ScheduleReplay Schedule::ReplayLogFrom(std::string_view snapshot, std::string_view key,
+                                       const std::filesystem::path& path, const Renames& renames,
+                                       std::optional<std::chrono::sys_seconds> readAt)
+{
+    if (!snapshot.empty() && Restore(snapshot, key, path, readAt)) {
+        const ReviewLogResume from = m_covered.end;
+        bool bOutOfOrder = false;
+        ReviewLogRead logRead;
+        ScheduleReplay replay =
+            Replay([&](const ReviewLogVisitor& visitor) { return ReadReviewLog(path, visitor, {}, from); },
+                   renames, readAt, &bOutOfOrder, &logRead);
+        if (!bOutOfOrder && logRead.status == ReviewLogStatus::Read) {
+            replay.bFromSnapshot = true;
+            Cover(path, logRead, replay);
+            return replay;
+        }
+    }
+    return ReplayLog(path, renames, readAt);
 }
 
 ScheduleReplay Schedule::Replay(const std::function<ReviewLogRead(const ReviewLogVisitor&)>& read,
-                                const Renames& renames, std::optional<std::chrono::sys_seconds> readAt)
+                                const Renames& renames, std::optional<std::chrono::sys_seconds> readAt,
+                                bool* pOutOfOrder, ReviewLogRead* pRead)
 {
-    std::fill(m_vecCards.begin(), m_vecCards.end(), FsrsCard{});
-    std::fill(m_vecFirstReview.begin(), m_vecFirstReview.end(), std::nullopt);
-    m_latest.reset();
     LearnerDayCache day(m_localDay);
     const auto taken = [&](const ReviewLogLine& line) { return !readAt || line.time <= *readAt; };
 
     // Logs are written in time order, so each answer is applied as it is
     // read; no copy of a large log is kept. An entry that gets an answer
     // earlier than one applied already (two programs, a clock set back) is
-    // replayed again below, in time order.
+    // replayed again below, in time order. Going on from a snapshot, such an
+    // answer ends the replay (pOutOfOrder): only a whole one places it.
     ScheduleReplay replay;
     std::vector<bool> vecOutOfOrder(size(), false);
     bool bOutOfOrder = false;
     std::size_t nLastLine = 0;
     LogWordEntries entries(*this, renames);
     ReviewLogRead logRead = read([&](std::size_t nLine, const ReviewLogLine& line) {
+        if (bOutOfOrder && pOutOfOrder)
+            return;
         bool bRenamed = false;
         const std::optional<std::size_t> found = entries.Find(line.word, &bRenamed);
         if (!found) {
-            replay.vecUnknown.push_back({nLine, std::string(line.word)});
+            ++replay.nUnknown;
             return;
         }
         if (!taken(line)) {
@@ -160,23 +253,35 @@ ScheduleReplay Schedule::Replay(const std::function<ReviewLogRead(const ReviewLo
             m_latest = line.time;
         if (vecOutOfOrder[nEntry])
             return;
-        FsrsCard& card = m_vecCards[nEntry];
+        const FsrsCard& card = m_vecCards[nEntry];
         if (card.lastReview && line.time < *card.lastReview) {
             vecOutOfOrder[nEntry] = true;
             bOutOfOrder = true;
             return;
         }
-        if (!card.lastReview)
-            m_vecFirstReview[nEntry] = line.time;
-        card = m_fsrs.Next(card, line.time, day(line.time), line.grade);
+        Step(nEntry, line.time, day(line.time), line.grade);
     });
     replay.status = logRead.status;
-    replay.vecSkipped = std::move(logRead.vecSkipped);
-    if (!bOutOfOrder)
+    replay.nSkipped = logRead.nSkipped;
+    m_logStatus = logRead.status;
+    if (pRead)
+        *pRead = logRead;
+    if (pOutOfOrder)
+        *pOutOfOrder = bOutOfOrder;
+    if (!bOutOfOrder || pOutOfOrder)
         return replay;
 
     // The answers of those entries, from the lines read the first time
-    // (lines appended since are left for the next replay).
+    // (lines appended since are left for the next replay); and the counts
+    // the first pass made of them taken back, following its steps.
+    struct FirstPass
+    {
+        bool bStarted = false;
+        bool bStopped = false;
+        long long nLastDay = 0;
+        std::chrono::sys_seconds last{};
+    };
+    std::vector<FirstPass> vecFirstPass(size());
     std::vector<LoggedAnswer> vecAnswers;
     std::vector<LoggedTakeBack> vecTakeBacks;
     read([&](std::size_t nLine, const ReviewLogLine& line) {
@@ -190,15 +295,27 @@ ScheduleReplay Schedule::Replay(const std::function<ReviewLogRead(const ReviewLo
             vecTakeBacks.push_back({n, *line.takesBack});
         else
             vecAnswers.push_back({n, line.grade, line.time});
+        FirstPass& first = vecFirstPass[n];
+        if (first.bStopped)
+            return;
+        if (line.takesBack || (first.bStarted && line.time < first.last)) {
+            first.bStopped = true;
+            return;
+        }
+        const long long nDay = day(line.time);
+        Count(n, !first.bStarted, first.nLastDay, nDay, line.grade, -1);
+        first.nLastDay = first.bStarted ? std::max(nDay, first.nLastDay) : nDay;
+        first.bStarted = true;
+        first.last = line.time;
     });
     replay.nTakenBack -= OrderAnswers(vecAnswers, vecTakeBacks);
     for (std::size_t i = 0; i < vecAnswers.size(); ++i) {
         const LoggedAnswer& a = vecAnswers[i];
         if (i == 0 || vecAnswers[i - 1].nEntry != a.nEntry) {
             m_vecCards[a.nEntry] = FsrsCard{};
-            m_vecFirstReview[a.nEntry] = a.time;
+            m_vecFirstReview[a.nEntry].reset();
         }
-        m_vecCards[a.nEntry] = m_fsrs.Next(m_vecCards[a.nEntry], a.time, day(a.time), a.grade);
+        Step(a.nEntry, a.time, day(a.time), a.grade);
     }
     return replay;
 }
@@ -209,7 +326,7 @@ std::optional<std::size_t> LogWordEntries::Find(std::string_view word, bool* pRe
     std::size_t nEntry = m_schedule.FindUtf8(word);
     const bool bRenamed = nEntry == nNone;
     if (bRenamed) {
-        auto it = m_mapOtherWords.find(word);
+        const auto it = m_mapOtherWords.find(word);
         if (it == m_mapOtherWords.end()) {
             std::size_t nCurrent = nNone;
             if (const std::optional<std::u16string> strWord = Utf8ToUtf16(word)) {
@@ -219,9 +336,16 @@ std::optional<std::size_t> LogWordEntries::Find(std::string_view word, bool* pRe
                 if (const std::u16string* current = m_renames.FindEntryWord(*strWord, isEntryWord))
                     nCurrent = m_schedule.FindEntry(*current);
             }
-            it = m_mapOtherWords.emplace(std::string(word), nCurrent).first;
+            // A word that names no entry is kept only up to a bound.
+            constexpr std::size_t kUnknownKept = 4096;
+            if (nCurrent != nNone || m_nUnknownKept < kUnknownKept) {
+                m_nUnknownKept += nCurrent == nNone;
+                m_mapOtherWords.emplace(std::string(word), nCurrent);
+            }
+            nEntry = nCurrent;
+        } else {
+            nEntry = it->second;
         }
-        nEntry = it->second;
     }
     if (pRenamed)
         *pRenamed = bRenamed;

@@ -6,6 +6,7 @@
 #include "grammar/GrammarStore.h"
 #include "grammar/WordHash.h"
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -19,14 +20,6 @@
 
 class Renames;
 
-// A log answer whose word names no entry of the grammar file, not even
-// through the renames: kept in the log, left out of the schedule.
-struct UnknownLogWord
-{
-    std::size_t nLine = 0;
-    std::string strWord; // UTF-8, as the log writes it
-};
-
 // A log answer dated after the moment the log was read (a clock set forward,
 // or another computer's): kept in the log, left out of the schedule until
 // its time has come.
@@ -36,16 +29,41 @@ struct FutureLogAnswer
     std::chrono::sys_seconds time{};
 };
 
-// What a replay read, for zettelkram-check's warnings and counts.
+// What a replay read, for zettelkram-check's warnings and counts. Lines
+// passed over and answers to words the file lacks are counted, not kept.
 struct ScheduleReplay
 {
     ReviewLogStatus status = ReviewLogStatus::Missing;
     std::size_t nAnswers = 0; // answers replayed into the schedule
     std::size_t nRenamed = 0; // of those, answers to an old word of an entry
     std::size_t nTakenBack = 0; // misses taken back, read as right answers
-    std::vector<ReviewLogSkip> vecSkipped;
-    std::vector<UnknownLogWord> vecUnknown;
+    std::size_t nSkipped = 0; // malformed lines, and a last line cut short
+    std::size_t nUnknown = 0; // answers whose word names no entry, not even through the renames
     std::vector<FutureLogAnswer> vecFuture;
+    // The replay went on from a snapshot (ReplayLogFrom): the answers counted
+    // are those after it.
+    bool bFromSnapshot = false;
+};
+
+// What the Progress window counts of the answers a schedule holds, per
+// learner's day: kept as the answers are applied, so that the window never
+// reads the log again. A word's answers count under each level filter that
+// has one of its entries in the pool; a day's counts are kept per class of
+// words (bit 0: an entry of level 1, bit 1: an entry of level 2).
+struct DayTally
+{
+    int nRight = 0; // grades Hard, Good and Easy (a miss taken back too)
+    int nWrong = 0; // grade Again
+    int nReviews = 0; // first answers of a day to a pattern last answered on an earlier day
+    int nReviewsRight = 0;
+};
+inline constexpr unsigned kWordClasses = 4;
+inline constexpr long long kSnapshotDays = 400;
+using DayTallies = std::array<DayTally, kWordClasses>;
+struct DayCounts
+{
+    long long nDay = 0;
+    DayTallies tallies{};
 };
 
 // One answer of a log that names an entry, and a line that takes back one
@@ -89,6 +107,23 @@ public:
     ScheduleReplay ReplayLogText(std::string_view text, const Renames& renames,
                                  std::optional<std::chrono::sys_seconds> readAt = std::nullopt);
 
+    // The same result, from a snapshot (Snapshot()) when it is one of this
+    // schedule's of the start of this log: made of the same words and
+    // levels, the same scheduler, the same `key` (what the caller's days and
+    // renames depend on), over bytes of the log that are still there, with
+    // nothing it left out for its time come by readAt; then only the lines
+    // after it are replayed. Anything else, a snapshot that cannot be read
+    // included, means a whole replay, as do a take-back or an answer out of
+    // time order among the lines after it.
+    ScheduleReplay ReplayLogFrom(std::string_view snapshot, std::string_view key,
+                                 const std::filesystem::path& path, const Renames& renames,
+                                 std::optional<std::chrono::sys_seconds> readAt);
+
+    // The schedule as the last replay of a log file left it, to be handed to
+    // ReplayLogFrom later with the same key; nullopt when it was not replayed
+    // from a file, or answers were applied since.
+    std::optional<std::string> Snapshot(std::string_view key) const;
+
     // One answer given now, after those replayed (the game's answers of the
     // run, without reading the log again). False, and nothing applied, when
     // `time` lies before an answer the schedule holds (the clock went back):
@@ -102,11 +137,28 @@ public:
     const FsrsCard& Card(std::size_t nEntry) const { return m_vecCards[m_vecWordEntry[nEntry]]; }
     bool IsNew(std::size_t nEntry) const { return Card(nEntry).nReps == 0; }
 
-    // When the entry was first answered, for the day's quota of new patterns.
+    // When the entry was first answered, and the learner's day of it, for
+    // the day's quota of new patterns.
     std::optional<std::chrono::sys_seconds> FirstReview(std::size_t nEntry) const
     {
         return m_vecFirstReview[m_vecWordEntry[nEntry]];
     }
+    std::optional<long long> FirstDay(std::size_t nEntry) const
+    {
+        const std::size_t nWord = m_vecWordEntry[nEntry];
+        return m_vecFirstReview[nWord] ? std::optional<long long>(m_vecFirstDay[nWord]) : std::nullopt;
+    }
+
+    // The misses (grade Again, taken-back ones aside) among the entry's answers.
+    int Misses(std::size_t nEntry) const { return m_vecMisses[m_vecWordEntry[nEntry]]; }
+    // The answers per learner's day, by class of words, the earliest day
+    // first; and the class of the entry's word. From a snapshot, the days
+    // from kSnapshotDays before the latest answer's on (the Progress
+    // figures look back a year at most).
+    const std::vector<DayCounts>& Days() const { return m_vecDays; }
+    unsigned WordClass(std::size_t nEntry) const { return m_vecWordClass[m_vecWordEntry[nEntry]]; }
+    // How the last replay read its log (Missing before any).
+    ReviewLogStatus LogStatus() const { return m_logStatus; }
 
     // The entry's chance of recall on the learner's day of `at` (0 when new).
     double Retrievability(std::size_t nEntry, std::chrono::sys_seconds at) const
@@ -136,8 +188,21 @@ public:
     const Fsrs& Scheduler() const { return m_fsrs; }
 
 private:
+    // The first pass reports an answer out of time order in *pOutOfOrder,
+    // when given, instead of replaying its entry again.
     ScheduleReplay Replay(const std::function<ReviewLogRead(const ReviewLogVisitor&)>& read,
-                          const Renames& renames, std::optional<std::chrono::sys_seconds> readAt);
+                          const Renames& renames, std::optional<std::chrono::sys_seconds> readAt,
+                          bool* pOutOfOrder, ReviewLogRead* pRead);
+    void Clear();
+    void Cover(const std::filesystem::path& path, const ReviewLogRead& logRead, const ScheduleReplay& replay);
+    // One answer in time order to the word entry nWord, on the learner's day nDay.
+    void Step(std::size_t nWord, std::chrono::sys_seconds time, long long nDay, FsrsGrade grade);
+    // The Progress figures' counts of one answer, added (nSign 1) or taken back (-1).
+    void Count(std::size_t nWord, bool bFirst, long long nLastDay, long long nDay, FsrsGrade grade,
+               int nSign);
+    std::uint64_t WordsChecksum() const;
+    bool Restore(std::string_view snapshot, std::string_view key, const std::filesystem::path& path,
+                 std::optional<std::chrono::sys_seconds> readAt);
 
     std::string_view WordText(std::size_t nEntry) const
     {
@@ -147,11 +212,26 @@ private:
 
     Fsrs m_fsrs;
     LocalDayOf m_localDay;
+    ReviewLogStatus m_logStatus = ReviewLogStatus::Missing;
     // The latest answer the schedule holds: one before it means the clock went back.
     std::optional<std::chrono::sys_seconds> m_latest;
     std::vector<std::uint32_t> m_vecWordEntry;
     std::vector<FsrsCard> m_vecCards; // by entry, used at each word's first entry
     std::vector<std::optional<std::chrono::sys_seconds>> m_vecFirstReview;
+    std::vector<long long> m_vecFirstDay; // by word entry, when first answered
+    std::vector<int> m_vecMisses; // by word entry
+    std::vector<unsigned char> m_vecWordClass; // by word entry
+    std::vector<DayCounts> m_vecDays;
+    std::size_t m_nLastDay = 0; // where the day counted last stands in m_vecDays
+    // Where the last replay of a file ended, for the snapshot; nBytes 0 for none.
+    struct Covered
+    {
+        std::filesystem::path path;
+        ReviewLogResume end;
+        std::uint64_t nHead = 0, nTail = 0; // checksums of the log's first and last bytes up to there
+        // The earliest answer left out for its time: the snapshot holds until then.
+        std::optional<std::chrono::sys_seconds> earliestLeftOut;
+    } m_covered;
     // The log's UTF-8 text of every entry's word, one after another, and an
     // open-addressing table of each word's first entry (entry + 1, 0 for
     // none): the lookup runs for every line of a log, and a table in one
@@ -180,6 +260,9 @@ public:
 private:
     const Schedule& m_schedule;
     const Renames& m_renames;
-    // Words the file lacks -> their entry, or the schedule's size() for none.
+    // Words the file lacks -> their entry, or the schedule's size() for none;
+    // words that name no entry only up to a bound, so that a log of words
+    // the file never had costs no memory per word.
     std::unordered_map<std::string, std::size_t, WordHash, std::equal_to<>> m_mapOtherWords;
+    std::size_t m_nUnknownKept = 0;
 };

@@ -13,5 +13,53 @@ std::string FormatUtcTime(std::chrono::sys_seconds time);
 
 // Exactly "YYYY-MM-DDTHH:MM:SSZ", a date that exists and a time up to
 // 23:59:59; nullopt for anything else (other separators, fractions, offsets,
-// blanks), so that a line that is not ours is never half read.
-std::optional<std::chrono::sys_seconds> ParseUtcTime(std::string_view text);
+// blanks), so that a line that is not ours is never half read. Inline, as
+// every line of a log is read with it (below).
+namespace utc_time_detail {
+
+// The number `count` digits at `at` make; `bad` gets a bit for a non-digit.
+inline unsigned Digits(std::string_view text, std::size_t at, std::size_t count, unsigned& bad)
+{
+    unsigned n = 0;
+    for (std::size_t i = at; i < at + count; ++i) {
+        const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+        bad |= digit > 9;
+        n = n * 10 + digit;
+    }
+    return n;
+}
+
+} // namespace utc_time_detail
+
+inline std::optional<std::chrono::sys_seconds> ParseUtcTime(std::string_view text)
+{
+    using namespace std::chrono;
+    using utc_time_detail::Digits;
+    // Every line of a log starts with one: the digits are read at their
+    // places, and a wrong byte anywhere fails the whole.
+    if (text.size() != 20 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':'
+        || text[16] != ':' || text[19] != 'Z')
+        return std::nullopt;
+    unsigned bad = 0;
+    const unsigned nYear = Digits(text, 0, 4, bad), nMonth = Digits(text, 5, 2, bad),
+                   nDay = Digits(text, 8, 2, bad);
+    const unsigned nHour = Digits(text, 11, 2, bad), nMinute = Digits(text, 14, 2, bad);
+    const unsigned nSecond = Digits(text, 17, 2, bad);
+    if (bad)
+        return std::nullopt;
+    // The date's day number as <chrono> counts it, worked out here: the
+    // check and the count of a calendar date cost more than the rest of a line.
+    static constexpr unsigned kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool bLeap = nYear % 4 == 0 && (nYear % 100 != 0 || nYear % 400 == 0);
+    if (nMonth < 1 || nMonth > 12 || nDay < 1 || nDay > kMonthDays[nMonth - 1] + (nMonth == 2 && bLeap)
+        || nHour > 23 || nMinute > 59 || nSecond > 59)
+        return std::nullopt;
+    // Days from 1970-01-01, the year counted from March (days_from_civil).
+    const int y = static_cast<int>(nYear) - (nMonth <= 2);
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (nMonth > 2 ? nMonth - 3 : nMonth + 9) + 2) / 5 + nDay - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const long long nDays = era * 146097LL + static_cast<long long>(doe) - 719468;
+    return sys_seconds{seconds{nDays * 86400 + nHour * 3600LL + nMinute * 60LL + nSecond}};
+}

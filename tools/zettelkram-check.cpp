@@ -389,22 +389,27 @@ void CheckReviewLog(const std::filesystem::path& grammarFile, const IsEntryWord&
     // Lines the program leaves out of the schedule until their time has come.
     const auto now = std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now());
     std::vector<Warning> warnings;
-    const ReviewLogRead read = ReadReviewLog(log, [&](std::size_t nLine, const ReviewLogLine& line) {
-        if (line.time > now)
-            warnings.push_back(
-                {nLine,
-                 "dated " + FormatUtcTime(line.time) + ", after now: the schedule leaves it out until then",
-                 name});
-        const std::optional<std::u16string> word = Utf8ToUtf16(line.word);
-        if (word && (isEntryWord(*word) || renames.FindEntryWord(*word, isEntryWord)))
-            return;
-        auto [it, bNew] = found.try_emplace(std::string(line.word), unknown.size());
-        if (bNew)
-            unknown.push_back({it->first, Unknown{nLine, 0}});
-        ++unknown[it->second].second.nAnswers;
-    });
-    for (const ReviewLogSkip& skip : read.vecSkipped)
-        warnings.push_back({skip.nLine, skip.strReason, name});
+    // Each line passed over is named as the reader meets it.
+    const auto skipped = [&](const ReviewLogSkip& skip) {
+        warnings.push_back({skip.nLine, std::string(skip.reason), name});
+    };
+    const ReviewLogRead read = ReadReviewLog(
+        log,
+        [&](std::size_t nLine, const ReviewLogLine& line) {
+            if (line.time > now)
+                warnings.push_back({nLine,
+                                    "dated " + FormatUtcTime(line.time)
+                                        + ", after now: the schedule leaves it out until then",
+                                    name});
+            const std::optional<std::u16string> word = Utf8ToUtf16(line.word);
+            if (word && (isEntryWord(*word) || renames.FindEntryWord(*word, isEntryWord)))
+                return;
+            auto [it, bNew] = found.try_emplace(std::string(line.word), unknown.size());
+            if (bNew)
+                unknown.push_back({it->first, Unknown{nLine, 0}});
+            ++unknown[it->second].second.nAnswers;
+        },
+        skipped);
     for (const auto& [word, u] : unknown)
         warnings.push_back({u.nFirstLine,
                             "the word " + word + " names no entry (" + std::to_string(u.nAnswers)

@@ -82,15 +82,19 @@ std::string Log(const std::vector<Answer>& answers)
     return log;
 }
 
-// The figures as the window makes them: the schedule replayed from the same
-// log, then the log read for the figures.
+// The figures as the window makes them: from the answers the schedule
+// replayed from the log holds. They are what counting the log's own lines
+// gives, every chart of them.
 ProgressFigures Figures(const GrammarStore& store, const std::string& log, int nZoneMinutes = 0,
                         LevelFilter nFilter = kLevelBoth, const Renames& renames = Renames(),
                         sys_seconds now = kNow)
 {
     Schedule schedule(store, Fsrs(), Zone(nZoneMinutes));
     schedule.ReplayLogText(log, renames, now);
-    return ProgressFigures::ReadText(log, {store, schedule, renames, nFilter, {now, DateOf}});
+    const ProgressSources sources{store, schedule, renames, nFilter, {now, DateOf}};
+    ProgressFigures figures = ProgressFigures::FromSchedule(sources);
+    EXPECT_EQ(figures.Tsv(365), ProgressFigures::ReadText(log, sources).Tsv(365)) << log;
+    return figures;
 }
 
 // The day of the span an answer fell on, counted back from today (0), or -1
@@ -481,3 +485,37 @@ TEST(ProgressFiguresTest, TheTsvHoldsEveryChartsFiguresUnderOneHeader)
 }
 
 } // namespace
+
+TEST(ProgressFiguresTest, TheAnswersAppliedCountAsTheLogsLinesAnswersOutOfOrderAndTakeBacksIncluded)
+{
+    const GrammarStore store = Store({{"A", 1}, {"B", 2}, {"C", 1}, {"B", 1}});
+    const std::string answers = Log({{"2024-05-01T09:00:00Z", "A", 3},
+                                     {"2024-05-01T09:00:05Z", "B", 1},
+                                     {"2024-05-03T09:00:00Z", "A", 1},
+                                     {"2024-05-03T09:00:09Z", "C", 3},
+                                     {"2024-05-02T21:00:00Z", "A", 3}, // out of time order: A again
+                                     {"2024-05-06T09:00:00Z", "B", 3},
+                                     {"2024-05-06T09:00:05Z", "A", 1}});
+    const std::string back = "2024-05-06T09:01:00Z\tA\t3\t\t\t2024-05-06T09:00:00Z\n"
+                             "2024-05-06T09:01:05Z\tB\t3\t\t\t2024-05-01T09:00:05Z\n";
+    // Each filter and zone, and the figures of the log with one more day of
+    // answers applied one by one after the replay, as a game gives them.
+    for (const std::string& log : {answers, answers + back}) {
+        for (LevelFilter nFilter : {kLevelBoth, kLevelOne, kLevelTwo}) {
+            Figures(store, log, 9 * 60, nFilter);
+            Figures(store, log, -5 * 60, nFilter);
+        }
+    }
+    Schedule applied(store, Fsrs(), Zone(0));
+    applied.ReplayLogText(answers, Renames(), kNow);
+    const std::vector<Answer> more = {
+        {"2024-05-10T09:00:00Z", "C", 1}, {"2024-05-10T09:00:04Z", "B", 3}, {"2024-05-11T09:00:00Z", "C", 3}};
+    for (const Answer& a : more)
+        ASSERT_TRUE(applied.Apply(applied.FindUtf8(a.word), Utc(a.time), static_cast<FsrsGrade>(a.nGrade)));
+    const std::string whole = answers + Log(more).substr(kReviewLogHeader.size() + 1);
+    for (LevelFilter nFilter : {kLevelBoth, kLevelOne, kLevelTwo}) {
+        EXPECT_EQ(
+            ProgressFigures::FromSchedule({store, applied, Renames(), nFilter, {kNow, DateOf}}).Tsv(365),
+            Figures(store, whole, 0, nFilter).Tsv(365));
+    }
+}

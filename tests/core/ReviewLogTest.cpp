@@ -48,21 +48,22 @@ ReviewLogVisitor Collect(Seen& seen)
     };
 }
 
+ReviewLogSkipVisitor Skipped(Seen& seen)
+{
+    return [&seen](const ReviewLogSkip& skip) { seen.vecSkipped.push_back(skip.nLine); };
+}
+
 Seen ReadText(std::string_view text)
 {
     Seen seen;
-    seen.read = ReadReviewLogText(text, Collect(seen));
-    for (const ReviewLogSkip& skip : seen.read.vecSkipped)
-        seen.vecSkipped.push_back(skip.nLine);
+    seen.read = ReadReviewLogText(text, Collect(seen), Skipped(seen));
     return seen;
 }
 
 Seen ReadFile(const fs::path& path)
 {
     Seen seen;
-    seen.read = ReadReviewLog(path, Collect(seen));
-    for (const ReviewLogSkip& skip : seen.read.vecSkipped)
-        seen.vecSkipped.push_back(skip.nLine);
+    seen.read = ReadReviewLog(path, Collect(seen), Skipped(seen));
     return seen;
 }
 
@@ -102,6 +103,11 @@ TEST(UtcTimeTest, FormatsAndParsesOnlyTheOneForm)
         EXPECT_EQ(FormatUtcTime(*time), text);
     }
     EXPECT_EQ(ParseUtcTime("1970-01-02T00:00:01Z"), sys_seconds{std::chrono::seconds{86401}});
+    // Days of every month and year from 0000 to 9999, each parsed back to its time.
+    for (long long nDay = -719528; nDay <= 2932896; nDay += 97) {
+        const sys_seconds time{std::chrono::seconds{nDay * 86400 + 45296}};
+        ASSERT_EQ(ParseUtcTime(FormatUtcTime(time)), time) << FormatUtcTime(time);
+    }
 
     for (const char* text : {"",
                              "2024-02-30T00:00:00Z",
@@ -524,3 +530,32 @@ TEST_F(ReviewLogFiles, TwoAppendersAtOnceLoseNothing)
 }
 
 } // namespace
+
+TEST_F(ReviewLogFiles, AReadGoesOnWhereAnEarlierEndedAndPassesOverALineTooLongUnread)
+{
+    const std::string first = "time\tword\tgrade\tms\n2024-05-01T09:15:02Z\tにつけ\t3\t2350\n";
+    const std::string longLine =
+        "2024-05-01T09:15:03Z\t" + std::string(kReviewLogLineLimit + 10, 'x') + "\t3\t\n";
+    const fs::path path =
+        Write("JLPTGrammar.reviews.tsv", first + longLine + "2024-05-01T09:15:04Z\tものの\t1\t\n");
+    Seen seen = ReadFile(path);
+    EXPECT_EQ(seen.vecAnswers,
+              (std::vector<std::string>{"2:2024-05-01T09:15:02Z|につけ|3|2350",
+                                        "4:2024-05-01T09:15:04Z|ものの|1|-"}));
+    EXPECT_EQ(seen.vecSkipped, std::vector<std::size_t>{3});
+    EXPECT_EQ(seen.read.nLines, 4u);
+    EXPECT_EQ(seen.read.nBytes, fs::file_size(path));
+
+    // From the end of the second line: the rest, numbered as in the file;
+    // a cut-short last line is not read past.
+    std::ofstream(path, std::ios::binary | std::ios::app) << "2024-05-01T09:15:05Z\tばかりに";
+    Seen rest;
+    rest.read = ReadReviewLog(path, Collect(rest), Skipped(rest), ReviewLogResume{first.size(), 2});
+    EXPECT_EQ(rest.vecAnswers, std::vector<std::string>{"4:2024-05-01T09:15:04Z|ものの|1|-"});
+    EXPECT_EQ(rest.vecSkipped, (std::vector<std::size_t>{3, 5}));
+    EXPECT_EQ(rest.read.nLines, 4u);
+    EXPECT_EQ(rest.read.nBytes, seen.read.nBytes);
+    // A log shorter than where the read goes on from is not that log.
+    EXPECT_EQ(ReadReviewLog(path, {}, {}, ReviewLogResume{fs::file_size(path) + 1, 9}).status,
+              ReviewLogStatus::Unreadable);
+}

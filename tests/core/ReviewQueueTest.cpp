@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -129,3 +131,41 @@ TEST(ReviewQueueTest, NextDueDayIsTheEarliestAnsweredOneWithinTheFilter)
 }
 
 } // namespace
+
+TEST(ReviewQueueTest, TheDueComeInTheOrderOfTheirRetrievabilityOverAnyHistory)
+{
+    // 300 words answered at random over a year: the queue's order is that of
+    // the chance of recall the schedule gives, then the due day, then the file.
+    GrammarStore store;
+    for (int i = 0; i < 300; ++i) {
+        const std::string word = "w" + std::to_string(i);
+        store.push_back(GrammarRecord{i + 1, std::u16string(word.begin(), word.end()), u"例文", 1, 0});
+    }
+    store.push_back(store.back());
+    std::mt19937 random(11);
+    std::string log;
+    sys_seconds time = t0;
+    for (int i = 0; i < 3000; ++i) {
+        time += std::chrono::minutes(random() % 400);
+        log += FormatUtcTime(time) + "\tw" + std::to_string(random() % 300) + "\t"
+            + (random() % 4 ? "3" : "1") + "\t\n";
+    }
+    Schedule schedule(store, Fsrs(), Zone(9));
+    schedule.ReplayLogText(log, Renames());
+    for (const sys_seconds now : {time, time + days(20), time + days(400)}) {
+        const long long nToday = schedule.Day(now);
+        std::vector<unsigned> vecExpected;
+        for (unsigned i = 0; i < 300; ++i) {
+            if (schedule.IsDue(i, nToday))
+                vecExpected.push_back(i);
+        }
+        std::stable_sort(vecExpected.begin(), vecExpected.end(), [&](unsigned a, unsigned b) {
+            const double ra = schedule.Retrievability(a, now), rb = schedule.Retrievability(b, now);
+            if (ra != rb)
+                return ra < rb;
+            return schedule.Card(a).nDueDay < schedule.Card(b).nDueDay;
+        });
+        ASSERT_GT(vecExpected.size(), 10u);
+        EXPECT_EQ(BuildReviewQueue(store, schedule, kLevelBoth, now, 10).vecDue, vecExpected);
+    }
+}

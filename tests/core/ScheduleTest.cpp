@@ -90,8 +90,8 @@ TEST(ScheduleTest, ReplaysALogInAnyLineOrderAsTheReferenceScheduledIt)
         const ScheduleReplay replay = schedule.ReplayLogText(log, Renames());
         EXPECT_EQ(replay.status, ReviewLogStatus::Read);
         EXPECT_EQ(replay.nAnswers, group.size());
-        EXPECT_TRUE(replay.vecSkipped.empty());
-        EXPECT_TRUE(replay.vecUnknown.empty());
+        EXPECT_EQ(replay.nSkipped, 0u);
+        EXPECT_EQ(replay.nUnknown, 0u);
         nReplayed += replay.nAnswers;
 
         EXPECT_TRUE(schedule.IsNew(0));
@@ -348,12 +348,9 @@ TEST(ScheduleTest, OldWordsGoToTheirEntryThroughRenamesAndUnknownWordsAreReporte
         renames);
     EXPECT_EQ(replay.nAnswers, 4u);
     EXPECT_EQ(replay.nRenamed, 2u);
-    ASSERT_EQ(replay.vecSkipped.size(), 1u);
-    EXPECT_EQ(replay.vecSkipped[0].nLine, 7u);
-    std::vector<std::string> unknown;
-    for (const UnknownLogWord& u : replay.vecUnknown)
-        unknown.push_back(std::to_string(u.nLine) + ":" + u.strWord);
-    EXPECT_EQ(unknown, (std::vector<std::string>{"5:消えた", "6:x", "9:消えた", "10:ニツケ"}));
+    // Counted, not kept: lines 5, 6, 9 and 10 name no entry, line 7 is malformed.
+    EXPECT_EQ(replay.nSkipped, 1u);
+    EXPECT_EQ(replay.nUnknown, 4u);
 
     EXPECT_EQ(schedule.Card(0).nReps, 2); // the old word's answer and the current one's
     EXPECT_EQ(schedule.Card(2).nReps, 1);
@@ -411,6 +408,152 @@ TEST(RenamesTest, ReadsOldTabCurrentLinesAndFollowsRenamesToAnEntry)
     EXPECT_EQ(renames.FindEntryWord(u"l", entries({u"x"})), nullptr); // a loop ends
     EXPECT_EQ(*renames.FindEntryWord(u"l", entries({u"l"})), u"l");
     EXPECT_EQ(renames.FindEntryWord(u"z", entries({u"z"})), nullptr);
+}
+
+// A log file of the test's, removed afterwards.
+class ScheduleSnapshotTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_path = fs::temp_directory_path()
+            / ("zk-snapshot-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-"
+               + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".reviews.tsv");
+    }
+    void TearDown() override { fs::remove(m_path); }
+
+    void Write(const std::string& text) const { std::ofstream(m_path, std::ios::binary) << text; }
+    void Append(const std::string& text) const
+    {
+        std::ofstream(m_path, std::ios::binary | std::ios::app) << text;
+    }
+
+    // Every card, first day and count the schedule holds, for comparison.
+    static std::string State(const Schedule& schedule)
+    {
+        std::string text;
+        for (std::size_t i = 0; i < schedule.size(); ++i) {
+            const FsrsCard& card = schedule.Card(i);
+            text += std::to_string(card.nReps) + " " + std::to_string(card.dStability) + " "
+                + std::to_string(card.nDueDay) + " " + std::to_string(schedule.FirstDay(i).value_or(-1)) + " "
+                + std::to_string(schedule.Misses(i)) + "\n";
+        }
+        // The days a snapshot keeps: those a year's figures can show.
+        for (const DayCounts& day : schedule.Days()) {
+            if (!schedule.Days().empty() && day.nDay < schedule.Days().back().nDay - kSnapshotDays)
+                continue;
+            text += std::to_string(day.nDay);
+            for (const DayTally& t : day.tallies)
+                text += " " + std::to_string(t.nRight) + "/" + std::to_string(t.nWrong) + "/"
+                    + std::to_string(t.nReviews) + "/" + std::to_string(t.nReviewsRight);
+            text += "\n";
+        }
+        return text;
+    }
+
+    fs::path m_path;
+};
+
+TEST_F(ScheduleSnapshotTest, ASnapshotSparesTheReplayOfWhatItHoldsAndAnyDifferenceReplaysTheWhole)
+{
+    const GrammarStore store = Store({u"A", u"B", u"C"});
+    const sys_seconds now = ParseUtcTime("2025-06-01T00:00:00Z").value();
+    const std::string head = std::string(kReviewLogHeader) + "\n" + Line("2025-05-01T09:00:00Z", "A", 3)
+        + Line("2025-05-01T09:00:05Z", "B", 1) + "junk\n" + Line("2025-05-01T09:00:09Z", "X", 3)
+        + Line("2025-05-03T09:00:00Z", "A", 1);
+    const std::string tail = Line("2025-05-04T09:00:00Z", "B", 3) + Line("2025-05-04T09:00:05Z", "C", 1);
+    Write(head);
+    Schedule first(store, Fsrs());
+    first.ReplayLog(m_path, Renames(), now);
+    const std::optional<std::string> snapshot = first.Snapshot("key");
+    ASSERT_TRUE(snapshot);
+    Append(tail);
+
+    // Going on from the snapshot: the lines after it alone, the same schedule.
+    Schedule whole(store, Fsrs());
+    whole.ReplayLog(m_path, Renames(), now);
+    Schedule resumed(store, Fsrs());
+    const ScheduleReplay replay = resumed.ReplayLogFrom(*snapshot, "key", m_path, Renames(), now);
+    EXPECT_TRUE(replay.bFromSnapshot);
+    EXPECT_EQ(replay.nAnswers, 2u);
+    EXPECT_EQ(State(resumed), State(whole));
+    // Its own snapshot covers the whole log now.
+    EXPECT_EQ(resumed.Snapshot("key"), whole.Snapshot("key"));
+
+    // Whatever differs, the whole log is replayed and gives the same schedule.
+    std::string torn = *snapshot;
+    torn[torn.size() / 2] ^= 1;
+    struct Case
+    {
+        const char* what;
+        std::string snapshot;
+        std::string key;
+        GrammarStore store;
+        double dRetention;
+        std::optional<sys_seconds> readAt;
+    };
+    GrammarStore otherLevel = store;
+    otherLevel[1].nLevel = 2;
+    const std::vector<Case> cases = {
+        {"another key (zone, day start, renames)", *snapshot, "other", store, 0.9, now},
+        {"other words", *snapshot, "key", Store({u"A", u"B", u"D"}), 0.9, now},
+        {"another level", *snapshot, "key", otherLevel, 0.9, now},
+        {"another retention", *snapshot, "key", store, 0.85, now},
+        {"a clock set back before its answers", *snapshot, "key", store, 0.9,
+         ParseUtcTime("2025-05-02T00:00:00Z").value()},
+        {"a byte changed", torn, "key", store, 0.9, now},
+        {"cut short", snapshot->substr(0, snapshot->size() - 9), "key", store, 0.9, now},
+        {"empty", "", "key", store, 0.9, now},
+    };
+    for (const Case& c : cases) {
+        Schedule expected(c.store, Fsrs(c.dRetention));
+        expected.ReplayLog(m_path, Renames(), c.readAt);
+        Schedule schedule(c.store, Fsrs(c.dRetention));
+        EXPECT_FALSE(schedule.ReplayLogFrom(c.snapshot, c.key, m_path, Renames(), c.readAt).bFromSnapshot)
+            << c.what;
+        EXPECT_EQ(State(schedule), State(expected)) << c.what;
+    }
+
+    // The log itself changed: another start, or a take-back or an answer out
+    // of time order after the snapshot.
+    const std::vector<std::pair<const char*, std::string>> logs = {
+        {"another log",
+         std::string(kReviewLogHeader) + "\n" + Line("2025-05-01T09:00:00Z", "C", 3)
+             + head.substr(kReviewLogHeader.size() + 1) + tail},
+        {"shorter", head.substr(0, head.size() - 10)},
+        {"a take-back", head + "2025-05-04T09:00:00Z\tB\t3\t\t\t2025-05-01T09:00:05Z\n"},
+        {"out of time order", head + Line("2025-05-02T09:00:00Z", "A", 3)},
+    };
+    for (const auto& [what, log] : logs) {
+        Write(log);
+        Schedule expected(store, Fsrs());
+        expected.ReplayLog(m_path, Renames(), now);
+        Schedule schedule(store, Fsrs());
+        EXPECT_FALSE(schedule.ReplayLogFrom(*snapshot, "key", m_path, Renames(), now).bFromSnapshot) << what;
+        EXPECT_EQ(State(schedule), State(expected)) << what;
+    }
+}
+
+TEST_F(ScheduleSnapshotTest, AnAnswerLeftOutForItsTimeHoldsTheSnapshotOnlyUntilThen)
+{
+    const GrammarStore store = Store({u"A", u"B"});
+    Write(std::string(kReviewLogHeader) + "\n" + Line("2025-05-01T09:00:00Z", "A", 3)
+          + Line("2025-07-01T09:00:00Z", "B", 1));
+    const sys_seconds june = ParseUtcTime("2025-06-01T00:00:00Z").value();
+    Schedule first(store, Fsrs());
+    first.ReplayLog(m_path, Renames(), june);
+    const std::optional<std::string> snapshot = first.Snapshot("key");
+    ASSERT_TRUE(snapshot);
+    Schedule before(store, Fsrs());
+    EXPECT_TRUE(before.ReplayLogFrom(*snapshot, "key", m_path, Renames(), june).bFromSnapshot);
+    EXPECT_TRUE(before.IsNew(1));
+    Schedule after(store, Fsrs());
+    EXPECT_FALSE(
+        after.ReplayLogFrom(*snapshot, "key", m_path, Renames(), june + std::chrono::days(31)).bFromSnapshot);
+    EXPECT_FALSE(after.IsNew(1));
+    // Answers applied since the replay are no snapshot of the log.
+    ASSERT_TRUE(before.Apply(0, june, FsrsGrade::Good));
+    EXPECT_FALSE(before.Snapshot("key"));
 }
 
 } // namespace

@@ -132,7 +132,7 @@ TEST_F(MissTeachesTest, TheLastMissIsTakenBackOnceWithTheCountTheLogAndTheGroups
     const QList<QByteArray> lines = log.readAll().split('\n');
     ASSERT_GE(lines.size(), 3);
     EXPECT_EQ(lines[lines.size() - 2].split('\t').size(), 6) << lines[lines.size() - 2].toStdString();
-    EXPECT_EQ(doc.Study().GetSchedule().Card(nAsked).nMisses, 0);
+    EXPECT_EQ(doc.Study().GetSchedule().Misses(nAsked), 0);
     // Grouped now and in the learner's own groups; the pair is reported.
     EXPECT_TRUE(doc.Confusable().AreConfusable(asked, chosen));
     QFile groups(dir.filePath(QStringLiteral("confusable.tsv")));

@@ -2,6 +2,7 @@
 #include "app/CMainFrame.h"
 #include "app/WindowWiring.h"
 #include "game/CGameDlg.h"
+#include "document/CDataPaths.h"
 #include "document/CZettelkramDoc.h"
 #include "review/UtcTime.h"
 #include "view/CZettelkramView.h"
@@ -184,6 +185,54 @@ TEST(StudyRecordDays, AreTheLearnersDaysOfTheHistoriesTable)
     }
     EXPECT_EQ(zones.size(), 6u);
     EXPECT_GE(nAnswers, 2500);
+}
+
+} // namespace
+
+namespace {
+
+std::string Cards(const Schedule& schedule)
+{
+    std::string text;
+    for (std::size_t i = 0; i < schedule.size(); ++i) {
+        const FsrsCard& card = schedule.Card(i);
+        text += std::to_string(card.nReps) + " " + std::to_string(card.dStability) + " "
+            + std::to_string(card.nDueDay) + " " + std::to_string(schedule.Misses(i)) + "\n";
+    }
+    return text + std::to_string(schedule.Days().size());
+}
+
+TEST_F(StudyTest, TheSchedulesSnapshotSparesTheNextReplayAndOneThatIsNotItsIsNeverTaken)
+{
+    // Enough answers for the replay to keep a snapshot in the state folder.
+    QByteArray lines;
+    const auto start = ParseUtcTime("2026-01-01T09:00:00Z").value();
+    for (int i = 0; i < 2500; ++i) {
+        const std::u16string word = u"語" + std::u16string(1, static_cast<char16_t>(u'a' + i % 6));
+        lines += QByteArray::fromStdString(*FormatReviewLogLine(
+            start + std::chrono::minutes(90 * i), word, i % 5 ? FsrsGrade::Good : FsrsGrade::Again, 1200));
+    }
+    WriteLog(lines);
+    const QString strSnapshot = doc.Study().SnapshotFile();
+    EXPECT_FALSE(QFile::exists(strSnapshot));
+    const std::string replayed = Cards(doc.Study().GetSchedule());
+    ASSERT_TRUE(QFile::exists(strSnapshot));
+    EXPECT_TRUE(strSnapshot.startsWith(CDataPaths::StateFolder()));
+
+    // From the snapshot, from one torn or cut short, and from none: the same schedule.
+    QFile file(strSnapshot);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray snapshot = file.readAll();
+    file.close();
+    for (const QByteArray& bytes : {snapshot, snapshot.left(snapshot.size() / 2),
+                                    QByteArray(snapshot).replace(100, 8, "00000000"), QByteArray()}) {
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        doc.Study().Forget();
+        EXPECT_EQ(Cards(doc.Study().GetSchedule()), replayed);
+    }
+    EXPECT_TRUE(boxes.texts.isEmpty());
 }
 
 } // namespace

@@ -1,0 +1,29 @@
+#include "FileDescriptor.h"
+#include "FolderPosix.h"
+#include "StateFile.h"
+
+#include <cerrno>
+#include <string>
+
+using namespace storage_posix;
+
+GrammarSaveResult WriteStateFile(const std::filesystem::path& path, std::string_view bytes,
+                                 const SaveHooks& hooks)
+{
+    const fs::path folderPath = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    const std::string leaf = path.filename().string();
+    if (leaf.empty())
+        return Failed(SaveFailure::BadPath);
+    const FileSizeSignalHold hold;
+    FileDescriptor dir(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.Get() < 0)
+        return FailedWithErrno();
+    if (!LockFolder(dir.Get()))
+        return Failed(SaveFailure::Busy);
+    const Folder folder{dir.Get(), folderPath, "." + leaf + ".saving", hooks};
+    // What a write cut short left under the temporary name.
+    folder.ClearStrays(leaf);
+    if (!Replace(folder, leaf, bytes, std::nullopt, "", hooks.beforeReplace))
+        return FailedWithErrno();
+    return {};
+}
