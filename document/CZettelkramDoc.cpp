@@ -2,6 +2,7 @@
 
 #include "CDataPaths.h"
 #include "FilePath.h"
+#include "grammar/CompanionFile.h"
 #include "grammar/GrammarFile.h"
 #include "storage/GrammarLoad.h"
 #include "storage/GrammarSave.h"
@@ -245,6 +246,11 @@ std::optional<QString> CZettelkramDoc::AppendBeside(const QString& strName, cons
             }
         }
         bytes += text;
+        // Past the companion files' limit the whole file would be skipped when
+        // read: it is not written to.
+        if (static_cast<std::size_t>(file.size() + bytes.size()) > kCompanionFileLimit)
+            return QStringLiteral("it would be larger than the size limit of %1 MiB")
+                .arg(kCompanionFileLimit >> 20);
         if (file.write(bytes) != bytes.size() || !file.flush())
             return file.errorString();
         file.close();

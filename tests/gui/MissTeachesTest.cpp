@@ -2,6 +2,7 @@
 #include "app/CMainFrame.h"
 #include "app/WindowWiring.h"
 #include "document/CZettelkramDoc.h"
+#include "grammar/CompanionFile.h"
 #include "game/CGameDlg.h"
 #include "pattern/CPatternDlg.h"
 #include "quiz/CGameRules.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -199,6 +201,31 @@ TEST_F(MissTeachesTest, AReviewAsksTheSentenceShownLeastRecently)
     ASSERT_FALSE(boxes.texts.isEmpty());
     EXPECT_TRUE(boxes.texts[0].contains(QString::fromStdU16String(others[0])))
         << boxes.texts[0].toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// A learner's confusable.tsv at its size limit is not written past it: the
+// count and the log still follow, and a box names the file and the cause.
+TEST_F(MissTeachesTest, AGroupsFileAtItsSizeLimitIsNamedAndTheCountStillFollows)
+{
+    QFile groups(dir.filePath(QStringLiteral("confusable.tsv")));
+    ASSERT_TRUE(groups.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(groups.resize(static_cast<qint64>(kCompanionFileLimit)));
+    groups.close();
+    Rules().StartGame();
+    const std::size_t nAsked = Rules().State().m_vecQuestion[Rules().State().m_nCur];
+    MissOne();
+    boxes.texts.clear();
+    frame.Action(CMainFrame::ID_STUDY_TAKE_BACK)->trigger();
+    EXPECT_EQ(doc.Store()[nAsked].nIncorrect, 0);
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("confusable.tsv could not be written")))
+        << boxes.texts[0].toStdString();
+    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("size limit"))) << boxes.texts[0].toStdString();
+    EXPECT_EQ(QFileInfo(groups).size(), static_cast<qint64>(kCompanionFileLimit));
 }
 
 } // namespace
