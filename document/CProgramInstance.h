@@ -1,13 +1,18 @@
 #pragma once
 
-#include <QLocalServer>
 #include <QLockFile>
 #include <QObject>
+#include <QDeadlineTimer>
 #include <QString>
 
 #include <chrono>
 
+#ifdef Q_OS_WIN
+#include <QLocalServer>
 class QLocalSocket;
+#else
+class QSocketNotifier;
+#endif
 
 // One program per grammar file. Two programs on one file each keep the store
 // they read at start and write all of it at every save, so the counts of one
@@ -64,14 +69,28 @@ signals:
     void ShowRequested();
 
 private:
-    bool AskRunningToShow(std::chrono::milliseconds wait);
     void Listen();
-    void TakeRequest(QLocalSocket* pSocket);
+    // Removes the server a program that crashed left under this name.
+    void RemoveStaleServer();
+    // Asks the program listening under the server name to show its panel:
+    // true when it said so; bReached when anybody answered the connection.
+    bool AskToShow(const QDeadlineTimer& deadline, bool& bReached);
 
     QString m_strGrammarFile;
     QString m_strServerName;
     QString m_strLockFile;
     QLockFile m_lock;
+#ifdef Q_OS_WIN
+    void TakeRequest(QLocalSocket* pSocket);
     // A child, so that it moves with this object to another thread.
     QLocalServer m_server;
+#else
+    // A Unix socket in the temporary folder, only this user's to connect
+    // to: plain system calls, so that no network library is loaded at every
+    // start for it.
+    void TakeConnections();
+    int m_nServer = -1;
+    QSocketNotifier* m_pNotifier = nullptr; // a child, so that it moves with this object
+    QString m_strSocketPath;
+#endif
 };

@@ -91,8 +91,9 @@ TEST_F(PreferencesTest, EachFieldReadsAndRefusesAsThePeriodFieldDoes)
             : c.entry == std::string("DayStart")                        ? Settings::kDayStart
                                                                         : Settings::kTimer;
         EXPECT_EQ(Settings::Get(setting), c.nStored);
-        if (c.refusal)
+        if (c.refusal) {
             EXPECT_EQ(dlg.focusWidget(), pEdit);
+        }
     }
     // The window never writes the period itself: it hands it to the panel.
     Enter(dlg.FieldForTests("Timer"), QStringLiteral("45"));
@@ -157,8 +158,9 @@ TEST(HelpTest, PagesArePresentLinkedAndListEveryKey)
             const QString target = it.next().captured(1);
             EXPECT_TRUE(pages.contains(target)) << target.toStdString();
         }
-        if (page != QStringLiteral("index.html"))
+        if (page != QStringLiteral("index.html")) {
             EXPECT_TRUE(html.contains(QStringLiteral("href=\"index.html\"")));
+        }
     }
 
     QFile keys(QStringLiteral(":/help/keys.html"));
