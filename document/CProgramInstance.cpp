@@ -280,16 +280,17 @@ void CProgramInstance::Listen()
     const int fd = Address(m_strSocketPath, address)
         ? ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)
         : -1;
-    // Only this user may connect: the socket is made without rights for
-    // others, before anybody could connect to it.
-    const mode_t mask = ::umask(077);
     const bool bBound =
         fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    ::umask(mask);
-    if (!bBound || ::listen(fd, 8) != 0) {
+    // Only this user may connect (a process-wide umask would touch other
+    // threads' files; what another user could ask is only to show the panel).
+    if (!bBound || ::chmod(QFile::encodeName(m_strSocketPath).constData(), 0600) != 0
+        || ::listen(fd, 8) != 0) {
         qCInfo(lcInstance) << "cannot listen as" << m_strServerName << ":" << std::strerror(errno);
         if (fd >= 0)
             ::close(fd);
+        if (bBound)
+            QFile::remove(m_strSocketPath);
         return;
     }
     m_nServer = fd;

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -64,6 +65,17 @@ TEST_F(ProgramInstanceTest, ASecondStartOnTheSameFileIsHandedOverByAnyNameOfIt)
     for (const Case& c : cases) {
         RunningProgram first(strFile, State());
         ASSERT_EQ(first.Claim(), Claim::First) << c.name;
+#ifndef Q_OS_WIN
+        // The running program's socket is its user's alone to connect to.
+        const QFileInfo socket(
+            QDir(QDir::tempPath())
+                .filePath(CProgramInstance::ServerName(CProgramInstance::ResolvedFile(strFile))));
+        EXPECT_TRUE(socket.exists()) << c.name;
+        EXPECT_EQ(socket.permissions()
+                      & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup),
+                  QFile::Permissions())
+            << c.name;
+#endif
         CProgramInstance second(c.strSecond, State());
         EXPECT_EQ(second.ClaimGrammarFile(), c.expected) << c.name;
         EXPECT_EQ(first.Shown(), c.nShown) << c.name;
