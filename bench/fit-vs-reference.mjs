@@ -16,6 +16,8 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
+import { ZoneOffset } from '../tests/core/fixtures/reference-helpers.mjs';
+
 const [prefix, checkTool, runsText = '3'] = process.argv.slice(2);
 if (!prefix || !checkTool) {
     console.error('usage: node fit-vs-reference.mjs <npm prefix with the binding> <zettelkram-check> [runs]');
@@ -25,17 +27,6 @@ const binding = createRequire(join(prefix, 'package.json'))('@open-spaced-repeti
 const root = join(dirname(fileURLToPath(import.meta.url)), '..');
 const fixtures = join(root, 'tests', 'core', 'fixtures', 'fit');
 const grammar = join(root, 'build', 'default', 'share', 'zettelkram', 'shipped', 'JLPTGrammar.dat');
-
-const formatters = new Map();
-function ZoneOffset(zone, ms) {
-    if (!formatters.has(zone))
-        formatters.set(zone, new Intl.DateTimeFormat('ia', { timeZone: zone, timeZoneName: 'shortOffset' }));
-    const name = formatters.get(zone).formatToParts(ms).find((p) => p.type === 'timeZoneName')?.value;
-    if (!name || name === 'GMT' || name === 'UTC') return 0;
-    const [, sign, hours, minutes = '0'] = name.match(/GMT([+-])(\d{1,2})(?::(\d{2}))?/);
-    const total = Number(hours) * 60 + Number(minutes);
-    return sign === '+' ? total : -total;
-}
 
 const learners = new Map();
 for (const line of readFileSync(join(fixtures, 'fit-reference.tsv'), 'utf8').split('\n')) {

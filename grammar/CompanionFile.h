@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -49,6 +50,25 @@ T ReadCompanionFiles(const std::vector<std::filesystem::path>& vecPaths)
             companions.AddText(*text);
     }
     return companions;
+}
+
+// The fields of a line of exactly N TAB-separated fields whose first is not
+// empty; nullopt for any other line. The fields are still UTF-8.
+template <std::size_t N>
+std::optional<std::array<std::string_view, N>> CompanionFields(std::string_view line)
+{
+    std::array<std::string_view, N> fields;
+    for (std::size_t i = 0; i + 1 < N; ++i) {
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string_view::npos)
+            return std::nullopt;
+        fields[i] = line.substr(0, tab);
+        line.remove_prefix(tab + 1);
+    }
+    if (fields[0].empty() || line.find('\t') != std::string_view::npos)
+        return std::nullopt;
+    fields[N - 1] = line;
+    return fields;
 }
 
 // "word<TAB>value": the key a companion's word and a value of it make.

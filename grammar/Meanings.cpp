@@ -24,17 +24,17 @@ void Meanings::AddText(std::string_view text)
 
 std::optional<MeaningLine> ParseMeaningLine(std::string_view line)
 {
-    const std::size_t tab = line.find('\t');
     // A second TAB is most likely a line of a grammar source (word, sentence,
     // meaning), whose sentence must not pass for a meaning.
-    if (tab == 0 || tab == std::string_view::npos || line.find('\t', tab + 1) != std::string_view::npos)
+    const auto fields = CompanionFields<2>(line);
+    if (!fields)
         return std::nullopt;
-    std::string_view meaning = line.substr(tab + 1);
+    std::string_view meaning = (*fields)[1];
     const std::size_t first = meaning.find_first_not_of(' ');
     if (first == std::string_view::npos)
         return std::nullopt;
     meaning = meaning.substr(first, meaning.find_last_not_of(' ') + 1 - first);
-    std::optional<std::u16string> word = Utf8ToUtf16(line.substr(0, tab));
+    std::optional<std::u16string> word = Utf8ToUtf16((*fields)[0]);
     std::optional<std::u16string> text = Utf8ToUtf16(meaning);
     if (!word || !text)
         return std::nullopt;

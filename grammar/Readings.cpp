@@ -46,14 +46,12 @@ void Readings::Set(std::u16string strGrammar, Entry entry)
 void Readings::AddText(std::string_view text)
 {
     ForEachCompanionLine(text, [this](std::size_t, std::string_view line) {
-        const std::size_t tab1 = line.find('\t');
-        const std::size_t tab2 = tab1 == std::string_view::npos ? tab1 : line.find('\t', tab1 + 1);
-        if (tab1 == 0 || tab2 == std::string_view::npos
-            || line.find('\t', tab2 + 1) != std::string_view::npos)
+        const auto fields = CompanionFields<3>(line);
+        if (!fields)
             return;
-        std::optional<std::u16string> word = Utf8ToUtf16(line.substr(0, tab1));
-        const std::optional<std::u16string> pattern = Utf8ToUtf16(line.substr(tab1 + 1, tab2 - tab1 - 1));
-        const std::optional<std::u16string> sentence = Utf8ToUtf16(line.substr(tab2 + 1));
+        std::optional<std::u16string> word = Utf8ToUtf16((*fields)[0]);
+        const std::optional<std::u16string> pattern = Utf8ToUtf16((*fields)[1]);
+        const std::optional<std::u16string> sentence = Utf8ToUtf16((*fields)[2]);
         if (!word || !pattern || !sentence)
             return;
         Set(std::move(*word), {ParseWordReadings(*pattern), ParseWordReadings(*sentence)});

@@ -37,12 +37,11 @@ void Renames::AddText(std::string_view text)
 
 std::optional<RenameLine> ParseRenameLine(std::string_view line)
 {
-    const std::size_t tab = line.find('\t');
-    if (tab == 0 || tab == std::string_view::npos || tab + 1 == line.size()
-        || line.find('\t', tab + 1) != std::string_view::npos)
+    const auto fields = CompanionFields<2>(line);
+    if (!fields || (*fields)[1].empty())
         return std::nullopt;
-    std::optional<std::u16string> strOld = Utf8ToUtf16(line.substr(0, tab));
-    std::optional<std::u16string> strCurrent = Utf8ToUtf16(line.substr(tab + 1));
+    std::optional<std::u16string> strOld = Utf8ToUtf16((*fields)[0]);
+    std::optional<std::u16string> strCurrent = Utf8ToUtf16((*fields)[1]);
     if (!strOld || !strCurrent || *strOld == *strCurrent)
         return std::nullopt;
     return RenameLine{std::move(*strOld), std::move(*strCurrent)};

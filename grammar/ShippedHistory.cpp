@@ -31,18 +31,16 @@ void ShippedHistory::AddText(std::string_view text)
 
 std::optional<HistoryLine> ParseHistoryLine(std::string_view line)
 {
-    const std::size_t tab1 = line.find('\t');
-    const std::size_t tab2 = tab1 == std::string_view::npos ? tab1 : line.find('\t', tab1 + 1);
-    if (tab1 == 0 || tab2 == std::string_view::npos || tab2 == tab1 + 1 || tab2 + 1 == line.size()
-        || line.find('\t', tab2 + 1) != std::string_view::npos)
+    const auto fields = CompanionFields<3>(line);
+    if (!fields || (*fields)[1].empty() || (*fields)[2].empty())
         return std::nullopt;
-    const std::string_view level = line.substr(tab1 + 1, tab2 - tab1 - 1);
+    const std::string_view level = (*fields)[1];
     HistoryLine parsed;
     const auto [end, ec] = std::from_chars(level.data(), level.data() + level.size(), parsed.nLevel);
     if (ec != std::errc() || end != level.data() + level.size() || level.front() == '-')
         return std::nullopt;
-    std::optional<std::u16string> strGrammar = Utf8ToUtf16(line.substr(0, tab1));
-    std::optional<std::u16string> strExample = Utf8ToUtf16(line.substr(tab2 + 1));
+    std::optional<std::u16string> strGrammar = Utf8ToUtf16((*fields)[0]);
+    std::optional<std::u16string> strExample = Utf8ToUtf16((*fields)[2]);
     if (!strGrammar || !strExample)
         return std::nullopt;
     parsed.strGrammar = std::move(*strGrammar);

@@ -15,11 +15,9 @@ GrammarSaveResult WriteNewFile(const std::filesystem::path& path, std::string_vi
     if (leaf.empty())
         return Failed(SaveFailure::BadPath);
     const FileSizeSignalHold hold;
-    FileDescriptor dir(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.Get() < 0)
-        return FailedWithErrno();
-    if (!LockFolder(dir.Get()))
-        return Failed(SaveFailure::Busy);
+    FileDescriptor dir;
+    if (const GrammarSaveResult opened = OpenLockedFolder(folderPath, dir); !opened)
+        return opened;
     const Folder folder{dir.Get(), folderPath, "." + leaf + ".saving", hooks};
     // What a copy cut short left under the temporary name.
     folder.RemoveIfFile(folder.tempLeaf);

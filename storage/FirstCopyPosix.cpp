@@ -13,8 +13,8 @@ CreateFileResult CreateFileOnce(const std::filesystem::path& path, std::string_v
     const fs::path folderPath = path.has_parent_path() ? path.parent_path() : fs::path(".");
     const std::string leaf = path.filename().string();
     const FileSizeSignalHold hold;
-    FileDescriptor dir(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (leaf.empty() || dir.Get() < 0 || !LockFolder(dir.Get()))
+    FileDescriptor dir;
+    if (leaf.empty() || !OpenLockedFolder(folderPath, dir))
         return CreateFileResult::Failed;
     const Folder folder{dir.Get(), folderPath, "." + leaf + ".saving", hooks};
     // An earlier call cut short, where the system has no unnamed files, left

@@ -180,6 +180,16 @@ bool LockFolder(int dir)
     return false;
 }
 
+GrammarSaveResult OpenLockedFolder(const fs::path& folderPath, FileDescriptor& dir)
+{
+    dir.Reset(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.Get() < 0)
+        return FailedWithErrno();
+    if (!LockFolder(dir.Get()))
+        return Failed(SaveFailure::Busy);
+    return {};
+}
+
 void Folder::ClearStrays(std::string_view leaf) const
 {
     RemoveIfFile(tempLeaf);

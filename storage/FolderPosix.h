@@ -6,6 +6,7 @@
 
 #ifndef _WIN32
 
+#include "FileDescriptor.h"
 #include "GrammarSave.h"
 
 #include <csignal>
@@ -83,6 +84,10 @@ std::optional<fs::path> FollowLinks(fs::path path);
 // temporary name, so a save holds the folder's lock and waits a while for
 // another to finish. Where the file system has no such locks it goes on.
 bool LockFolder(int dir);
+
+// Opens `folderPath` into `dir` and takes its lock; the failure to report
+// when either cannot be done.
+GrammarSaveResult OpenLockedFolder(const fs::path& folderPath, FileDescriptor& dir);
 
 // The open folder of the file being saved, the one temporary name the save
 // uses there, and the test seams.

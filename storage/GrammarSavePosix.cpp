@@ -139,11 +139,9 @@ GrammarSaveResult SaveGrammarFile(const std::filesystem::path& path, const Gramm
     const std::string leaf = real->filename().string();
 
     const FileSizeSignalHold hold;
-    FileDescriptor dir(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.Get() < 0)
-        return FailedWithErrno();
-    if (!LockFolder(dir.Get()))
-        return Failed(SaveFailure::Busy);
+    FileDescriptor dir;
+    if (const GrammarSaveResult opened = OpenLockedFolder(folderPath, dir); !opened)
+        return opened;
     struct stat target;
     const bool exists = ::fstatat(dir.Get(), leaf.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0;
     if (!exists && errno != ENOENT)

@@ -78,9 +78,8 @@ GrammarLoadResult LoadGrammarFileRecovering(const std::filesystem::path& path,
     if (const std::optional<fs::path> real = path.empty() ? std::nullopt : FollowLinks(path)) {
         const fs::path folderPath = real->has_parent_path() ? real->parent_path() : fs::path(".");
         const std::string leaf = real->filename().string();
-        dir.Reset(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         struct stat target;
-        if (dir.Get() >= 0 && LockFolder(dir.Get())
+        if (OpenLockedFolder(folderPath, dir)
             && ::fstatat(dir.Get(), leaf.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0
             && S_ISREG(target.st_mode)) {
             const Folder folder{dir.Get(), folderPath, "." + leaf + ".saving", hooks};

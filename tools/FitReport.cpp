@@ -1,10 +1,8 @@
 #include "FitReport.h"
 
-#include "CommandLine.h"
 #include "LearnerZone.h"
+#include "ReportOptions.h"
 #include "review/FsrsFit.h"
-#include "review/StudySettings.h"
-#include "review/UtcTime.h"
 
 #include <chrono>
 #include <cstdio>
@@ -13,17 +11,11 @@
 
 namespace {
 
-constexpr int kUsageError = 64;
-constexpr int kUnreadable = 2;
-
 int Usage(const std::string& message)
 {
-    std::fprintf(stderr,
-                 "zettelkram-check: %s\n"
-                 "usage: zettelkram-check --fit [--at TIME] [--reviews FILE] [--day-start HOUR]\n"
-                 "                        [--time-zone ZONE] GRAMMAR-FILE\n",
-                 message.c_str());
-    return kUsageError;
+    return ReportUsage(message,
+                       "usage: zettelkram-check --fit [--at TIME] [--reviews FILE] [--day-start HOUR]\n"
+                       "                        [--time-zone ZONE] GRAMMAR-FILE\n");
 }
 
 const char* StatusText(FitOutcome::Status status)
@@ -60,38 +52,17 @@ std::string Parameters(const FsrsParameters& w)
 
 int RunFit(const CommandLine& args)
 {
-    std::optional<std::chrono::sys_seconds> at;
-    std::optional<std::filesystem::path> reviews;
-    std::string strReviews;
+    LearnerOptions options;
     std::optional<std::filesystem::path> grammarFile;
-    StudySettings settings = ReadStudySettings();
-    std::string strZone;
     for (int i = 2; i < args.Count(); ++i) {
         const std::string& arg = args.Text(i);
-        if (arg == "--at" || arg == "--reviews" || arg == "--day-start" || arg == "--time-zone") {
-            if (i + 1 >= args.Count())
-                return Usage(arg + " needs a value");
-            const std::string& value = args.Text(++i);
-            if (arg == "--at") {
-                at = ParseUtcTime(value);
-                if (!at)
-                    return Usage("--at takes a time as YYYY-MM-DDTHH:MM:SSZ, not \"" + value + "\"");
-            } else if (arg == "--reviews") {
-                reviews = args.Path(i);
-                strReviews = value;
-            } else if (arg == "--time-zone") {
-                strZone = value;
-                if (strZone.empty())
-                    return Usage("--time-zone needs a zone");
-            } else {
-                const bool bDigits = !value.empty() && value.size() <= 2
-                    && value.find_first_not_of("0123456789") == std::string::npos;
-                const int n = bDigits ? std::stoi(value) : -1;
-                if (n < kDayStartSetting.nMin || n > kDayStartSetting.nMax)
-                    return Usage("--day-start takes a whole number from 0 to 23, not \"" + value + "\"");
-                settings.nDayStart = n;
-            }
-        } else if (!arg.empty() && arg[0] == '-') {
+        std::string strError;
+        const LearnerOptions::Taken taken = options.Take(args, i, false, strError);
+        if (taken == LearnerOptions::Taken::Wrong)
+            return Usage(strError);
+        if (taken == LearnerOptions::Taken::Taken)
+            continue;
+        if (!arg.empty() && arg[0] == '-') {
             return Usage("unknown option " + arg);
         } else if (grammarFile) {
             return Usage("one grammar file only");
@@ -101,12 +72,11 @@ int RunFit(const CommandLine& args)
     }
     if (!grammarFile)
         return Usage("expected a grammar file");
-    const std::optional<LocalDayOf> localDay = LearnerZoneDays(strZone, settings.nDayStart);
+    const std::optional<LocalDayOf> localDay = LearnerZoneDays(options.strZone, options.settings.nDayStart);
     if (!localDay)
-        return Usage("the time zone \"" + strZone + "\" is not known on this system");
-    const std::filesystem::path log = reviews ? *reviews : ReviewLogPath(*grammarFile);
-    const auto now =
-        at.value_or(std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now()));
+        return Usage("the time zone \"" + options.strZone + "\" is not known on this system");
+    const std::filesystem::path log = options.reviews ? *options.reviews : ReviewLogPath(*grammarFile);
+    const std::chrono::sys_seconds now = options.Now();
     ReviewLogStatus status = ReviewLogStatus::Missing;
     const FitLog answers = FitHistoriesFromLog(
         [&](const ReviewLogVisitor& visitor) {
@@ -117,11 +87,11 @@ int RunFit(const CommandLine& args)
         *localDay, now);
     if (status != ReviewLogStatus::Read) {
         std::fprintf(stderr, "zettelkram-check: cannot read the review log %s\n",
-                     reviews ? strReviews.c_str() : "beside the grammar file");
+                     options.reviews ? options.strReviews.c_str() : "beside the grammar file");
         return kUnreadable;
     }
     // From the parameters the program uses now: the loss before is theirs.
-    const FitOutcome outcome = FitFsrsParameters(answers.vecHistories, settings.parameters);
+    const FitOutcome outcome = FitFsrsParameters(answers.vecHistories, options.settings.parameters);
     std::printf("status\t%s\nanswers\t%zu\nitems\t%zu\n", StatusText(outcome.status), answers.nAnswers,
                 outcome.nItems);
     if (outcome.status == FitOutcome::Status::TooFewAnswers) {

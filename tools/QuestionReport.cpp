@@ -1,6 +1,6 @@
 #include "QuestionReport.h"
 
-#include "CommandLine.h"
+#include "ReportOptions.h"
 #include "grammar/CompanionNames.h"
 #include "grammar/ConfusableGroups.h"
 #include "grammar/ExampleSentences.h"
@@ -19,17 +19,11 @@
 
 namespace {
 
-constexpr int kUsageError = 64;
-constexpr int kUnreadable = 2;
-
 int Usage(const std::string& message)
 {
-    std::fprintf(stderr,
-                 "zettelkram-check: %s\n"
-                 "usage: zettelkram-check --questions N [--review] [--level 0|1|2] [--seed S]\n"
-                 "                        [--groups FILE] GRAMMAR-FILE\n",
-                 message.c_str());
-    return kUsageError;
+    return ReportUsage(message,
+                       "usage: zettelkram-check --questions N [--review] [--level 0|1|2] [--seed S]\n"
+                       "                        [--groups FILE] GRAMMAR-FILE\n");
 }
 
 std::optional<long long> Number(const std::string& text)

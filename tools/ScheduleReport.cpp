@@ -1,7 +1,7 @@
 #include "ScheduleReport.h"
 
-#include "CommandLine.h"
 #include "LearnerZone.h"
+#include "ReportOptions.h"
 #include "grammar/GrammarFile.h"
 #include "grammar/Renames.h"
 #include "grammar/Utf8.h"
@@ -17,17 +17,12 @@
 
 namespace {
 
-constexpr int kUsageError = 64;
-constexpr int kUnreadable = 2;
-
 int Usage(const std::string& message)
 {
-    std::fprintf(stderr,
-                 "zettelkram-check: %s\n"
-                 "usage: zettelkram-check --schedule [--at TIME] [--reviews FILE] [--retention PERCENT]\n"
-                 "                        [--day-start HOUR] [--time-zone ZONE] GRAMMAR-FILE\n",
-                 message.c_str());
-    return kUsageError;
+    return ReportUsage(
+        message,
+        "usage: zettelkram-check --schedule [--at TIME] [--reviews FILE] [--retention PERCENT]\n"
+        "                        [--day-start HOUR] [--time-zone ZONE] GRAMMAR-FILE\n");
 }
 
 // A learner's day as its date, "2024-05-01".
@@ -38,15 +33,6 @@ std::string DateText(long long nDay)
     std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
                   static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
     return text;
-}
-
-// A whole number within [nMin, nMax], or nullopt.
-std::optional<int> WholeNumber(const std::string& text, int nMin, int nMax)
-{
-    if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos)
-        return std::nullopt;
-    const int n = std::stoi(text);
-    return n >= nMin && n <= nMax ? std::optional<int>(n) : std::nullopt;
 }
 
 std::string Fixed(double dValue)
@@ -60,46 +46,18 @@ std::string Fixed(double dValue)
 
 int RunSchedule(const CommandLine& args)
 {
-    std::optional<std::chrono::sys_seconds> at;
-    std::optional<std::filesystem::path> reviews;
-    std::string strReviews;
+    LearnerOptions options;
     std::optional<std::filesystem::path> grammarFile;
     std::string strGrammarFile;
-    // The program's settings, unless the command line sets them for this run.
-    StudySettings settings = ReadStudySettings();
-    std::string strZone;
     for (int i = 2; i < args.Count(); ++i) {
         const std::string& arg = args.Text(i);
-        if (arg == "--retention" || arg == "--day-start" || arg == "--time-zone") {
-            if (i + 1 >= args.Count())
-                return Usage(arg + " needs a value");
-            const std::string& value = args.Text(++i);
-            if (arg == "--time-zone") {
-                strZone = value;
-                if (strZone.empty())
-                    return Usage("--time-zone needs a zone");
-                continue;
-            }
-            const StudySetting& setting = arg == "--retention" ? kRetentionSetting : kDayStartSetting;
-            const std::optional<int> n = WholeNumber(value, setting.nMin, setting.nMax);
-            if (!n)
-                return Usage(arg + " takes a whole number from " + std::to_string(setting.nMin) + " to "
-                             + std::to_string(setting.nMax) + ", not \"" + value + "\"");
-            (arg == "--retention" ? settings.nRetention : settings.nDayStart) = *n;
-        } else if (arg == "--at" || arg == "--reviews") {
-            if (i + 1 >= args.Count())
-                return Usage(arg + " needs a value");
-            if (arg == "--at") {
-                at = ParseUtcTime(args.Text(i + 1));
-                if (!at)
-                    return Usage("--at takes a time as YYYY-MM-DDTHH:MM:SSZ, not \"" + args.Text(i + 1)
-                                 + "\"");
-            } else {
-                reviews = args.Path(i + 1);
-                strReviews = args.Text(i + 1);
-            }
-            ++i;
-        } else if (!arg.empty() && arg[0] == '-') {
+        std::string strError;
+        const LearnerOptions::Taken taken = options.Take(args, i, true, strError);
+        if (taken == LearnerOptions::Taken::Wrong)
+            return Usage(strError);
+        if (taken == LearnerOptions::Taken::Taken)
+            continue;
+        if (!arg.empty() && arg[0] == '-') {
             return Usage("unknown option " + arg);
         } else if (grammarFile) {
             return Usage("one grammar file only");
@@ -110,24 +68,24 @@ int RunSchedule(const CommandLine& args)
     }
     if (!grammarFile)
         return Usage("expected a grammar file");
-    const std::optional<LocalDayOf> localDay = LearnerZoneDays(strZone, settings.nDayStart);
+    const std::optional<LocalDayOf> localDay = LearnerZoneDays(options.strZone, options.settings.nDayStart);
     if (!localDay)
-        return Usage("the time zone \"" + strZone + "\" is not known on this system");
+        return Usage("the time zone \"" + options.strZone + "\" is not known on this system");
 
     GrammarStore store;
     if (LoadGrammarFile(*grammarFile, store) != FileError::None) {
         std::fprintf(stderr, "zettelkram-check: cannot read %s\n", strGrammarFile.c_str());
         return kUnreadable;
     }
-    const std::filesystem::path log = reviews ? *reviews : ReviewLogPath(*grammarFile);
+    const std::filesystem::path log = options.reviews ? *options.reviews : ReviewLogPath(*grammarFile);
     // Old words of the log reach their entries through the shipped renames.
     const Renames renames = ReadRenames(RenamesFilesFor(*grammarFile));
-    const auto now =
-        at.value_or(std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now()));
+    const std::chrono::sys_seconds now = options.Now();
+    const StudySettings& settings = options.settings;
     Schedule schedule(store, Fsrs(settings.nRetention / 100.0, settings.parameters), *localDay);
     const ScheduleReplay replay = schedule.ReplayLog(log, renames, now);
-    if (reviews && replay.status != ReviewLogStatus::Read) {
-        std::fprintf(stderr, "zettelkram-check: cannot read the review log %s\n", strReviews.c_str());
+    if (options.reviews && replay.status != ReviewLogStatus::Read) {
+        std::fprintf(stderr, "zettelkram-check: cannot read the review log %s\n", options.strReviews.c_str());
         return kUnreadable;
     }
     // As the program leaves them out: answers dated after the moment of reading.
