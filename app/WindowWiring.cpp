@@ -80,11 +80,6 @@ CSettingsDlg* WindowWiring::Preferences() const
     return m_pSettings;
 }
 
-CHelpDlg* WindowWiring::Help() const
-{
-    return m_pHelp;
-}
-
 CPatternDlg* WindowWiring::Pattern() const
 {
     return m_pPattern;
@@ -553,13 +548,8 @@ void WindowWiring::OnReview()
     vecSentences.reserve(vecPositions.size());
     for (const unsigned nPos : vecPositions) {
         const GrammarRecord& entry = m_doc.Store()[nPos];
-        std::vector<std::u16string> vecOthers;
-        for (const ExampleSentences::Sentence& sentence : m_doc.GetSentences().For(entry.strGrammar)) {
-            if (sentence.strText != entry.strExample
-                && BlankGrammarWord(entry.strGrammar, sentence.strText) != sentence.strText)
-                vecOthers.push_back(sentence.strText);
-        }
-        vecSentences.push_back(m_doc.Study().SentenceForReview(entry, vecOthers));
+        vecSentences.push_back(
+            m_doc.Study().SentenceForReview(entry, OtherBlankableSentences(entry, m_doc.GetSentences())));
     }
     m_pGame->StartReview(std::move(vecPositions), std::move(vecSentences));
 }

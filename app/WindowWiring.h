@@ -90,7 +90,6 @@ public:
     CGameDlg* Game() const;
     CProgressDlg* Progress() const;
     CSettingsDlg* Preferences() const;
-    CHelpDlg* Help() const;
     CPatternDlg* Pattern() const;
     CRestoreDlg* RestoreWindow() const;
 

@@ -7,12 +7,6 @@
 
 namespace {
 
-std::u16string Caption(std::u16string word)
-{
-    std::replace(word.begin(), word.end(), u',', u'~');
-    return word;
-}
-
 // The line of `other` in the group it shares with `word`: the line whose other
 // words name `word`.
 std::u16string LineOf(const Neighbours& neighbours, std::u16string_view other, std::u16string_view word)
@@ -24,11 +18,6 @@ std::u16string LineOf(const Neighbours& neighbours, std::u16string_view other, s
     return {};
 }
 
-std::u16string Ascii(const std::string& text)
-{
-    return std::u16string(text.begin(), text.end());
-}
-
 std::u16string Percent(double dShare)
 {
     return FormatInt(static_cast<int>(std::lround(dShare * 100))) + u"%";
@@ -37,7 +26,7 @@ std::u16string Percent(double dShare)
 std::u16string OneDecimal(double d)
 {
     const long long n = std::llround(d * 10);
-    return Ascii(std::to_string(n / 10)) + u"." + Ascii(std::to_string(std::llabs(n % 10)));
+    return FormatInt(n / 10) + u"." + FormatInt(std::llabs(n % 10));
 }
 
 } // namespace
@@ -46,7 +35,7 @@ PatternCard BuildPatternCard(const GrammarRecord& entry, const PatternSources& s
 {
     PatternCard card;
     card.strWord = entry.strGrammar;
-    card.strCaption = Caption(entry.strGrammar);
+    card.strCaption = AnswerCaption(entry.strGrammar);
     card.nLevel = entry.nLevel;
     const Readings::Entry* pReadings =
         sources.pReadings ? sources.pReadings->Find(entry.strGrammar) : nullptr;
@@ -106,8 +95,8 @@ std::u16string PatternCardText(const PatternCard& card)
     for (const std::vector<PatternCard::Neighbour>& group : card.vecGroups) {
         out += u"\nNot to confuse with:\n";
         for (const PatternCard::Neighbour& other : group)
-            out += u"  " + Caption(other.strWord) + (other.strLine.empty() ? u"" : u": " + other.strLine)
-                + u'\n';
+            out += u"  " + AnswerCaption(other.strWord)
+                + (other.strLine.empty() ? u"" : u": " + other.strLine) + u'\n';
     }
     if (!card.vecExamples.empty())
         out += u"\nExamples:\n";

@@ -60,11 +60,20 @@ public:
     {
         if (!m_pDlg || t != QAccessible::Name)
             return {};
+        if (m_kind == Kind::Field)
+            return m_pDlg->FieldName();
+        return m_kind == Kind::Button ? NameAmong(m_pDlg->Buttons(), {}) : NameAmong({}, m_pDlg->HudLines());
+    }
+
+    // A button's or a heads-up line's name among those the game shows now;
+    // Publish takes them once for all the items.
+    QString NameAmong(const std::vector<GameButton>& buttons, const std::vector<GameHudLine>& lines) const
+    {
         switch (m_kind) {
         case Kind::Field:
             return m_pDlg->FieldName();
         case Kind::Button:
-            for (const GameButton& button : m_pDlg->Buttons()) {
+            for (const GameButton& button : buttons) {
                 if (button.ptCorner == m_ptCorner) {
                     const QString strCaption = QString::fromStdU16String(button.strCaption).trimmed();
                     return button.chKey ? QStringLiteral("%1 (%2)").arg(strCaption, KeyName(button.chKey))
@@ -73,7 +82,6 @@ public:
             }
             return {};
         case Kind::Hud: {
-            const std::vector<GameHudLine> lines = m_pDlg->HudLines();
             if (m_nHudLine >= static_cast<int>(lines.size()))
                 return {};
             const GameHudLine& line = lines[static_cast<std::size_t>(m_nHudLine)];
@@ -268,8 +276,10 @@ QAccessibleInterface* CGameAccessible::focusChild() const
 void CGameAccessible::Publish(bool bFocus)
 {
     std::vector<std::pair<CGameItemAccessible*, QString>> vecNow;
+    const std::vector<GameButton> buttons = Dlg()->Buttons();
+    const std::vector<GameHudLine> lines = Dlg()->HudLines();
     for (CGameItemAccessible* pItem : Shown())
-        vecNow.emplace_back(pItem, pItem->text(QAccessible::Name));
+        vecNow.emplace_back(pItem, pItem->NameAmong(buttons, lines));
     const auto find = [](const auto& vec, CGameItemAccessible* pItem) {
         return std::find_if(vec.begin(), vec.end(), [pItem](const auto& p) { return p.first == pItem; });
     };

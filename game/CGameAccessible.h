@@ -3,8 +3,6 @@
 #include <QAccessibleWidget>
 #include <QString>
 
-#include <array>
-#include <memory>
 #include <vector>
 
 class CGameDlg;

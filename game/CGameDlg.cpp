@@ -238,7 +238,7 @@ void CGameDlg::ShowMessage(const std::u16string& strText, const std::u16string& 
     QString strShown = QString::fromStdU16String(strText);
     // A miss teaches: below the box's own text, what the pattern, the
     // sentence and the learner's pick mean.
-    if (strCaption == u"Corrent grammar") {
+    if (strCaption == CGameRules::kCorrentCaption) {
         if (const QString strLines = MissLines(); !strLines.isEmpty())
             strShown += QStringLiteral("\n\n") + strLines;
     }

@@ -14,3 +14,14 @@ struct GrammarRecord
 
     bool operator==(const GrammarRecord&) const = default;
 };
+
+// A grammar word as an answer button and the pattern window show it: every
+// comma of the word as "~".
+inline std::u16string AnswerCaption(std::u16string strWord)
+{
+    for (char16_t& c : strWord) {
+        if (c == u',')
+            c = u'~';
+    }
+    return strWord;
+}

@@ -101,8 +101,7 @@ void CPatternDlg::Fill()
     for (const std::vector<PatternCard::Neighbour>& group : m_card.vecGroups) {
         AddHeading(QStringLiteral("Not to confuse with"));
         for (const PatternCard::Neighbour& other : group) {
-            QString strWord = Q(other.strWord);
-            strWord.replace(QLatin1Char(','), QLatin1Char('~'));
+            const QString strWord = Q(AnswerCaption(other.strWord));
             AddText(other.strLine.empty() ? strWord : strWord + QStringLiteral(": ") + Q(other.strLine),
                     QString());
         }

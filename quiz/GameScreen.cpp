@@ -1,5 +1,7 @@
 #include "GameScreen.h"
 
+#include "grammar/ExampleSentences.h"
+
 #include <string>
 
 namespace {
@@ -48,13 +50,16 @@ std::u16string BlankGrammarWord(std::u16string_view strWord, std::u16string strS
     return strSentence;
 }
 
-std::u16string AnswerCaption(std::u16string strWord)
+std::vector<std::u16string> OtherBlankableSentences(const GrammarRecord& entry,
+                                                    const ExampleSentences& sentences)
 {
-    for (char16_t& c : strWord) {
-        if (c == u',')
-            c = u'~';
+    std::vector<std::u16string> vecOthers;
+    for (const ExampleSentences::Sentence& sentence : sentences.For(entry.strGrammar)) {
+        if (sentence.strText != entry.strExample
+            && BlankGrammarWord(entry.strGrammar, sentence.strText) != sentence.strText)
+            vecOthers.push_back(sentence.strText);
     }
-    return strWord;
+    return vecOthers;
 }
 
 std::u16string LevelLine(int nLevelChecked)

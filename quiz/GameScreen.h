@@ -1,10 +1,14 @@
 #pragma once
 
 #include "grammar/FormatInt.h" // the numbers of the heads-up display
+#include "grammar/GrammarRecord.h" // AnswerCaption
 
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
+
+class ExampleSentences;
 
 // What the two game screens show, computed without any drawing library.
 
@@ -26,8 +30,10 @@ GrammarWordParts SplitGrammarWord(std::u16string_view strWord);
 // found left to right without overlap; an empty word or token blanks nothing.
 std::u16string BlankGrammarWord(std::u16string_view strWord, std::u16string strSentence);
 
-// An answer button's caption: every comma of the word shown as "~".
-std::u16string AnswerCaption(std::u16string strWord);
+// The entry's other sentences in `sentences` that the game can blank: those
+// that are not its own example and that hold its word, in their order.
+std::vector<std::u16string> OtherBlankableSentences(const GrammarRecord& entry,
+                                                    const ExampleSentences& sentences);
 
 // The HUD's level line from the panel's checked radio button (1, 2 or 0).
 std::u16string LevelLine(int nLevelChecked);

@@ -391,7 +391,8 @@ FitOutcome FitFsrsParameters(const std::vector<FitHistory>& vecHistories, const 
     const int kSteps = kEpochs * static_cast<int>(nBatches) + kPolish;
     std::array<double, kN> m{}, v{};
     FsrsParameters best = x;
-    double dBest = Loss<double>(vecHistories, by, items.dWeightSum, x);
+    // Parameters within the ranges start where the loss before was measured.
+    double dBest = x == start ? outcome.dLossBefore : Loss<double>(vecHistories, by, items.dWeightSum, x);
     std::mt19937 random(20270103);
     int step = 0;
     const auto adam = [&](const std::vector<std::uint32_t>* pOnly) {
@@ -456,7 +457,9 @@ FitOutcome FitFsrsParameters(const std::vector<FitHistory>& vecHistories, const 
             if (bPolish)
                 keepBest();
         }
-        keepBest();
+        // A polishing pass weighed every step already.
+        if (!bPolish)
+            keepBest();
     }
     if (progress)
         progress(kSteps, kSteps);

@@ -244,11 +244,7 @@ void ProgressFigures::TakeSchedule(const ProgressSources& sources)
 
 std::string ProgressFigures::DayKey(long long nDay) const
 {
-    const year_month_day date = m_fnDate(nDay);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
-                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
-    return text;
+    return FormatDate(m_fnDate(nDay));
 }
 
 std::vector<DayAnswers> ProgressFigures::AnswersPerDay(int nSpanDays) const

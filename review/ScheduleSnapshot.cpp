@@ -171,7 +171,7 @@ std::optional<std::string> Schedule::Snapshot(std::string_view key) const
                                 [](const DayCounts& d, long long n) { return d.nDay < n; });
     }
     out.Put<std::uint64_t>(static_cast<std::uint64_t>(m_vecDays.end() - from));
-    out.Bytes().append(reinterpret_cast<const char*>(&*from),
+    out.Bytes().append(reinterpret_cast<const char*>(m_vecDays.data() + (from - m_vecDays.begin())),
                        static_cast<std::size_t>(m_vecDays.end() - from) * sizeof(DayCounts));
     out.Put<std::uint64_t>(Hash(out.Bytes()));
     return std::move(out.Bytes());

@@ -4,6 +4,14 @@
 
 using namespace std::chrono;
 
+std::string FormatDate(year_month_day date)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+    return text;
+}
+
 std::string FormatUtcTime(sys_seconds time)
 {
     const sys_days day = floor<days>(time);

@@ -11,6 +11,10 @@
 // A year beyond 9999 is written with all its digits (ParseUtcTime refuses it).
 std::string FormatUtcTime(std::chrono::sys_seconds time);
 
+// A date as "YYYY-MM-DD": a learner's day in the progress figures and the
+// schedule's report.
+std::string FormatDate(std::chrono::year_month_day date);
+
 // Exactly "YYYY-MM-DDTHH:MM:SSZ", a date that exists and a time up to
 // 23:59:59; nullopt for anything else (other separators, fractions, offsets,
 // blanks), so that a line that is not ours is never half read. Inline, as

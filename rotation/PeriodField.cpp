@@ -1,5 +1,7 @@
 #include "PeriodField.h"
 
+#include "grammar/FormatInt.h"
+
 #include <algorithm>
 #include <climits>
 #include <optional>
@@ -53,9 +55,7 @@ std::u16string ErrorTextInRange(Error error, int nMin, int nMax)
     case Error::NotInteger:
         return u"Enter an integer.";
     case Error::OutOfRange: {
-        const std::string text =
-            "Enter an integer between " + std::to_string(nMin) + " and " + std::to_string(nMax) + ".";
-        return std::u16string(text.begin(), text.end());
+        return u"Enter an integer between " + FormatInt(nMin) + u" and " + FormatInt(nMax) + u".";
     }
     case Error::None:
         break;

@@ -171,21 +171,23 @@ bool CSettingsDlg::Commit(Field& field)
         m_bInCommit = false;
         return false;
     }
-    if (value.nValue != field.nShown)
-        Take(field, value.nValue);
+    if (value.nValue != field.nShown && Take(field, value.nValue))
+        emit StudySettingsChanged();
     return true;
 }
 
-void CSettingsDlg::Take(Field& field, int nValue)
+bool CSettingsDlg::Take(Field& field, int nValue)
 {
     field.nShown = nValue;
     field.pEdit->setText(QString::number(nValue));
     if (field.pSetting == &Settings::kTimer) {
         emit PeriodChosen(nValue);
-        return;
+        return false;
     }
     Settings::Write(*field.pSetting, nValue);
-    emit StudySettingsChanged();
+    // The new patterns a day are read as a review is made up, not by the
+    // schedule.
+    return field.pSetting != &Settings::kNewPerDay;
 }
 
 void CSettingsDlg::RestoreDefaults()
@@ -195,10 +197,14 @@ void CSettingsDlg::RestoreDefaults()
         ShowParameters();
     }
     m_pBackups->setChecked(Settings::kBackups.nDefault != 0);
+    // The schedule is told once, however many of its settings went back.
+    bool bSchedule = false;
     for (Field& field : m_fields) {
         if (field.nShown != field.pSetting->nDefault)
-            Take(field, field.pSetting->nDefault);
+            bSchedule = Take(field, field.pSetting->nDefault) || bSchedule;
         else
             field.pEdit->setText(QString::number(field.nShown));
     }
+    if (bSchedule)
+        emit StudySettingsChanged();
 }

@@ -65,7 +65,9 @@ private:
     // otherwise. Returns false when it was refused.
     bool Commit(Field& field);
     void RestoreDefaults();
-    void Take(Field& field, int nValue);
+    // Shows and writes (or, for the period, hands on) the value; true when
+    // the schedule reads the setting.
+    bool Take(Field& field, int nValue);
 
     void OpenBackupFolder();
 

@@ -32,15 +32,11 @@ struct Bytes
 
 std::optional<FontWidths> FontWidths::Read(const std::filesystem::path& path)
 {
-    // A font is a few megabytes at most; read it whole.
-    std::optional<std::string> file = ReadCompanionFile(path);
-    if (!file) {
-        // Larger than the companion limit: read it anyway, bounded.
-        CompanionRead read = ReadCompanionFileWithin(path);
-        if (read.status != CompanionRead::Status::Read)
-            return std::nullopt;
-        file = std::move(read.text);
-    }
+    // A font is a few megabytes at most, within a companion file's limit:
+    // read it whole.
+    const std::optional<std::string> file = ReadCompanionFile(path);
+    if (!file)
+        return std::nullopt;
     Bytes b{*file};
     std::size_t cmap = 0, hmtx = 0, hhea = 0, head = 0;
     const unsigned nTables = b.U16(4);

@@ -137,11 +137,8 @@ int RunQuestions(const CommandLine& args)
         std::vector<std::u16string> vecAsked;
         for (const unsigned nPos : vecPool) {
             std::vector<std::u16string> vecAll{store[nPos].strExample};
-            for (const ExampleSentences::Sentence& sentence : sentences.For(store[nPos].strGrammar)) {
-                if (sentence.strText != store[nPos].strExample
-                    && BlankGrammarWord(store[nPos].strGrammar, sentence.strText) != sentence.strText)
-                    vecAll.push_back(sentence.strText);
-            }
+            for (std::u16string& strOther : OtherBlankableSentences(store[nPos], sentences))
+                vecAll.push_back(std::move(strOther));
             vecAsked.push_back(vecAll[static_cast<std::size_t>(nRound) % vecAll.size()]);
         }
         ++nRound;

@@ -25,16 +25,6 @@ int Usage(const std::string& message)
         "                        [--day-start HOUR] [--time-zone ZONE] GRAMMAR-FILE\n");
 }
 
-// A learner's day as its date, "2024-05-01".
-std::string DateText(long long nDay)
-{
-    const std::chrono::year_month_day date = LearnerDate(nDay);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
-                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
-    return text;
-}
-
 std::string Fixed(double dValue)
 {
     char text[64];
@@ -108,7 +98,7 @@ int RunSchedule(const CommandLine& args)
         out += '\t' + Fixed(card.dStability) + '\t' + Fixed(card.dDifficulty) + '\t'
             + Fixed(schedule.Retrievability(n, now)) + '\t'
             + (card.lastReview ? FormatUtcTime(*card.lastReview) : std::string()) + '\t'
-            + DateText(card.nDueDay) + '\n';
+            + FormatDate(LearnerDate(card.nDueDay)) + '\n';
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
     return 0;

@@ -50,22 +50,6 @@ void CheckPairs(std::size_t nLine, std::u16string_view field, std::u16string_vie
     }
 }
 
-// Whether the game's blanking finds the word's parts in the sentence, in order.
-bool BlankingFinds(std::u16string_view word, std::u16string_view sentence)
-{
-    const GrammarWordParts split = SplitGrammarWord(word);
-    if (split.nCount == 0)
-        return false;
-    std::size_t from = 0;
-    for (int i = 0; i < split.nCount; ++i) {
-        const std::size_t at = sentence.find(split.parts[static_cast<std::size_t>(i)], from);
-        if (at == std::u16string_view::npos)
-            return false;
-        from = at + split.parts[static_cast<std::size_t>(i)].size();
-    }
-    return true;
-}
-
 std::vector<std::u16string> Fields(std::u16string_view line)
 {
     std::vector<std::u16string> fields;
@@ -116,7 +100,9 @@ std::vector<CompanionWarning> CheckSentencesText(std::string_view text, const St
                 warnings.push_back({nLine, "the sentence's word " + Quoted(f[0]) + " names no entry"});
                 return;
             }
-            if (!BlankingFinds(f[0], f[1])) {
+            // As a review takes a sentence: when the game's blanking changes it.
+            const std::u16string blanked = BlankGrammarWord(f[0], f[1]);
+            if (blanked == f[1]) {
                 warnings.push_back({nLine,
                                     "the game finds no " + Quoted(f[0])
                                         + " to blank in the sentence, so it "
@@ -124,8 +110,7 @@ std::vector<CompanionWarning> CheckSentencesText(std::string_view text, const St
                 return;
             }
             if (context.pFont) {
-                const double dWidth =
-                    context.pFont->Width(BlankGrammarWord(f[0], f[1]), kGameLargeFontPixels);
+                const double dWidth = context.pFont->Width(blanked, kGameLargeFontPixels);
                 if (dWidth > kPlayFieldWidth)
                     warnings.push_back({nLine,
                                         "the sentence, blanked, is " + std::to_string(std::lround(dWidth))

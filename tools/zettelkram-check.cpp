@@ -492,11 +492,15 @@ FileError CheckGrammarFile(const std::filesystem::path& path, std::string_view p
     };
     ConfusableGroups groups;
     for (const Companion& companion : companions) {
-        if (companion.check == CheckConfusableText && !companion.bTooLarge)
+        if (companion.check == CheckConfusableText && !companion.bTooLarge) {
             groups.AddText(companion.text);
+            study.pGroups = &groups;
+        }
     }
-    study.pGroups = &groups;
-    const std::optional<FontWidths> font = FontWidths::Read(GameFontFor(path));
+    // The font only for the sentences' widths in the game.
+    const bool bWidths = std::any_of(companions.begin(), companions.end(),
+                                     [](const Companion& c) { return c.checkStudy == CheckSentencesText; });
+    const std::optional<FontWidths> font = bWidths ? FontWidths::Read(GameFontFor(path)) : std::nullopt;
     study.pFont = font ? &*font : nullptr;
     for (const Companion& companion : companions) {
         summary.companions.push_back(companion.name);
