@@ -149,6 +149,11 @@ QStringList CDataPaths::CompanionFiles(const QString& strName) const
         && (files.isEmpty()
             || QFileInfo(strOwn).canonicalFilePath() != QFileInfo(strShipped).canonicalFilePath()))
         files << strOwn;
+    if (const QString strState = StateFolder(); !strState.isEmpty()) {
+        const QString strInState = In(strState, strName);
+        if (IsFile(strInState) && !files.contains(strInState))
+            files << strInState;
+    }
     return files;
 }
 

@@ -80,8 +80,10 @@ public:
     // The existing files of a companion of the grammar file (meanings.tsv,
     // confusable.tsv), to be read and merged in this order: the shipped one,
     // then the learner's own beside the grammar file in use when that is
-    // another file. Nothing copies companions: a learner's own lines stay
-    // theirs and an upgrade's new shipped lines reach them.
+    // another file, then the state folder's, where the program puts the
+    // learner's lines when the grammar file's folder takes no new files.
+    // Nothing copies companions: a learner's own lines stay theirs and an
+    // upgrade's new shipped lines reach them.
     QStringList CompanionFiles(const QString& strName) const;
 
     enum class CopyResult

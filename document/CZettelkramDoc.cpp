@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTimeZone>
 
 #include <filesystem>
 
@@ -215,16 +214,6 @@ void CZettelkramDoc::NoteMiss(JudgedMiss miss)
 {
     m_lastMiss = std::move(miss);
     emit LastMissChanged();
-}
-
-QString CZettelkramDoc::LearnersConfusableFile() const
-{
-    return QFileInfo(m_strGrammarFile).dir().filePath(QString::fromLatin1(CompanionNames::kConfusable));
-}
-
-QString CZettelkramDoc::FittedAnswersFile() const
-{
-    return QFileInfo(m_strGrammarFile).dir().filePath(QString::fromLatin1(kFittedAnswers));
 }
 
 std::optional<QString> CZettelkramDoc::AppendBeside(const QString& strName, const QByteArray& header,

@@ -121,10 +121,8 @@ public:
     // with its cause (TakeBackFileFailed); the rest goes on. False when
     // there is no miss to take back.
     bool TakeBackLastMiss();
-    // Where the take-back's files go: beside the grammar file, or the state
-    // folder when that folder takes no new files.
-    QString LearnersConfusableFile() const;
-    QString FittedAnswersFile() const;
+    // The take-back's record beside the grammar file (or in the state folder
+    // when that folder takes no new files).
     static constexpr const char* kFittedAnswers = "fitted-answers.tsv";
 
     // Writes the store to the grammar file; false when the file does not hold

@@ -187,6 +187,24 @@ TEST_F(DataPathsTest, APortableFolderWinsOverTheInstalledTree)
     }
 }
 
+// The learner's groups that a folder taking no new files sent to the state
+// folder are read at the next start, after the shipped and the own ones.
+TEST_F(DataPathsTest, ALearnersLinesInTheStateFolderAreReadAfterTheOthers)
+{
+    const QString strState = root.filePath(QStringLiteral("state"));
+    ASSERT_TRUE(QDir().mkpath(strState));
+    const QString strBefore = CDataPaths::StateFolder();
+    CDataPaths::SetStateFolderForTests(strState);
+    const QString strName = QStringLiteral("confusable.tsv");
+    Write(Data() + QLatin1Char('/') + strName, "shipped");
+    Write(User() + QLatin1Char('/') + strName, "own");
+    Write(strState + QLatin1Char('/') + strName, "in the state folder");
+    EXPECT_EQ(Paths().CompanionFiles(strName),
+              QStringList({Data() + QLatin1Char('/') + strName, User() + QLatin1Char('/') + strName,
+                           strState + QLatin1Char('/') + strName}));
+    CDataPaths::SetStateFolderForTests(strBefore);
+}
+
 TEST_F(DataPathsTest, TheFirstStartCopiesTheShippedFileAndNoStartReplacesTheLearnersCopy)
 {
     const QString strShipped = Paths().ShippedGrammarFile();
