@@ -161,7 +161,8 @@ GrammarSaveResult SaveGrammarFile(const std::filesystem::path& path, const Gramm
     // first, as the next load would do: once space is back, the save goes on.
     // While the copy cannot be written back, or does not match its journal,
     // the file is not written, or its copy would no longer bring it back.
-    if (exists && FindJournal(folder, leaf, target, stateFolder)) {
+    if (exists) {
+        // Without a journal there is nothing to put right (Outcome::None).
         const SaveRecovery recovery = Recover(folder, leaf, target, stateFolder);
         if (recovery.outcome == SaveRecovery::Outcome::RestoreFailed)
             return Failed(recovery.cause == SaveFailure::None ? SaveFailure::JournalOpen : recovery.cause);
