@@ -32,6 +32,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <span>
 
 namespace {
 
@@ -123,15 +124,23 @@ void BM_StudyMenuFirst(benchmark::State& state)
 BENCHMARK(BM_StudyMenuFirst)->ArgsProduct({{kSizes[0], kSizes[1], kSizes[2]}})->Unit(benchmark::kMillisecond);
 
 // What Ctrl+R asks of the study record before the review game starts, the
-// first time in a run: the queue of what is due.
+// first time in a run: the queue of what is due, and the sentence each
+// pattern is asked with, of its own and another (for the first 500 due:
+// the logs leave different numbers of patterns due).
 void BM_ReviewQueueFirst(benchmark::State& state)
 {
+    constexpr std::size_t kAsked = 500;
     StudyBench& bench = Bench(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         bench.doc.Study().Forget();
         const ReviewQueue queue = bench.doc.Study().Queue(kLevelBoth);
-        if (queue.vecDue.empty())
-            state.SkipWithError("nothing due");
+        if (queue.vecDue.size() < kAsked)
+            state.SkipWithError("too few due");
+        for (const unsigned nPos : std::span(queue.vecDue).first(std::min(kAsked, queue.vecDue.size()))) {
+            const GrammarRecord& entry = bench.doc.Store()[nPos];
+            benchmark::DoNotOptimize(
+                bench.doc.Study().SentenceForReview(entry, {entry.strExample + u"また"}).data());
+        }
     }
     Counters(state, bench);
 }

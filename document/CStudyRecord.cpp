@@ -50,11 +50,14 @@ std::optional<std::chrono::sys_seconds> CStudyRecord::LogAnswer(const GrammarRec
     const FsrsGrade grade = bRight ? FsrsGrade::Good : FsrsGrade::Again;
     // A clock gone back: the schedule is replayed from the log when next
     // needed, this answer in it, so that it stands where a restart puts it.
+    const std::string strKey = strSentence.empty() || strSentence == entry.strExample
+        ? std::string()
+        : ReviewSentenceKey(strSentence);
     bool bReplay = false;
     if (m_pSchedule) {
         const std::size_t nEntry = m_pSchedule->FindEntry(entry.strGrammar);
         if (nEntry < m_pSchedule->size())
-            bReplay = !m_pSchedule->Apply(nEntry, now, grade);
+            bReplay = !m_pSchedule->Apply(nEntry, now, grade, strKey);
     }
     if (bReplay)
         Forget();
@@ -64,13 +67,9 @@ std::optional<std::chrono::sys_seconds> CStudyRecord::LogAnswer(const GrammarRec
     }
     // A word a log line cannot hold (a TAB in a learner's own entry) is left
     // out of the schedule; its count in the grammar file is kept as always.
-    const std::string strKey = strSentence.empty() || strSentence == entry.strExample
-        ? std::string()
-        : ReviewSentenceKey(strSentence);
     const ReviewLogAppend result = m_appender.Append(now, entry.strGrammar, grade, nMs, strKey);
     if (result == ReviewLogAppend::Written) {
         m_bWritten = true;
-        NoteSentenceAsked(entry, strSentence, now.time_since_epoch().count());
         return now;
     }
     if (result == ReviewLogAppend::Failed)
@@ -229,41 +228,22 @@ void CStudyRecord::SetParameters(const FsrsParameters& w)
     Forget();
 }
 
-void CStudyRecord::NoteSentenceAsked(const GrammarRecord& entry, std::u16string_view strSentence,
-                                     std::int64_t nTime)
-{
-    if (!m_sentencesAsked)
-        return;
-    const std::string strKey = strSentence.empty() || strSentence == entry.strExample
-        ? std::string()
-        : ReviewSentenceKey(strSentence);
-    if (const std::optional<std::string> word = ReviewLogWord(entry.strGrammar))
-        (*m_sentencesAsked)[*word][strKey] = nTime;
-}
-
 std::u16string CStudyRecord::SentenceForReview(const GrammarRecord& entry,
                                                const std::vector<std::u16string>& vecOthers)
 {
     if (vecOthers.empty())
         return entry.strExample;
-    if (!m_sentencesAsked) {
-        m_sentencesAsked.emplace();
-        ReadReviewLog(FilePath(LogFile()), [this](std::size_t, const ReviewLogLine& line) {
-            if (line.takesBack)
-                return;
-            std::int64_t& nLast = (*m_sentencesAsked)[std::string(line.word)][std::string(line.sentence)];
-            nLast = std::max<std::int64_t>(nLast, line.time.time_since_epoch().count());
-        });
-    }
-    const std::optional<std::string> word = ReviewLogWord(entry.strGrammar);
-    const auto itWord = word ? m_sentencesAsked->find(*word) : m_sentencesAsked->end();
+    // The schedule keeps when each word was asked with each sentence, so
+    // that the log is not read again for them.
+    const Schedule& schedule = GetSchedule();
+    const std::size_t nEntry = schedule.FindEntry(entry.strGrammar);
     const auto lastAsked = [&](const std::u16string& strSentence) -> std::int64_t {
-        if (itWord == m_sentencesAsked->end())
+        if (nEntry >= schedule.size())
             return -1;
         const std::string strKey =
             strSentence == entry.strExample ? std::string() : ReviewSentenceKey(strSentence);
-        const auto it = itWord->second.find(strKey);
-        return it == itWord->second.end() ? -1 : it->second;
+        const std::optional<std::chrono::sys_seconds> asked = schedule.LastAsked(nEntry, strKey);
+        return asked ? asked->time_since_epoch().count() : -1;
     };
     std::u16string strBest = entry.strExample;
     std::int64_t nBest = lastAsked(entry.strExample);

@@ -16,7 +16,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 #include <string_view>
 
@@ -137,11 +136,6 @@ private:
     ReviewLogAppender m_appender;
     bool m_bToldLogFailure = false;
     bool m_bToldParameters = false;
-    // When each sentence of each word was last asked: word, then the
-    // sentence's key ("" for the grammar file's own), in log times.
-    std::optional<std::unordered_map<std::string, std::unordered_map<std::string, std::int64_t>>>
-        m_sentencesAsked;
-    void NoteSentenceAsked(const GrammarRecord& entry, std::u16string_view strSentence, std::int64_t nTime);
     bool m_bToldSnapshotFailure = false;
     bool m_bWritten = false;
     std::unique_ptr<Schedule> m_pSchedule;

@@ -44,6 +44,7 @@ Schedule::Schedule(const GrammarStore& store, const Fsrs& fsrs, LocalDayOf local
     m_vecFirstDay.resize(n);
     m_vecMisses.resize(n);
     m_vecWordClass.resize(n);
+    m_vecAskedAt.resize(n);
     m_vecWordStart.resize(n + 1);
     std::vector<bool> vecLoggable(n);
     for (std::size_t i = 0; i < n; ++i) {
@@ -103,6 +104,8 @@ void Schedule::Clear()
     std::fill(m_vecMisses.begin(), m_vecMisses.end(), 0);
     m_vecDays.clear();
     m_nLastDay = 0;
+    std::fill(m_vecAskedAt.begin(), m_vecAskedAt.end(), 0);
+    m_vecAsked.clear();
     m_latest.reset();
     m_covered = {};
 }
@@ -144,12 +147,81 @@ void Schedule::Step(std::size_t nWord, std::chrono::sys_seconds time, long long 
     card = m_fsrs.Next(card, time, nDay, grade);
 }
 
-bool Schedule::Apply(std::size_t nEntry, std::chrono::sys_seconds time, FsrsGrade grade)
+namespace {
+
+// A sentence's log key as the schedule keeps it (above); 0 for a key that
+// is not one the program writes.
+std::uint64_t SentenceKey(std::string_view sentence)
+{
+    if (sentence.empty())
+        return 1;
+    if (sentence.size() != 8)
+        return 0;
+    std::uint64_t n = 0;
+    for (const char c : sentence) {
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (digit < 0)
+            return 0;
+        n = n * 16 + static_cast<unsigned>(digit);
+    }
+    return n | std::uint64_t{1} << 32;
+}
+
+} // namespace
+
+void Schedule::NoteAsked(std::size_t nWord, std::string_view sentence, std::chrono::sys_seconds time)
+{
+    const std::uint64_t nKey = SentenceKey(sentence);
+    if (nKey == 0)
+        return;
+    if (m_vecAskedAt[nWord] == 0) {
+        m_vecAsked.emplace_back();
+        m_vecAskedAt[nWord] = static_cast<std::uint32_t>(m_vecAsked.size());
+    }
+    SentencesAsked& asked = m_vecAsked[m_vecAskedAt[nWord] - 1];
+    const std::int64_t nTime = time.time_since_epoch().count();
+    // The key's place, else a free one, else that of the sentence asked
+    // longest ago.
+    std::size_t nAt = 0;
+    for (std::size_t i = 0; i < kSentencesKept; ++i) {
+        if (asked.keys[i] == nKey) {
+            nAt = i;
+            break;
+        }
+        if (asked.keys[nAt] != 0 && (asked.keys[i] == 0 || asked.times[i] < asked.times[nAt]))
+            nAt = i;
+    }
+    if (asked.keys[nAt] == nKey) {
+        asked.times[nAt] = std::max(asked.times[nAt], nTime);
+    } else {
+        asked.keys[nAt] = nKey;
+        asked.times[nAt] = nTime;
+    }
+}
+
+std::optional<std::chrono::sys_seconds> Schedule::LastAsked(std::size_t nEntry,
+                                                            std::string_view sentence) const
+{
+    const std::uint32_t nAt = m_vecAskedAt[m_vecWordEntry[nEntry]];
+    const std::uint64_t nKey = SentenceKey(sentence);
+    if (nAt == 0 || nKey == 0)
+        return std::nullopt;
+    const SentencesAsked& asked = m_vecAsked[nAt - 1];
+    for (std::size_t i = 0; i < kSentencesKept; ++i) {
+        if (asked.keys[i] == nKey)
+            return std::chrono::sys_seconds(std::chrono::seconds(asked.times[i]));
+    }
+    return std::nullopt;
+}
+
+bool Schedule::Apply(std::size_t nEntry, std::chrono::sys_seconds time, FsrsGrade grade,
+                     std::string_view sentence)
 {
     if (m_latest && time < *m_latest)
         return false;
     m_latest = time;
     Step(m_vecWordEntry[nEntry], time, m_localDay(time), grade);
+    NoteAsked(m_vecWordEntry[nEntry], sentence, time);
     // The schedule holds more than the log it was replayed from.
     m_covered = {};
     return true;
@@ -233,6 +305,8 @@ ScheduleReplay Schedule::Replay(const std::function<ReviewLogRead(const ReviewLo
             ++replay.nUnknown;
             return;
         }
+        if (!line.takesBack)
+            NoteAsked(*found, line.sentence, line.time);
         if (!taken(line)) {
             replay.vecFuture.push_back({nLine, line.time});
             return;

@@ -129,7 +129,9 @@ public:
     // `time` lies before an answer the schedule holds (the clock went back):
     // the replay places such an answer among the others, and only a replay
     // of the log, the answer in it, gives the same schedule.
-    bool Apply(std::size_t nEntry, std::chrono::sys_seconds time, FsrsGrade grade);
+    // `sentence` is the key of the sentence asked, as the log holds it.
+    bool Apply(std::size_t nEntry, std::chrono::sys_seconds time, FsrsGrade grade,
+               std::string_view sentence = {});
 
     std::size_t size() const { return m_vecWordEntry.size(); }
 
@@ -157,6 +159,12 @@ public:
     // figures look back a year at most).
     const std::vector<DayCounts>& Days() const { return m_vecDays; }
     unsigned WordClass(std::size_t nEntry) const { return m_vecWordClass[m_vecWordEntry[nEntry]]; }
+    // When the entry's word was last asked with the sentence whose log key
+    // is `sentence` ("" for the grammar file's own), taken-back lines aside;
+    // nullopt when never. A word keeps the kSentencesKept sentences asked
+    // last: a pattern has a few, and a log of other keys costs no more.
+    std::optional<std::chrono::sys_seconds> LastAsked(std::size_t nEntry, std::string_view sentence) const;
+    static constexpr std::size_t kSentencesKept = 8;
     // How the last replay read its log (Missing before any).
     ReviewLogStatus LogStatus() const { return m_logStatus; }
 
@@ -197,6 +205,8 @@ private:
     void Cover(const std::filesystem::path& path, const ReviewLogRead& logRead, const ScheduleReplay& replay);
     // One answer in time order to the word entry nWord, on the learner's day nDay.
     void Step(std::size_t nWord, std::chrono::sys_seconds time, long long nDay, FsrsGrade grade);
+    // The sentence of an answer to the word entry nWord, noted.
+    void NoteAsked(std::size_t nWord, std::string_view sentence, std::chrono::sys_seconds time);
     // The Progress figures' counts of one answer, added (nSign 1) or taken back (-1).
     void Count(std::size_t nWord, bool bFirst, long long nLastDay, long long nDay, FsrsGrade grade,
                int nSign);
@@ -223,6 +233,17 @@ private:
     std::vector<unsigned char> m_vecWordClass; // by word entry
     std::vector<DayCounts> m_vecDays;
     std::size_t m_nLastDay = 0; // where the day counted last stands in m_vecDays
+    // The sentences each word was asked with and when, for the words that
+    // were answered: by word entry, 1 + its place in m_vecAsked (0 for none).
+    // A key is 1 for the file's own sentence and 2^32 + the log key's value
+    // for another, 0 for a free place.
+    struct SentencesAsked
+    {
+        std::array<std::uint64_t, kSentencesKept> keys{};
+        std::array<std::int64_t, kSentencesKept> times{};
+    };
+    std::vector<std::uint32_t> m_vecAskedAt;
+    std::vector<SentencesAsked> m_vecAsked;
     // Where the last replay of a file ended, for the snapshot; nBytes 0 for none.
     struct Covered
     {

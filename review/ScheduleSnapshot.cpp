@@ -5,14 +5,15 @@
 
 #include "Schedule.h"
 
-#include <cmath>
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <type_traits>
 
 namespace {
 
-constexpr char kMagic[16] = "ZK schedule 1\n";
+constexpr char kMagic[16] = "ZK schedule 2\n";
 constexpr std::uint32_t kByteOrder = 0x01020304;
 
 class Writer
@@ -93,6 +94,14 @@ struct CardRecord
     std::int64_t nLastReview, nLastDay, nDueDay, nFirstReview, nFirstDay;
 };
 
+// The sentences one answered word was asked with.
+struct AskedRecord
+{
+    std::uint32_t nWord, nPad;
+    std::array<std::uint64_t, Schedule::kSentencesKept> keys;
+    std::array<std::int64_t, Schedule::kSentencesKept> times;
+};
+
 } // namespace
 
 std::uint64_t Schedule::WordsChecksum() const
@@ -160,6 +169,16 @@ std::optional<std::string> Schedule::Snapshot(std::string_view key) const
                                 m_vecFirstReview[i] ? m_vecFirstReview[i]->time_since_epoch().count() : 0,
                                 m_vecFirstDay[i]};
         out.Put(record);
+    }
+    std::uint64_t nAsked = 0;
+    for (std::size_t i = 0; i < size(); ++i)
+        nAsked += m_vecAskedAt[i] != 0;
+    out.Put(nAsked);
+    for (std::size_t i = 0; i < size(); ++i) {
+        if (m_vecAskedAt[i] == 0)
+            continue;
+        const SentencesAsked& asked = m_vecAsked[m_vecAskedAt[i] - 1];
+        out.Put(AskedRecord{static_cast<std::uint32_t>(i), 0, asked.keys, asked.times});
     }
     // The days the figures can still show: none looks back further than a
     // year from today, and today is never before the latest answer's day
@@ -239,6 +258,24 @@ bool Schedule::Restore(std::string_view snapshot, std::string_view key, const st
         m_vecMisses[i] = record.nMisses;
         m_vecFirstReview[i] = std::chrono::sys_seconds(std::chrono::seconds(record.nFirstReview));
         m_vecFirstDay[i] = record.nFirstDay;
+    }
+    std::uint64_t nAsked = 0;
+    bOk = bOk && in.Get(nAsked) && nAsked <= size() && in.Left() >= nAsked * sizeof(AskedRecord);
+    for (std::uint64_t k = 0; k < nAsked && bOk; ++k) {
+        AskedRecord record{};
+        in.Get(record);
+        const std::size_t i = record.nWord;
+        bOk = i < size() && m_vecWordEntry[i] == i && m_vecAskedAt[i] == 0;
+        // Keys as NoteAsked makes them: free places only at the end.
+        for (std::size_t j = 0; j < kSentencesKept && bOk; ++j) {
+            const std::uint64_t nKey = record.keys[j];
+            bOk = (nKey <= 1 || nKey >> 32 == 1) && (j == 0 || record.keys[j - 1] != 0 || nKey == 0);
+        }
+        bOk = bOk && record.keys[0] != 0;
+        if (!bOk)
+            break;
+        m_vecAsked.push_back(SentencesAsked{record.keys, record.times});
+        m_vecAskedAt[i] = static_cast<std::uint32_t>(m_vecAsked.size());
     }
     std::uint64_t nDays = 0;
     bOk = bOk && in.Get(nDays) && in.Left() == nDays * sizeof(DayCounts);

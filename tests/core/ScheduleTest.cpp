@@ -556,4 +556,60 @@ TEST_F(ScheduleSnapshotTest, AnAnswerLeftOutForItsTimeHoldsTheSnapshotOnlyUntilT
     EXPECT_FALSE(before.Snapshot("key"));
 }
 
+// A review asks each pattern with the sentence it showed least recently:
+// the schedule keeps when each word was asked with each sentence (the
+// newest of them when there are more than it keeps), from the log, from the
+// answers applied and through a snapshot, so that the log is not read again.
+TEST_F(ScheduleSnapshotTest, EachWordKeepsWhenItWasLastAskedWithEachSentence)
+{
+    const GrammarStore store = Store({u"A", u"B"});
+    const auto asked = [](const char* time, const char* word, const char* sentence) {
+        return std::string(time) + "\t" + word + "\t3\t\t" + sentence + "\n";
+    };
+    // A with its own sentence, then key a twice (the later time counts,
+    // whatever the order), a take-back naming key b (no asking), B with key c
+    // and an unknown word; then six more keys of A, one more than it keeps.
+    std::string text = std::string(kReviewLogHeader) + "\n" + Line("2025-05-01T09:00:00Z", "A", 3)
+        + asked("2025-05-02T09:00:00Z", "A", "0000000a") + asked("2025-04-30T09:00:00Z", "A", "0000000a")
+        + "2025-05-02T09:01:00Z\tA\t3\t\t0000000b\t2025-04-30T09:00:00Z\n"
+        + asked("2025-05-02T09:00:00Z", "B", "0000000c") + asked("2025-05-02T09:00:00Z", "X", "0000000d");
+    for (int k = 1; k <= 6; ++k)
+        text += asked(("2025-05-1" + std::to_string(k) + "T09:00:00Z").c_str(), "A",
+                      ("1000000" + std::to_string(k)).c_str());
+    Write(text);
+    const sys_seconds now = ParseUtcTime("2025-06-01T00:00:00Z").value();
+    const auto when = [](const Schedule& schedule, std::size_t nEntry, const char* key) {
+        const std::optional<sys_seconds> time = schedule.LastAsked(nEntry, key);
+        return time ? FormatUtcTime(*time) : std::string("never");
+    };
+    Schedule first(store, Fsrs());
+    first.ReplayLog(m_path, Renames(), now);
+    EXPECT_EQ(when(first, 0, ""), "2025-05-01T09:00:00Z");
+    EXPECT_EQ(when(first, 0, "0000000a"), "2025-05-02T09:00:00Z");
+    EXPECT_EQ(when(first, 0, "0000000b"), "never");
+    EXPECT_EQ(when(first, 0, "10000006"), "2025-05-16T09:00:00Z");
+    EXPECT_EQ(when(first, 0, "0000000c"), "never");
+    EXPECT_EQ(when(first, 1, "0000000c"), "2025-05-02T09:00:00Z");
+    const std::optional<std::string> snapshot = first.Snapshot("key");
+    ASSERT_TRUE(snapshot);
+
+    // One key more: the sentence asked longest ago, the file's own, gives way.
+    Append(asked("2025-05-20T09:00:00Z", "A", "10000007"));
+    Schedule whole(store, Fsrs());
+    whole.ReplayLog(m_path, Renames(), now);
+    Schedule resumed(store, Fsrs());
+    ASSERT_TRUE(resumed.ReplayLogFrom(*snapshot, "key", m_path, Renames(), now).bFromSnapshot);
+    for (const Schedule* schedule : {&whole, &resumed}) {
+        EXPECT_EQ(when(*schedule, 0, ""), "never");
+        EXPECT_EQ(when(*schedule, 0, "0000000a"), "2025-05-02T09:00:00Z");
+        EXPECT_EQ(when(*schedule, 0, "10000007"), "2025-05-20T09:00:00Z");
+        EXPECT_EQ(when(*schedule, 1, "0000000c"), "2025-05-02T09:00:00Z");
+    }
+    EXPECT_EQ(resumed.Snapshot("key"), whole.Snapshot("key"));
+    // An answer of the run, with the file's own sentence again.
+    ASSERT_TRUE(resumed.Apply(0, now, FsrsGrade::Good, ""));
+    EXPECT_EQ(when(resumed, 0, ""), "2025-06-01T00:00:00Z");
+    EXPECT_EQ(when(resumed, 0, "0000000a"), "never") << "the oldest gave way";
+}
+
 } // namespace
