@@ -420,8 +420,8 @@ void WindowWiring::LinkStudyMenu()
     // menu opens; review waits while a game is being played.
     QObject::connect(pFrame, &CMainFrame::StudyMenuAboutToShow, pFrame, [this, pFrame] {
         const LevelFilter nLevelFilter = m_doc.GetLevelFilter();
-        const ReviewQueue queue = m_doc.Study().Queue(nLevelFilter);
-        CMainFrame::ReviewCounts counts{queue.vecDue.size(), queue.vecNew.size(), {}};
+        const ReviewQueueCounts queue = m_doc.Study().QueueCounts(nLevelFilter);
+        CMainFrame::ReviewCounts counts{queue.nDue, queue.nNew, {}};
         if (counts.nDue == 0 && counts.nNew == 0) {
             if (const auto next = m_doc.Study().NextDue(nLevelFilter))
                 counts.strNextDue =

@@ -308,7 +308,8 @@ void BM_MenuCount(benchmark::State& state)
     const Replayed& replayed =
         ReplayedSchedule(static_cast<std::size_t>(state.range(0)), state.range(1) != 0);
     for (auto _ : state)
-        benchmark::DoNotOptimize(DueCount(*replayed.pStore, *replayed.pSchedule, kLevelBoth, replayed.now));
+        benchmark::DoNotOptimize(
+            CountReviewQueue(*replayed.pStore, *replayed.pSchedule, kLevelBoth, replayed.now, 10));
 }
 BENCHMARK(BM_MenuCount)
     ->ArgsProduct({{kSizes[0], kSizes[1], kSizes[2]}, {0, 1}})

@@ -323,9 +323,9 @@ ReviewQueue CStudyRecord::Queue(LevelFilter nLevelFilter)
     return BuildReviewQueue(m_store, GetSchedule(), nLevelFilter, Now(), NewPerDay());
 }
 
-std::size_t CStudyRecord::DueCount(LevelFilter nLevelFilter)
+ReviewQueueCounts CStudyRecord::QueueCounts(LevelFilter nLevelFilter)
 {
-    return ::DueCount(m_store, GetSchedule(), nLevelFilter, Now());
+    return CountReviewQueue(m_store, GetSchedule(), nLevelFilter, Now(), NewPerDay());
 }
 
 std::optional<std::chrono::sys_seconds> CStudyRecord::NextDue(LevelFilter nLevelFilter)

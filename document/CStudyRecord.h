@@ -99,9 +99,9 @@ public:
     static int DayStartHour();
 
     // What a review asks now under the level filter, and how many patterns
-    // are due.
+    // it asks, for the Study menu.
     ReviewQueue Queue(LevelFilter nLevelFilter);
-    std::size_t DueCount(LevelFilter nLevelFilter);
+    ReviewQueueCounts QueueCounts(LevelFilter nLevelFilter);
     std::optional<std::chrono::sys_seconds> NextDue(LevelFilter nLevelFilter);
 
     // The learner's days in a zone, each starting at the hour given; and

@@ -27,8 +27,18 @@ struct ReviewQueue
 ReviewQueue BuildReviewQueue(const GrammarStore& store, const Schedule& schedule, LevelFilter nLevelFilter,
                              std::chrono::sys_seconds now, int nNewPerDay);
 
-// Patterns due at `now` within the filter, as the Study menu shows them;
-// patterns never answered are not counted.
+// What the Study menu shows of the review: as many due and new patterns as
+// BuildReviewQueue would give, without putting them in order.
+struct ReviewQueueCounts
+{
+    std::size_t nDue = 0;
+    std::size_t nNew = 0;
+};
+ReviewQueueCounts CountReviewQueue(const GrammarStore& store, const Schedule& schedule,
+                                   LevelFilter nLevelFilter, std::chrono::sys_seconds now, int nNewPerDay);
+
+// Patterns due at `now` within the filter; patterns never answered are not
+// counted.
 std::size_t DueCount(const GrammarStore& store, const Schedule& schedule, LevelFilter nLevelFilter,
                      std::chrono::sys_seconds now);
 

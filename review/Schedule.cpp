@@ -128,11 +128,25 @@ void Schedule::Count(std::size_t nWord, bool bFirst, long long nLastDay, long lo
     (bRight ? day.nRight : day.nWrong) += nSign;
     // A review: the first answer on a day to a pattern last answered on an
     // earlier day. First answers ever and same-day repeats are not.
+    if (bFirst)
+        day.nFirst += nSign;
     if (!bFirst && nDay > nLastDay) {
         day.nReviews += nSign;
         if (bRight)
             day.nReviewsRight += nSign;
     }
+}
+
+long long Schedule::FirstAnswersOn(long long nDay) const
+{
+    const auto it = std::lower_bound(m_vecDays.begin(), m_vecDays.end(), nDay,
+                                     [](const DayCounts& d, long long n) { return d.nDay < n; });
+    long long n = 0;
+    if (it != m_vecDays.end() && it->nDay == nDay) {
+        for (const DayTally& tally : it->tallies)
+            n += tally.nFirst;
+    }
+    return n;
 }
 
 void Schedule::Step(std::size_t nWord, std::chrono::sys_seconds time, long long nDay, FsrsGrade grade)

@@ -56,6 +56,7 @@ struct DayTally
     int nWrong = 0; // grade Again
     int nReviews = 0; // first answers of a day to a pattern last answered on an earlier day
     int nReviewsRight = 0;
+    int nFirst = 0; // first answers ever to a pattern, for the day's new ones
 };
 inline constexpr unsigned kWordClasses = 4;
 inline constexpr long long kSnapshotDays = 400;
@@ -158,6 +159,8 @@ public:
     // from kSnapshotDays before the latest answer's on (the Progress
     // figures look back a year at most).
     const std::vector<DayCounts>& Days() const { return m_vecDays; }
+    // The patterns first answered on the learner's day nDay, in every level.
+    long long FirstAnswersOn(long long nDay) const;
     unsigned WordClass(std::size_t nEntry) const { return m_vecWordClass[m_vecWordEntry[nEntry]]; }
     // When the entry's word was last asked with the sentence whose log key
     // is `sentence` ("" for the grammar file's own), taken-back lines aside;

@@ -112,6 +112,10 @@ TEST(ReviewQueueTest, DueByRetrievabilityThenDueThenFileOrderAndNewUpToTheDaysQu
         EXPECT_EQ(queue.vecNew, c.vecNew) << "filter " << c.nFilter << " at " << FormatUtcTime(c.now)
                                           << " new " << c.nNewPerDay << " zone " << c.nZone;
         EXPECT_EQ(DueCount(f.store, f.schedule, c.nFilter, c.now), c.vecDue.size());
+        const ReviewQueueCounts counts =
+            CountReviewQueue(f.store, f.schedule, c.nFilter, c.now, c.nNewPerDay);
+        EXPECT_EQ(counts.nDue, c.vecDue.size());
+        EXPECT_EQ(counts.nNew, c.vecNew.size());
     }
 }
 
@@ -134,12 +138,15 @@ TEST(ReviewQueueTest, NextDueDayIsTheEarliestAnsweredOneWithinTheFilter)
 
 TEST(ReviewQueueTest, TheDueComeInTheOrderOfTheirRetrievabilityOverAnyHistory)
 {
-    // 300 words answered at random over a year: the queue's order is that of
-    // the chance of recall the schedule gives, then the due day, then the file.
+    // 300 words answered at random over a year, and 40 answered once at one
+    // moment (all equal): the queue's order is that of the chance of recall
+    // the schedule gives, then the due day, then the file.
+    constexpr unsigned kWords = 340;
     GrammarStore store;
-    for (int i = 0; i < 300; ++i) {
+    for (unsigned i = 0; i < kWords; ++i) {
         const std::string word = "w" + std::to_string(i);
-        store.push_back(GrammarRecord{i + 1, std::u16string(word.begin(), word.end()), u"例文", 1, 0});
+        store.push_back(GrammarRecord{static_cast<std::int32_t>(i + 1),
+                                      std::u16string(word.begin(), word.end()), u"例文", 1, 0});
     }
     store.push_back(store.back());
     std::mt19937 random(11);
@@ -149,13 +156,17 @@ TEST(ReviewQueueTest, TheDueComeInTheOrderOfTheirRetrievabilityOverAnyHistory)
         time += std::chrono::minutes(random() % 400);
         log += FormatUtcTime(time) + "\tw" + std::to_string(random() % 300) + "\t"
             + (random() % 4 ? "3" : "1") + "\t\n";
+        if (i == 1500) {
+            for (unsigned w = 300; w < kWords; ++w)
+                log += FormatUtcTime(time) + "\tw" + std::to_string(w) + "\t3\t\n";
+        }
     }
     Schedule schedule(store, Fsrs(), Zone(9));
     schedule.ReplayLogText(log, Renames());
     for (const sys_seconds now : {time, time + days(20), time + days(400)}) {
         const long long nToday = schedule.Day(now);
         std::vector<unsigned> vecExpected;
-        for (unsigned i = 0; i < 300; ++i) {
+        for (unsigned i = 0; i < kWords; ++i) {
             if (schedule.IsDue(i, nToday))
                 vecExpected.push_back(i);
         }
