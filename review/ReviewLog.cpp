@@ -149,10 +149,10 @@ private:
         if (line.empty() || line == kReviewLogHeader)
             return;
         std::string_view reason;
-        if (const std::optional<ReviewLogLine> answer = ParseReviewLogLine(line, &reason)) {
+        if (ParseReviewLogLine(line, m_answer, &reason, &m_dateSeen)) {
             ++m_read.nAnswers;
             if (m_visitor)
-                m_visitor(m_nLine, *answer);
+                m_visitor(m_nLine, m_answer);
         } else {
             Skip(m_nLine, reason);
         }
@@ -165,6 +165,8 @@ private:
     std::uint64_t m_nBytes = 0;
     std::uint64_t m_nPassed = 0;
     bool m_bAfterCr = false; // the last piece ended in a CR
+    UtcDateSeen m_dateSeen;
+    ReviewLogLine m_answer; // each line's, made once
 };
 
 } // namespace
@@ -175,16 +177,20 @@ std::filesystem::path ReviewLogPath(const std::filesystem::path& grammarFile)
     return path.replace_extension(".reviews.tsv");
 }
 
-std::optional<ReviewLogLine> ParseReviewLogLine(std::string_view line, std::string_view* pReason)
+namespace {
+
+bool Refuse(std::string_view* pReason, std::string_view reason)
 {
-    // The answer is made where it is returned: a copy of it made afterwards
-    // cost more than its parse.
-    std::optional<ReviewLogLine> result(std::in_place);
-    const auto refuse = [&](std::string_view reason) {
-        if (pReason)
-            *pReason = reason;
-        result.reset();
-    };
+    if (pReason)
+        *pReason = reason;
+    return false;
+}
+
+} // namespace
+
+bool ParseReviewLogLine(std::string_view line, ReviewLogLine& answer, std::string_view* pReason,
+                        UtcDateSeen* pSeen)
+{
     if (line.ends_with('\r'))
         line.remove_suffix(1);
     // One pass for the TABs: a line is short, and a call per field costs more.
@@ -219,8 +225,7 @@ std::optional<ReviewLogLine> ParseReviewLogLine(std::string_view line, std::stri
         }
     }
     if (nTabs < 3) {
-        refuse("not four TAB-separated fields (time, word, grade, ms)");
-        return result;
+        return Refuse(pReason, "not four TAB-separated fields (time, word, grade, ms)");
     }
     std::string_view fields[kFields];
     std::size_t from = 0;
@@ -231,46 +236,52 @@ std::optional<ReviewLogLine> ParseReviewLogLine(std::string_view line, std::stri
         from = end + 1;
     }
 
-    ReviewLogLine& answer = *result;
-    const std::optional<std::chrono::sys_seconds> time = ParseUtcTime(fields[0]);
+    // Every field set, as a reader hands the same answer to each line.
+    answer.nMs.reset();
+    answer.sentence = {};
+    answer.takesBack.reset();
+    const std::optional<std::chrono::sys_seconds> time = ParseUtcTime(fields[0], pSeen);
     if (!time) {
-        refuse("the time is not YYYY-MM-DDTHH:MM:SSZ");
-        return result;
+        return Refuse(pReason, "the time is not YYYY-MM-DDTHH:MM:SSZ");
     }
     answer.time = *time;
     if (!IsUtf8Word(fields[1])) {
-        refuse("the word is not UTF-8");
-        return result;
+        return Refuse(pReason, "the word is not UTF-8");
     }
     answer.word = fields[1];
     if (fields[2].size() != 1 || fields[2][0] < '1' || fields[2][0] > '4') {
-        refuse("the grade is not 1, 2, 3 or 4");
-        return result;
+        return Refuse(pReason, "the grade is not 1, 2, 3 or 4");
     }
     answer.grade = static_cast<FsrsGrade>(fields[2][0] - '0');
     if (!fields[3].empty()) {
         answer.nMs = ParseMs(fields[3]);
         if (!answer.nMs) {
-            refuse("ms is neither empty nor a whole number of milliseconds");
-            return result;
+            return Refuse(pReason, "ms is neither empty nor a whole number of milliseconds");
         }
     }
     if (nFields > 4 && !fields[4].empty()) {
         if (fields[4].size() != 8
             || fields[4].find_first_not_of("0123456789abcdef") != std::string_view::npos) {
-            refuse("the sentence is neither empty nor a key of 8 hex digits");
-            return result;
+            return Refuse(pReason, "the sentence is neither empty nor a key of 8 hex digits");
         }
         answer.sentence = fields[4];
     }
     if (nFields > 5 && !fields[5].empty()) {
         answer.takesBack = ParseUtcTime(fields[5]);
         if (!answer.takesBack) {
-            refuse("the time of the miss taken back is not YYYY-MM-DDTHH:MM:SSZ");
-            return result;
+            return Refuse(pReason, "the time of the miss taken back is not YYYY-MM-DDTHH:MM:SSZ");
         }
     }
-    return result;
+    return true;
+}
+
+std::optional<ReviewLogLine> ParseReviewLogLine(std::string_view line, std::string_view* pReason,
+                                                UtcDateSeen* pSeen)
+{
+    std::optional<ReviewLogLine> answer(std::in_place);
+    if (!ParseReviewLogLine(line, *answer, pReason, pSeen))
+        answer.reset();
+    return answer;
 }
 
 std::string ReviewSentenceKey(std::u16string_view sentence)

@@ -50,7 +50,14 @@ struct ReviewLogLine
 
 // One line (its line end gone, a final "\r" included or not) as above.
 // nullopt for anything else, with the reason in *pReason.
-std::optional<ReviewLogLine> ParseReviewLogLine(std::string_view line, std::string_view* pReason = nullptr);
+struct UtcDateSeen;
+
+// A reader of many lines hands the same pSeen to each (ParseUtcTime), and
+// may parse each into the same answer (false when the line is none).
+std::optional<ReviewLogLine> ParseReviewLogLine(std::string_view line, std::string_view* pReason = nullptr,
+                                                UtcDateSeen* pSeen = nullptr);
+bool ParseReviewLogLine(std::string_view line, ReviewLogLine& answer, std::string_view* pReason,
+                        UtcDateSeen* pSeen);
 
 // The key of an example sentence for the log: 8 lower-case hex digits of a
 // hash (32-bit FNV-1a) of its UTF-8 text, the same wherever the sentence

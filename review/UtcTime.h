@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,7 +36,18 @@ inline unsigned Digits(std::string_view text, std::size_t at, std::size_t count,
 
 } // namespace utc_time_detail
 
-inline std::optional<std::chrono::sys_seconds> ParseUtcTime(std::string_view text)
+// The date of the last time read and its day: the lines of a log come in
+// time order, and most share the date of the line before, so that its
+// check and count are made once.
+struct UtcDateSeen
+{
+    char date[10] = {};
+    long long nDays = 0;
+    bool bSeen = false;
+};
+
+inline std::optional<std::chrono::sys_seconds> ParseUtcTime(std::string_view text,
+                                                            UtcDateSeen* pSeen = nullptr)
 {
     using namespace std::chrono;
     using utc_time_detail::Digits;
@@ -45,25 +57,36 @@ inline std::optional<std::chrono::sys_seconds> ParseUtcTime(std::string_view tex
         || text[16] != ':' || text[19] != 'Z')
         return std::nullopt;
     unsigned bad = 0;
-    const unsigned nYear = Digits(text, 0, 4, bad), nMonth = Digits(text, 5, 2, bad),
-                   nDay = Digits(text, 8, 2, bad);
     const unsigned nHour = Digits(text, 11, 2, bad), nMinute = Digits(text, 14, 2, bad);
     const unsigned nSecond = Digits(text, 17, 2, bad);
+    if (bad || nHour > 23 || nMinute > 59 || nSecond > 59)
+        return std::nullopt;
+    const long long nTime = nHour * 3600LL + nMinute * 60LL + nSecond;
+    if (pSeen && pSeen->bSeen && std::memcmp(pSeen->date, text.data(), sizeof pSeen->date) == 0)
+        return sys_seconds{seconds{pSeen->nDays * 86400 + nTime}};
+    const unsigned nYear = Digits(text, 0, 4, bad), nMonth = Digits(text, 5, 2, bad),
+                   nDay = Digits(text, 8, 2, bad);
     if (bad)
         return std::nullopt;
     // The date's day number as <chrono> counts it, worked out here: the
     // check and the count of a calendar date cost more than the rest of a line.
     static constexpr unsigned kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const bool bLeap = nYear % 4 == 0 && (nYear % 100 != 0 || nYear % 400 == 0);
-    if (nMonth < 1 || nMonth > 12 || nDay < 1 || nDay > kMonthDays[nMonth - 1] + (nMonth == 2 && bLeap)
-        || nHour > 23 || nMinute > 59 || nSecond > 59)
+    if (nMonth < 1 || nMonth > 12 || nDay < 1 || nDay > kMonthDays[nMonth - 1] + (nMonth == 2 && bLeap))
         return std::nullopt;
-    // Days from 1970-01-01, the year counted from March (days_from_civil).
-    const int y = static_cast<int>(nYear) - (nMonth <= 2);
-    const int era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    // Days from 1970-01-01, the year counted from March (days_from_civil),
+    // and the 400-year eras from the year -400, so that no number is
+    // negative: a signed division costs more than the rest of the line.
+    const unsigned y = nYear + 400 - (nMonth <= 2);
+    const unsigned era = y / 400;
+    const unsigned yoe = y - era * 400;
     const unsigned doy = (153 * (nMonth > 2 ? nMonth - 3 : nMonth + 9) + 2) / 5 + nDay - 1;
     const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    const long long nDays = era * 146097LL + static_cast<long long>(doe) - 719468;
-    return sys_seconds{seconds{nDays * 86400 + nHour * 3600LL + nMinute * 60LL + nSecond}};
+    const long long nDays = (static_cast<long long>(era) - 1) * 146097 + static_cast<long long>(doe) - 719468;
+    if (pSeen) {
+        std::memcpy(pSeen->date, text.data(), sizeof pSeen->date);
+        pSeen->nDays = nDays;
+        pSeen->bSeen = true;
+    }
+    return sys_seconds{seconds{nDays * 86400 + nTime}};
 }

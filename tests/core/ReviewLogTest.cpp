@@ -103,11 +103,20 @@ TEST(UtcTimeTest, FormatsAndParsesOnlyTheOneForm)
         EXPECT_EQ(FormatUtcTime(*time), text);
     }
     EXPECT_EQ(ParseUtcTime("1970-01-02T00:00:01Z"), sys_seconds{std::chrono::seconds{86401}});
-    // Days of every month and year from 0000 to 9999, each parsed back to its time.
+    // Days of every month and year from 0000 to 9999, each parsed back to its
+    // time; and again with the date seen before (a log's next line).
+    UtcDateSeen seen;
     for (long long nDay = -719528; nDay <= 2932896; nDay += 97) {
         const sys_seconds time{std::chrono::seconds{nDay * 86400 + 45296}};
         ASSERT_EQ(ParseUtcTime(FormatUtcTime(time)), time) << FormatUtcTime(time);
+        ASSERT_EQ(ParseUtcTime(FormatUtcTime(time), &seen), time) << FormatUtcTime(time);
+        ASSERT_EQ(ParseUtcTime(FormatUtcTime(time + std::chrono::seconds(41104)), &seen),
+                  time + std::chrono::seconds(41104));
     }
+    // A time refused on a date seen, and a date refused after one was seen.
+    for (const char* text : {"2024-02-29T12:34:56Z", "2024-02-29T24:00:00Z", "2024-02-29T0a:00:00Z",
+                             "2024-02-30T12:34:56Z", "2024-02-29T23:59:59Z", "2023-02-29T23:59:59Z"})
+        EXPECT_EQ(ParseUtcTime(text, &seen), ParseUtcTime(text)) << text;
 
     for (const char* text : {"",
                              "2024-02-30T00:00:00Z",
