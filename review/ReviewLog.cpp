@@ -39,11 +39,10 @@ inline bool IsUtf8Word(std::string_view word)
         if (b0 < 0x80) {
             ++p;
         } else if ((b0 & 0xF0) == 0xE0) {
-            // Three bytes: kana and kanji. No overlong form, no surrogate.
-            if (end - p < 3 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80)
-                return false;
-            const unsigned cp = ((b0 & 0x0F) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
-            if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))
+            // Three bytes: kana and kanji. No overlong form (E0 below A0), no
+            // surrogate (ED from A0 on).
+            if (end - p < 3 || (((p[1] & 0xC0) << 8) | (p[2] & 0xC0)) != 0x8080 || (b0 == 0xE0 && p[1] < 0xA0)
+                || (b0 == 0xED && p[1] >= 0xA0))
                 return false;
             p += 3;
         } else {

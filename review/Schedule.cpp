@@ -80,17 +80,6 @@ Schedule::Schedule(const GrammarStore& store, const Fsrs& fsrs, LocalDayOf local
     }
 }
 
-std::size_t Schedule::FindUtf8(std::string_view word) const
-{
-    const std::size_t mask = m_vecSlots.size() - 1;
-    for (std::size_t slot = std::hash<std::string_view>{}(word)&mask; m_vecSlots[slot] != 0;
-         slot = (slot + 1) & mask) {
-        if (WordText(m_vecSlots[slot] - 1) == word)
-            return m_vecSlots[slot] - 1;
-    }
-    return size();
-}
-
 std::size_t Schedule::FindEntry(std::u16string_view strWord) const
 {
     const std::optional<std::string> word = ReviewLogWord(strWord);
@@ -408,35 +397,30 @@ ScheduleReplay Schedule::Replay(const std::function<ReviewLogRead(const ReviewLo
     return replay;
 }
 
-std::optional<std::size_t> LogWordEntries::Find(std::string_view word, bool* pRenamed)
+std::optional<std::size_t> LogWordEntries::FindOther(std::string_view word, bool* pRenamed)
 {
     const std::size_t nNone = m_schedule.size();
-    std::size_t nEntry = m_schedule.FindUtf8(word);
-    const bool bRenamed = nEntry == nNone;
-    if (bRenamed) {
-        const auto it = m_mapOtherWords.find(word);
-        if (it == m_mapOtherWords.end()) {
-            std::size_t nCurrent = nNone;
-            if (const std::optional<std::u16string> strWord = Utf8ToUtf16(word)) {
-                const auto isEntryWord = [this](std::u16string_view w) {
-                    return m_schedule.FindEntry(w) != m_schedule.size();
-                };
-                if (const std::u16string* current = m_renames.FindEntryWord(*strWord, isEntryWord))
-                    nCurrent = m_schedule.FindEntry(*current);
-            }
-            // A word that names no entry is kept only up to a bound.
-            constexpr std::size_t kUnknownKept = 4096;
-            if (nCurrent != nNone || m_nUnknownKept < kUnknownKept) {
-                m_nUnknownKept += nCurrent == nNone;
-                m_mapOtherWords.emplace(std::string(word), nCurrent);
-            }
-            nEntry = nCurrent;
-        } else {
-            nEntry = it->second;
+    std::size_t nEntry = nNone;
+    const auto it = m_mapOtherWords.find(word);
+    if (it == m_mapOtherWords.end()) {
+        if (const std::optional<std::u16string> strWord = Utf8ToUtf16(word)) {
+            const auto isEntryWord = [this](std::u16string_view w) {
+                return m_schedule.FindEntry(w) != m_schedule.size();
+            };
+            if (const std::u16string* current = m_renames.FindEntryWord(*strWord, isEntryWord))
+                nEntry = m_schedule.FindEntry(*current);
         }
+        // A word that names no entry is kept only up to a bound.
+        constexpr std::size_t kUnknownKept = 4096;
+        if (nEntry != nNone || m_nUnknownKept < kUnknownKept) {
+            m_nUnknownKept += nEntry == nNone;
+            m_mapOtherWords.emplace(std::string(word), nEntry);
+        }
+    } else {
+        nEntry = it->second;
     }
     if (pRenamed)
-        *pRenamed = bRenamed;
+        *pRenamed = true;
     if (nEntry == nNone)
         return std::nullopt;
     return nEntry;

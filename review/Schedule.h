@@ -193,8 +193,18 @@ public:
 
     // The first entry whose word is `strWord`; size() when none is.
     std::size_t FindEntry(std::u16string_view strWord) const;
-    // The same for the word's UTF-8 text, as a log line holds it.
-    std::size_t FindUtf8(std::string_view word) const;
+    // The same for the word's UTF-8 text, as a log line holds it. Inline, as
+    // every line of a log is looked up.
+    std::size_t FindUtf8(std::string_view word) const
+    {
+        const std::size_t mask = m_vecSlots.size() - 1;
+        for (std::size_t slot = std::hash<std::string_view>{}(word)&mask; m_vecSlots[slot] != 0;
+             slot = (slot + 1) & mask) {
+            if (WordText(m_vecSlots[slot] - 1) == word)
+                return m_vecSlots[slot] - 1;
+        }
+        return size();
+    }
 
     const Fsrs& Scheduler() const { return m_fsrs; }
 
@@ -279,9 +289,20 @@ public:
 
     // The first entry of the word, or nullopt when it names none; *pRenamed
     // says whether the renames carried it there.
-    std::optional<std::size_t> Find(std::string_view word, bool* pRenamed = nullptr);
+    std::optional<std::size_t> Find(std::string_view word, bool* pRenamed = nullptr)
+    {
+        const std::size_t nEntry = m_schedule.FindUtf8(word);
+        if (nEntry == m_schedule.size())
+            return FindOther(word, pRenamed);
+        if (pRenamed)
+            *pRenamed = false;
+        return nEntry;
+    }
 
 private:
+    // A word the file lacks.
+    std::optional<std::size_t> FindOther(std::string_view word, bool* pRenamed);
+
     const Schedule& m_schedule;
     const Renames& m_renames;
     // Words the file lacks -> their entry, or the schedule's size() for none;

@@ -199,6 +199,12 @@ TEST(ReviewLogTest, ReadsGoodLinesAndRefusesOthers)
         // Words that are not UTF-8.
         {"2024-05-01T09:15:02Z\t\xE3\x81\t3\t", nullptr},
         {"2024-05-01T09:15:02Z\t\xED\xA0\x80\t3\t", nullptr},
+        {"2024-05-01T09:15:02Z\t\xE0\x9F\xBF\t3\t", nullptr}, // overlong
+        {"2024-05-01T09:15:02Z\t\xE3\x41\x81\t3\t", nullptr},
+        // Three-byte words at the edges of what is taken.
+        {"2024-05-01T09:15:02Z\t\xE0\xA0\x80\t3\t", "2024-05-01T09:15:02Z|\xE0\xA0\x80|3|-"},
+        {"2024-05-01T09:15:02Z\t\xED\x9F\xBF\t3\t", "2024-05-01T09:15:02Z|\xED\x9F\xBF|3|-"},
+        {"2024-05-01T09:15:02Z\t\xEE\x80\x80\t3\t", "2024-05-01T09:15:02Z|\xEE\x80\x80|3|-"},
     };
     for (const Case& c : cases) {
         std::string_view reason;
