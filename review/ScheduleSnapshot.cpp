@@ -94,12 +94,11 @@ struct CardRecord
     std::int64_t nLastReview, nLastDay, nDueDay, nFirstReview, nFirstDay;
 };
 
-// The sentences one answered word was asked with.
+// The sentences one answered word was asked with: so many of these, then
+// a key and a time for each.
 struct AskedRecord
 {
-    std::uint32_t nWord, nPad;
-    std::array<std::uint64_t, Schedule::kSentencesKept> keys;
-    std::array<std::int64_t, Schedule::kSentencesKept> times;
+    std::uint32_t nWord, nKeys;
 };
 
 } // namespace
@@ -178,7 +177,13 @@ std::optional<std::string> Schedule::Snapshot(std::string_view key) const
         if (m_vecAskedAt[i] == 0)
             continue;
         const SentencesAsked& asked = m_vecAsked[m_vecAskedAt[i] - 1];
-        out.Put(AskedRecord{static_cast<std::uint32_t>(i), 0, asked.keys, asked.times});
+        const auto nKeys = static_cast<std::uint32_t>(
+            std::find(asked.keys.begin(), asked.keys.end(), std::uint64_t{0}) - asked.keys.begin());
+        out.Put(AskedRecord{static_cast<std::uint32_t>(i), nKeys});
+        for (std::uint32_t k = 0; k < nKeys; ++k) {
+            out.Put(asked.keys[k]);
+            out.Put(asked.times[k]);
+        }
     }
     // The days the figures can still show: none looks back further than a
     // year from today, and today is never before the latest answer's day
@@ -261,20 +266,24 @@ bool Schedule::Restore(std::string_view snapshot, std::string_view key, const st
     }
     std::uint64_t nAsked = 0;
     bOk = bOk && in.Get(nAsked) && nAsked <= size() && in.Left() >= nAsked * sizeof(AskedRecord);
+    if (bOk)
+        m_vecAsked.reserve(static_cast<std::size_t>(nAsked));
     for (std::uint64_t k = 0; k < nAsked && bOk; ++k) {
         AskedRecord record{};
-        in.Get(record);
+        bOk = in.Get(record);
         const std::size_t i = record.nWord;
-        bOk = i < size() && m_vecWordEntry[i] == i && m_vecAskedAt[i] == 0;
-        // Keys as NoteAsked makes them: free places only at the end.
-        for (std::size_t j = 0; j < kSentencesKept && bOk; ++j) {
-            const std::uint64_t nKey = record.keys[j];
-            bOk = (nKey <= 1 || nKey >> 32 == 1) && (j == 0 || record.keys[j - 1] != 0 || nKey == 0);
-        }
-        bOk = bOk && record.keys[0] != 0;
+        bOk = bOk && i < size() && m_vecWordEntry[i] == i && m_vecAskedAt[i] == 0 && record.nKeys >= 1
+            && record.nKeys <= kSentencesKept;
         if (!bOk)
             break;
-        m_vecAsked.push_back(SentencesAsked{record.keys, record.times});
+        SentencesAsked& asked = m_vecAsked.emplace_back();
+        // Keys as NoteAsked makes them, each once.
+        for (std::uint32_t j = 0; j < record.nKeys && bOk; ++j) {
+            std::uint64_t nKey = 0;
+            bOk = in.Get(nKey) && in.Get(asked.times[j]) && (nKey == 1 || nKey >> 32 == 1)
+                && std::find(asked.keys.begin(), asked.keys.begin() + j, nKey) == asked.keys.begin() + j;
+            asked.keys[j] = nKey;
+        }
         m_vecAskedAt[i] = static_cast<std::uint32_t>(m_vecAsked.size());
     }
     std::uint64_t nDays = 0;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -554,6 +555,31 @@ TEST_F(ScheduleSnapshotTest, AnAnswerLeftOutForItsTimeHoldsTheSnapshotOnlyUntilT
     // Answers applied since the replay are no snapshot of the log.
     ASSERT_TRUE(before.Apply(0, june, FsrsGrade::Good));
     EXPECT_FALSE(before.Snapshot("key"));
+}
+
+// A snapshot whose checksum holds but whose records do not (a program's
+// fault, or a file put together by hand) is read within its bounds whatever
+// byte differs, and one refused gives the whole replay's schedule.
+TEST_F(ScheduleSnapshotTest, ASnapshotWithAnyByteChangedIsReadSafely)
+{
+    const GrammarStore store = Store({u"A", u"B", u"C"});
+    Write(std::string(kReviewLogHeader) + "\n" + Line("2025-05-01T09:00:00Z", "A", 3)
+          + "2025-05-02T09:00:00Z\tA\t1\t\t0000000a\n" + Line("2025-05-03T09:00:00Z", "B", 3));
+    const sys_seconds now = ParseUtcTime("2025-06-01T00:00:00Z").value();
+    Schedule whole(store, Fsrs());
+    whole.ReplayLog(m_path, Renames(), now);
+    const std::optional<std::string> snapshot = whole.Snapshot("key");
+    ASSERT_TRUE(snapshot);
+    const std::size_t nBody = snapshot->size() - sizeof(std::uint64_t);
+    for (std::size_t i = 16; i < nBody; ++i) {
+        std::string changed = *snapshot;
+        changed[i] ^= 0x5A;
+        const std::uint64_t nChecksum = ReviewChecksum(std::string_view(changed).substr(0, nBody));
+        std::memcpy(changed.data() + nBody, &nChecksum, sizeof nChecksum);
+        Schedule schedule(store, Fsrs());
+        if (!schedule.ReplayLogFrom(changed, "key", m_path, Renames(), now).bFromSnapshot)
+            EXPECT_EQ(State(schedule), State(whole)) << "byte " << i;
+    }
 }
 
 // A review asks each pattern with the sentence it showed least recently:
