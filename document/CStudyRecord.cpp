@@ -48,11 +48,11 @@ std::optional<std::chrono::sys_seconds> CStudyRecord::LogAnswer(const GrammarRec
 {
     const auto now = Now();
     const FsrsGrade grade = bRight ? FsrsGrade::Good : FsrsGrade::Again;
-    // A clock gone back: the schedule is replayed from the log when next
-    // needed, this answer in it, so that it stands where a restart puts it.
     const std::string strKey = strSentence.empty() || strSentence == entry.strExample
         ? std::string()
         : ReviewSentenceKey(strSentence);
+    // A clock gone back: the schedule is replayed from the log when next
+    // needed, this answer in it, so that it stands where a restart puts it.
     bool bReplay = false;
     if (m_pSchedule) {
         const std::size_t nEntry = m_pSchedule->FindEntry(entry.strGrammar);

@@ -223,9 +223,8 @@ bool ParseReviewLogLine(std::string_view line, ReviewLogLine& answer, std::strin
                 tabs[nTabs++] = i;
         }
     }
-    if (nTabs < 3) {
+    if (nTabs < 3)
         return Refuse(pReason, "not four TAB-separated fields (time, word, grade, ms)");
-    }
     std::string_view fields[kFields];
     std::size_t from = 0;
     const int nFields = std::min(nTabs + 1, kFields);
@@ -240,36 +239,30 @@ bool ParseReviewLogLine(std::string_view line, ReviewLogLine& answer, std::strin
     answer.sentence = {};
     answer.takesBack.reset();
     const std::optional<std::chrono::sys_seconds> time = ParseUtcTime(fields[0], pSeen);
-    if (!time) {
+    if (!time)
         return Refuse(pReason, "the time is not YYYY-MM-DDTHH:MM:SSZ");
-    }
     answer.time = *time;
-    if (!IsUtf8Word(fields[1])) {
+    if (!IsUtf8Word(fields[1]))
         return Refuse(pReason, "the word is not UTF-8");
-    }
     answer.word = fields[1];
-    if (fields[2].size() != 1 || fields[2][0] < '1' || fields[2][0] > '4') {
+    if (fields[2].size() != 1 || fields[2][0] < '1' || fields[2][0] > '4')
         return Refuse(pReason, "the grade is not 1, 2, 3 or 4");
-    }
     answer.grade = static_cast<FsrsGrade>(fields[2][0] - '0');
     if (!fields[3].empty()) {
         answer.nMs = ParseMs(fields[3]);
-        if (!answer.nMs) {
+        if (!answer.nMs)
             return Refuse(pReason, "ms is neither empty nor a whole number of milliseconds");
-        }
     }
     if (nFields > 4 && !fields[4].empty()) {
         if (fields[4].size() != 8
-            || fields[4].find_first_not_of("0123456789abcdef") != std::string_view::npos) {
+            || fields[4].find_first_not_of("0123456789abcdef") != std::string_view::npos)
             return Refuse(pReason, "the sentence is neither empty nor a key of 8 hex digits");
-        }
         answer.sentence = fields[4];
     }
     if (nFields > 5 && !fields[5].empty()) {
         answer.takesBack = ParseUtcTime(fields[5]);
-        if (!answer.takesBack) {
+        if (!answer.takesBack)
             return Refuse(pReason, "the time of the miss taken back is not YYYY-MM-DDTHH:MM:SSZ");
-        }
     }
     return true;
 }

@@ -115,10 +115,10 @@ void Schedule::Count(std::size_t nWord, bool bFirst, long long nLastDay, long lo
     }
     DayTally& day = m_vecDays[m_nLastDay].tallies[m_vecWordClass[nWord]];
     (bRight ? day.nRight : day.nWrong) += nSign;
-    // A review: the first answer on a day to a pattern last answered on an
-    // earlier day. First answers ever and same-day repeats are not.
     if (bFirst)
         day.nFirst += nSign;
+    // A review: the first answer on a day to a pattern last answered on an
+    // earlier day. First answers ever and same-day repeats are not.
     if (!bFirst && nDay > nLastDay) {
         day.nReviews += nSign;
         if (bRight)
@@ -184,7 +184,8 @@ void Schedule::NoteAsked(std::size_t nWord, std::string_view sentence, std::chro
     SentencesAsked& asked = m_vecAsked[m_vecAskedAt[nWord] - 1];
     const std::int64_t nTime = time.time_since_epoch().count();
     // The key's place, else a free one, else that of the sentence asked
-    // longest ago.
+    // longest ago, if this answer is later: the newest are kept, in
+    // whatever order the lines come.
     std::size_t nAt = 0;
     for (std::size_t i = 0; i < kSentencesKept; ++i) {
         if (asked.keys[i] == nKey) {
@@ -196,7 +197,7 @@ void Schedule::NoteAsked(std::size_t nWord, std::string_view sentence, std::chro
     }
     if (asked.keys[nAt] == nKey) {
         asked.times[nAt] = std::max(asked.times[nAt], nTime);
-    } else {
+    } else if (asked.keys[nAt] == 0 || asked.times[nAt] < nTime) {
         asked.keys[nAt] = nKey;
         asked.times[nAt] = nTime;
     }

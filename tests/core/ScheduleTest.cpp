@@ -594,7 +594,7 @@ TEST_F(ScheduleSnapshotTest, EachWordKeepsWhenItWasLastAskedWithEachSentence)
     };
     // A with its own sentence, then key a twice (the later time counts,
     // whatever the order), a take-back naming key b (no asking), B with key c
-    // and an unknown word; then six more keys of A, one more than it keeps.
+    // and an unknown word; then six more keys of A, as many as it keeps.
     std::string text = std::string(kReviewLogHeader) + "\n" + Line("2025-05-01T09:00:00Z", "A", 3)
         + asked("2025-05-02T09:00:00Z", "A", "0000000a") + asked("2025-04-30T09:00:00Z", "A", "0000000a")
         + "2025-05-02T09:01:00Z\tA\t3\t\t0000000b\t2025-04-30T09:00:00Z\n"
@@ -602,6 +602,8 @@ TEST_F(ScheduleSnapshotTest, EachWordKeepsWhenItWasLastAskedWithEachSentence)
     for (int k = 1; k <= 6; ++k)
         text += asked(("2025-05-1" + std::to_string(k) + "T09:00:00Z").c_str(), "A",
                       ("1000000" + std::to_string(k)).c_str());
+    // A key older than all those kept is not kept.
+    text += asked("2025-04-01T09:00:00Z", "A", "20000000");
     Write(text);
     const sys_seconds now = ParseUtcTime("2025-06-01T00:00:00Z").value();
     const auto when = [](const Schedule& schedule, std::size_t nEntry, const char* key) {
@@ -614,6 +616,7 @@ TEST_F(ScheduleSnapshotTest, EachWordKeepsWhenItWasLastAskedWithEachSentence)
     EXPECT_EQ(when(first, 0, "0000000a"), "2025-05-02T09:00:00Z");
     EXPECT_EQ(when(first, 0, "0000000b"), "never");
     EXPECT_EQ(when(first, 0, "10000006"), "2025-05-16T09:00:00Z");
+    EXPECT_EQ(when(first, 0, "20000000"), "never");
     EXPECT_EQ(when(first, 0, "0000000c"), "never");
     EXPECT_EQ(when(first, 1, "0000000c"), "2025-05-02T09:00:00Z");
     const std::optional<std::string> snapshot = first.Snapshot("key");
