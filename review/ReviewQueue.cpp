@@ -86,7 +86,7 @@ ReviewQueue BuildReviewQueue(const GrammarStore& store, const Schedule& schedule
     const std::size_t nAllowed = NewAllowed(schedule, nToday, nNewPerDay);
 
     std::vector<Due> vecDue;
-    vecDue.reserve(EntryCount(store));
+    vecDue.reserve(std::min<std::size_t>(EntryCount(store), 4096)); // a file's patterns, not a large one's
     std::uint32_t nMinKey = UINT32_MAX, nMaxKey = 0;
     ReviewQueue queue;
     ForEachPoolWord(store, schedule, nLevelFilter, [&](unsigned i) {
