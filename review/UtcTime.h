@@ -74,15 +74,13 @@ inline std::optional<std::chrono::sys_seconds> ParseUtcTime(std::string_view tex
     const bool bLeap = nYear % 4 == 0 && (nYear % 100 != 0 || nYear % 400 == 0);
     if (nMonth < 1 || nMonth > 12 || nDay < 1 || nDay > kMonthDays[nMonth - 1] + (nMonth == 2 && bLeap))
         return std::nullopt;
-    // Days from 1970-01-01, the year counted from March (days_from_civil),
-    // and the 400-year eras from the year -400, so that no number is
-    // negative: a signed division costs more than the rest of the line.
-    const unsigned y = nYear + 400 - (nMonth <= 2);
-    const unsigned era = y / 400;
-    const unsigned yoe = y - era * 400;
+    // Days from 1970-01-01, the year counted from March (days_from_civil).
+    const int y = static_cast<int>(nYear) - (nMonth <= 2);
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
     const unsigned doy = (153 * (nMonth > 2 ? nMonth - 3 : nMonth + 9) + 2) / 5 + nDay - 1;
     const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    const long long nDays = (static_cast<long long>(era) - 1) * 146097 + static_cast<long long>(doe) - 719468;
+    const long long nDays = era * 146097LL + static_cast<long long>(doe) - 719468;
     if (pSeen) {
         std::memcpy(pSeen->date, text.data(), sizeof pSeen->date);
         pSeen->nDays = nDays;
