@@ -1,6 +1,5 @@
 #include "FitReport.h"
 
-#include "LearnerZone.h"
 #include "ReportOptions.h"
 #include "review/FsrsFit.h"
 
@@ -52,39 +51,20 @@ std::string Parameters(const FsrsParameters& w)
 
 int RunFit(const CommandLine& args)
 {
-    LearnerOptions options;
-    std::optional<std::filesystem::path> grammarFile;
-    for (int i = 2; i < args.Count(); ++i) {
-        const std::string& arg = args.Text(i);
-        std::string strError;
-        const LearnerOptions::Taken taken = options.Take(args, i, false, strError);
-        if (taken == LearnerOptions::Taken::Wrong)
-            return Usage(strError);
-        if (taken == LearnerOptions::Taken::Taken)
-            continue;
-        if (!arg.empty() && arg[0] == '-') {
-            return Usage("unknown option " + arg);
-        } else if (grammarFile) {
-            return Usage("one grammar file only");
-        } else {
-            grammarFile = args.Path(i);
-        }
-    }
-    if (!grammarFile)
-        return Usage("expected a grammar file");
-    const std::optional<LocalDayOf> localDay = LearnerZoneDays(options.strZone, options.settings.nDayStart);
-    if (!localDay)
-        return Usage("the time zone \"" + options.strZone + "\" is not known on this system");
-    const std::filesystem::path log = options.reviews ? *options.reviews : ReviewLogPath(*grammarFile);
+    std::string strError;
+    const std::optional<LearnerReport> report = ReadLearnerReport(args, false, strError);
+    if (!report)
+        return Usage(strError);
+    const LearnerOptions& options = report->options;
     const std::chrono::sys_seconds now = options.Now();
     ReviewLogStatus status = ReviewLogStatus::Missing;
     const FitLog answers = FitHistoriesFromLog(
         [&](const ReviewLogVisitor& visitor) {
-            ReviewLogRead read = ReadReviewLog(log, visitor);
+            ReviewLogRead read = ReadReviewLog(report->log, visitor);
             status = read.status;
             return read;
         },
-        *localDay, now);
+        report->localDay, now);
     if (status != ReviewLogStatus::Read) {
         std::fprintf(stderr, "zettelkram-check: cannot read the review log %s\n",
                      options.reviews ? options.strReviews.c_str() : "beside the grammar file");

@@ -1,5 +1,7 @@
 #include "ReportOptions.h"
 
+#include "LearnerZone.h"
+#include "review/ReviewLog.h"
 #include "review/UtcTime.h"
 
 #include <cstdio>
@@ -67,4 +69,43 @@ LearnerOptions::Taken LearnerOptions::Take(const CommandLine& args, int& i, bool
 std::chrono::sys_seconds LearnerOptions::Now() const
 {
     return at.value_or(std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now()));
+}
+
+std::optional<LearnerReport> ReadLearnerReport(const CommandLine& args, bool bRetention,
+                                               std::string& strError)
+{
+    LearnerReport report;
+    bool bGrammarFile = false;
+    for (int i = 2; i < args.Count(); ++i) {
+        const std::string& arg = args.Text(i);
+        const LearnerOptions::Taken taken = report.options.Take(args, i, bRetention, strError);
+        if (taken == LearnerOptions::Taken::Wrong)
+            return std::nullopt;
+        if (taken == LearnerOptions::Taken::Taken)
+            continue;
+        if (!arg.empty() && arg[0] == '-') {
+            strError = "unknown option " + arg;
+            return std::nullopt;
+        }
+        if (bGrammarFile) {
+            strError = "one grammar file only";
+            return std::nullopt;
+        }
+        bGrammarFile = true;
+        report.grammarFile = args.Path(i);
+        report.strGrammarFile = arg;
+    }
+    if (!bGrammarFile) {
+        strError = "expected a grammar file";
+        return std::nullopt;
+    }
+    const LearnerOptions& options = report.options;
+    std::optional<LocalDayOf> localDay = LearnerZoneDays(options.strZone, options.settings.nDayStart);
+    if (!localDay) {
+        strError = "the time zone \"" + options.strZone + "\" is not known on this system";
+        return std::nullopt;
+    }
+    report.localDay = std::move(*localDay);
+    report.log = options.reviews ? *options.reviews : ReviewLogPath(report.grammarFile);
+    return report;
 }

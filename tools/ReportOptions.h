@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CommandLine.h"
+#include "review/LearnerDay.h"
 #include "review/StudySettings.h"
 
 #include <chrono>
@@ -41,3 +42,20 @@ struct LearnerOptions
     // --at, or the present moment.
     std::chrono::sys_seconds Now() const;
 };
+
+// A report on one grammar file and its learner's answers: the options above
+// and the grammar file, in any order; the learner's days they give, and the
+// review log.
+struct LearnerReport
+{
+    LearnerOptions options;
+    std::filesystem::path grammarFile;
+    std::string strGrammarFile; // as given, for messages
+    LocalDayOf localDay;
+    std::filesystem::path log; // --reviews, or the one beside the grammar file
+};
+
+// The report's arguments from the third on; nullopt with the reason for the
+// usage message in strError.
+std::optional<LearnerReport> ReadLearnerReport(const CommandLine& args, bool bRetention,
+                                               std::string& strError);

@@ -1,6 +1,5 @@
 #include "ScheduleReport.h"
 
-#include "LearnerZone.h"
 #include "ReportOptions.h"
 #include "grammar/GrammarFile.h"
 #include "grammar/Renames.h"
@@ -36,44 +35,23 @@ std::string Fixed(double dValue)
 
 int RunSchedule(const CommandLine& args)
 {
-    LearnerOptions options;
-    std::optional<std::filesystem::path> grammarFile;
-    std::string strGrammarFile;
-    for (int i = 2; i < args.Count(); ++i) {
-        const std::string& arg = args.Text(i);
-        std::string strError;
-        const LearnerOptions::Taken taken = options.Take(args, i, true, strError);
-        if (taken == LearnerOptions::Taken::Wrong)
-            return Usage(strError);
-        if (taken == LearnerOptions::Taken::Taken)
-            continue;
-        if (!arg.empty() && arg[0] == '-') {
-            return Usage("unknown option " + arg);
-        } else if (grammarFile) {
-            return Usage("one grammar file only");
-        } else {
-            grammarFile = args.Path(i);
-            strGrammarFile = arg;
-        }
-    }
-    if (!grammarFile)
-        return Usage("expected a grammar file");
-    const std::optional<LocalDayOf> localDay = LearnerZoneDays(options.strZone, options.settings.nDayStart);
-    if (!localDay)
-        return Usage("the time zone \"" + options.strZone + "\" is not known on this system");
+    std::string strError;
+    const std::optional<LearnerReport> report = ReadLearnerReport(args, true, strError);
+    if (!report)
+        return Usage(strError);
+    const LearnerOptions& options = report->options;
 
     GrammarStore store;
-    if (LoadGrammarFile(*grammarFile, store) != FileError::None) {
-        std::fprintf(stderr, "zettelkram-check: cannot read %s\n", strGrammarFile.c_str());
+    if (LoadGrammarFile(report->grammarFile, store) != FileError::None) {
+        std::fprintf(stderr, "zettelkram-check: cannot read %s\n", report->strGrammarFile.c_str());
         return kUnreadable;
     }
-    const std::filesystem::path log = options.reviews ? *options.reviews : ReviewLogPath(*grammarFile);
     // Old words of the log reach their entries through the shipped renames.
-    const Renames renames = ReadRenames(RenamesFilesFor(*grammarFile));
+    const Renames renames = ReadRenames(RenamesFilesFor(report->grammarFile));
     const std::chrono::sys_seconds now = options.Now();
     const StudySettings& settings = options.settings;
-    Schedule schedule(store, Fsrs(settings.nRetention / 100.0, settings.parameters), *localDay);
-    const ScheduleReplay replay = schedule.ReplayLog(log, renames, now);
+    Schedule schedule(store, Fsrs(settings.nRetention / 100.0, settings.parameters), report->localDay);
+    const ScheduleReplay replay = schedule.ReplayLog(report->log, renames, now);
     if (options.reviews && replay.status != ReviewLogStatus::Read) {
         std::fprintf(stderr, "zettelkram-check: cannot read the review log %s\n", options.strReviews.c_str());
         return kUnreadable;
