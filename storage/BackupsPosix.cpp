@@ -10,7 +10,7 @@ using namespace storage_posix;
 GrammarSaveResult WriteNewFile(const std::filesystem::path& path, std::string_view bytes,
                                std::string_view writeName, const SaveHooks& hooks)
 {
-    const fs::path folderPath = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    const fs::path folderPath = FolderOf(path);
     const std::string leaf = path.filename().string();
     if (leaf.empty())
         return Failed(SaveFailure::BadPath);
@@ -18,7 +18,7 @@ GrammarSaveResult WriteNewFile(const std::filesystem::path& path, std::string_vi
     FileDescriptor dir;
     if (const GrammarSaveResult opened = OpenLockedFolder(folderPath, dir); !opened)
         return opened;
-    const Folder folder{dir.Get(), folderPath, "." + leaf + ".saving", hooks};
+    const Folder folder{dir.Get(), folderPath, TempLeaf(leaf), hooks};
     // What a copy cut short left under the temporary name.
     folder.RemoveIfFile(folder.tempLeaf);
     if (folder.Exists(leaf))

@@ -85,6 +85,19 @@ std::optional<fs::path> FollowLinks(fs::path path);
 // another to finish. Where the file system has no such locks it goes on.
 bool LockFolder(int dir);
 
+// The folder a path's file lies in ("." for a bare name).
+inline fs::path FolderOf(const fs::path& path)
+{
+    return path.has_parent_path() ? path.parent_path() : fs::path(".");
+}
+
+// The one temporary name a save of the file `leaf` writes under, beside it
+// (hidden; Folder::ClearStrays removes what a save cut short left there).
+inline std::string TempLeaf(std::string_view leaf)
+{
+    return "." + std::string(leaf) + ".saving";
+}
+
 // Opens `folderPath` into `dir` and takes its lock; the failure to report
 // when either cannot be done.
 GrammarSaveResult OpenLockedFolder(const fs::path& folderPath, FileDescriptor& dir);

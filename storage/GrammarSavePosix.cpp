@@ -135,7 +135,7 @@ GrammarSaveResult SaveGrammarFile(const std::filesystem::path& path, const Gramm
     const std::optional<fs::path> real = FollowLinks(path);
     if (!real)
         return Failed(SaveFailure::BadPath, ELOOP);
-    const fs::path folderPath = real->has_parent_path() ? real->parent_path() : fs::path(".");
+    const fs::path folderPath = FolderOf(*real);
     const std::string leaf = real->filename().string();
 
     const FileSizeSignalHold hold;
@@ -154,7 +154,7 @@ GrammarSaveResult SaveGrammarFile(const std::filesystem::path& path, const Gramm
     if (exists && ::faccessat(dir.Get(), leaf.c_str(), W_OK, 0) != 0)
         return FailedWithErrno();
 
-    const Folder folder{dir.Get(), folderPath, "." + leaf + ".saving", hooks};
+    const Folder folder{dir.Get(), folderPath, TempLeaf(leaf), hooks};
     folder.ClearStrays(leaf);
     // A rewrite in place that was cut short, or whose undo failed too (a
     // copy-on-write file system out of space), is put right from its copy

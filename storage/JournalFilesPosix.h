@@ -63,7 +63,7 @@ public:
         if (dir.Get() < 0)
             return std::nullopt;
         SaveJournalPlace place = JournalPlaceInStateFolder(stateFolder, target.st_dev, target.st_ino);
-        const std::string tempLeaf = "." + place.copy.filename().string() + ".saving";
+        const std::string tempLeaf = TempLeaf(place.copy.filename().string());
         return JournalFiles(folder, tempLeaf, std::move(place), std::move(dir));
     }
 

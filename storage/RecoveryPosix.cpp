@@ -76,13 +76,13 @@ GrammarLoadResult LoadGrammarFileRecovering(const std::filesystem::path& path,
     // The folder stays locked until the file is read: no save runs meanwhile.
     FileDescriptor dir;
     if (const std::optional<fs::path> real = path.empty() ? std::nullopt : FollowLinks(path)) {
-        const fs::path folderPath = real->has_parent_path() ? real->parent_path() : fs::path(".");
+        const fs::path folderPath = FolderOf(*real);
         const std::string leaf = real->filename().string();
         struct stat target;
         if (OpenLockedFolder(folderPath, dir)
             && ::fstatat(dir.Get(), leaf.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0
             && S_ISREG(target.st_mode)) {
-            const Folder folder{dir.Get(), folderPath, "." + leaf + ".saving", hooks};
+            const Folder folder{dir.Get(), folderPath, TempLeaf(leaf), hooks};
             result.recovery = Recover(folder, leaf, target, stateFolder);
             // What saves killed earlier left goes now, unless a journal that
             // stays names it.

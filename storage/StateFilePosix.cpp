@@ -10,7 +10,7 @@ using namespace storage_posix;
 GrammarSaveResult WriteStateFile(const std::filesystem::path& path, std::string_view bytes,
                                  const SaveHooks& hooks)
 {
-    const fs::path folderPath = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    const fs::path folderPath = FolderOf(path);
     const std::string leaf = path.filename().string();
     if (leaf.empty())
         return Failed(SaveFailure::BadPath);
@@ -18,7 +18,7 @@ GrammarSaveResult WriteStateFile(const std::filesystem::path& path, std::string_
     FileDescriptor dir;
     if (const GrammarSaveResult opened = OpenLockedFolder(folderPath, dir); !opened)
         return opened;
-    const Folder folder{dir.Get(), folderPath, "." + leaf + ".saving", hooks};
+    const Folder folder{dir.Get(), folderPath, TempLeaf(leaf), hooks};
     // What a write cut short left under the temporary name.
     folder.ClearStrays(leaf);
     if (!Replace(folder, leaf, bytes, std::nullopt, "", hooks.beforeReplace))
