@@ -1,4 +1,4 @@
-#include "RecordingBoxes.h"
+#include "WiredWindows.h"
 #include "app/CMainFrame.h"
 #include "app/WindowWiring.h"
 #include "document/CZettelkramDoc.h"
@@ -24,25 +24,21 @@ namespace {
 
 // The shipped grammar file with a made-up learner's log of 5,000 answers
 // beside it (the fit's fixture), the main window and the wiring.
-class FitTest : public ::testing::Test
+class FitTest : public WiredWindowsTest
 {
 protected:
     void SetUp() override
     {
-        SetMessageBoxes(&boxes);
         Settings::Remove(Settings::kParameters);
         ASSERT_EQ(LoadGrammarFile(std::filesystem::path(ZK_DATA_DIR) / "JLPTGrammar.dat", doc.Store()),
                   FileError::None);
         doc.SetGrammarFile(dir.filePath(QStringLiteral("JLPTGrammar.dat")));
-        view = new CZettelkramView(&doc, &frame);
-        frame.setCentralWidget(view);
-        windows = std::make_unique<WindowWiring>(doc, *view);
+        Wire();
     }
     void TearDown() override
     {
         windows.reset();
         Settings::Remove(Settings::kParameters);
-        SetMessageBoxes(nullptr);
     }
 
     void UseLog(const QString& strFixture)
@@ -57,13 +53,6 @@ protected:
         emit frame.Menu(4)->aboutToShow();
         return frame.Action(CMainFrame::ID_STUDY_FIT);
     }
-
-    QTemporaryDir dir;
-    RecordingBoxes boxes;
-    CZettelkramDoc doc;
-    CMainFrame frame;
-    CZettelkramView* view = nullptr;
-    std::unique_ptr<WindowWiring> windows;
 };
 
 // With enough answers the fit runs from the menu in a thread of its own,

@@ -1,4 +1,4 @@
-#include "RecordingBoxes.h"
+#include "WiredWindows.h"
 #include "app/CAboutDlg.h"
 #include "app/CMainFrame.h"
 #include "app/WindowWiring.h"
@@ -45,17 +45,14 @@ GrammarStore Store()
     return store;
 }
 
-class KeyboardTest : public ::testing::Test
+class KeyboardTest : public WiredWindowsTest
 {
 protected:
     void SetUp() override
     {
-        SetMessageBoxes(&boxes);
         Settings::WriteInt(kSection, QStringLiteral("Level"), 0);
         doc.Store() = Store();
-        view = new CZettelkramView(&doc, &frame);
-        frame.setCentralWidget(view);
-        windows = std::make_unique<WindowWiring>(doc, *view);
+        Wire();
         windows->OnShowMenu();
         panel = windows->Panel();
         view->FillGrammarList();
@@ -63,7 +60,6 @@ protected:
     void TearDown() override
     {
         windows.reset();
-        SetMessageBoxes(nullptr);
         Settings::WriteInt(kSection, QStringLiteral("Level"), 0);
     }
     QRadioButton* Radio(int nId) const { return qobject_cast<QRadioButton*>(panel->GetDlgItem(nId)); }
@@ -82,11 +78,6 @@ protected:
                 panel->IsDlgButtonChecked(IDC_LEVEL2), panel->IsDlgButtonChecked(IDC_LEVEL_BOTH)};
     }
 
-    RecordingBoxes boxes;
-    CZettelkramDoc doc;
-    CMainFrame frame;
-    CZettelkramView* view = nullptr;
-    std::unique_ptr<WindowWiring> windows;
     CMenuDlg* panel = nullptr;
 };
 

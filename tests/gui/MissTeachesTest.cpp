@@ -1,4 +1,4 @@
-#include "RecordingBoxes.h"
+#include "WiredWindows.h"
 #include "app/CMainFrame.h"
 #include "app/WindowWiring.h"
 #include "document/CZettelkramDoc.h"
@@ -25,12 +25,11 @@ namespace {
 
 // Eight patterns with their meanings and translations, no groups, a grammar
 // file and its log in a folder of the test's, the main window and the wiring.
-class MissTeachesTest : public ::testing::Test
+class MissTeachesTest : public WiredWindowsTest
 {
 protected:
     void SetUp() override
     {
-        SetMessageBoxes(&boxes);
         Meanings meanings;
         Translations translations;
         for (int n = 0; n < 8; ++n) {
@@ -44,20 +43,12 @@ protected:
         doc.SetCompanions({}, std::move(meanings));
         doc.SetTranslations(std::move(translations));
         doc.SetGrammarFile(dir.filePath(QStringLiteral("JLPTGrammar.dat")));
-        view = new CZettelkramView(&doc, &frame);
-        frame.setCentralWidget(view);
-        windows = std::make_unique<WindowWiring>(doc, *view);
+        Wire();
         windows->OnOpenGame();
         QApplication::setActiveWindow(windows->Game());
         // The buttons' hit box, whatever pictures the test's data folder holds.
         Rules().SetButtonSize({96, 32});
     }
-    void TearDown() override
-    {
-        windows.reset();
-        SetMessageBoxes(nullptr);
-    }
-
     CGameRules& Rules() { return windows->Game()->RulesForTests(); }
 
     // Picks the answer one place right of the right one, and lets its
@@ -72,13 +63,6 @@ protected:
         Rules().EndOfAnswerStep();
         return chosen;
     }
-
-    QTemporaryDir dir;
-    RecordingBoxes boxes;
-    CZettelkramDoc doc;
-    CMainFrame frame;
-    CZettelkramView* view = nullptr;
-    std::unique_ptr<WindowWiring> windows;
 };
 
 // The box keeps its own text and adds what the pattern, the sentence and the

@@ -1,4 +1,4 @@
-#include "RecordingBoxes.h"
+#include "WiredWindows.h"
 #include "app/CMainFrame.h"
 #include "app/WindowWiring.h"
 #include "document/CZettelkramDoc.h"
@@ -24,12 +24,11 @@ namespace {
 
 // The main window, the list and the wiring over three entries, with the card
 // files of the pattern window in a folder of the test's.
-class PatternWaysTest : public ::testing::Test
+class PatternWaysTest : public WiredWindowsTest
 {
 protected:
     void SetUp() override
     {
-        SetMessageBoxes(&boxes);
         doc.Store() = {{1, u"や否や", u"ベルが鳴るや否や飛び出した。", 1, 0},
                        {2, u"が早いか", u"言うが早いか走り出した。", 1, 2},
                        {3, u"なり", u"見るなり泣き出した。", 1, 0}};
@@ -46,31 +45,16 @@ protected:
              {write("readings.tsv", "が早いか\t早い=はや\t走り出=はしりだ\n")},
              {write("neighbours.tsv", "")}});
         doc.SetGrammarFile(dir.filePath(QStringLiteral("JLPTGrammar.dat")));
-        view = new CZettelkramView(&doc, &frame);
-        frame.setCentralWidget(view);
-        windows = std::make_unique<WindowWiring>(doc, *view);
+        Wire();
         windows->OnShowMenu();
         view->FillGrammarList();
     }
-    void TearDown() override
-    {
-        windows.reset();
-        SetMessageBoxes(nullptr);
-    }
-
     QString Shown() const
     {
         return windows->Pattern() && windows->Pattern()->isVisible()
             ? QString::fromStdU16String(windows->Pattern()->Card().strWord)
             : QString();
     }
-
-    QTemporaryDir dir;
-    RecordingBoxes boxes;
-    CZettelkramDoc doc;
-    CMainFrame frame;
-    CZettelkramView* view = nullptr;
-    std::unique_ptr<WindowWiring> windows;
 };
 
 // Enter on a row, a click on the panel's example and Study > Pattern Window

@@ -1,4 +1,4 @@
-#include "RecordingBoxes.h"
+#include "WiredWindows.h"
 #include "app/CMainFrame.h"
 #include "app/WindowWiring.h"
 #include "game/CGameDlg.h"
@@ -27,41 +27,25 @@ namespace {
 
 // The main window, the list and the wiring over a grammar file of six
 // level-1 entries in a folder of the test's, with the log beside it.
-class StudyTest : public ::testing::Test
+class StudyTest : public WiredWindowsTest
 {
 protected:
     void SetUp() override
     {
-        SetMessageBoxes(&boxes);
         for (int n = 0; n < 6; ++n) {
             const std::u16string word = u"語" + std::u16string(1, static_cast<char16_t>(u'a' + n));
             doc.Store().push_back({n + 1, word, u"例文" + word + u"です", 1, 0});
         }
         doc.Store().push_back(doc.Store().back());
         doc.SetGrammarFile(dir.filePath(QStringLiteral("JLPTGrammar.dat")));
-        view = new CZettelkramView(&doc, &frame);
-        frame.setCentralWidget(view);
-        windows = std::make_unique<WindowWiring>(doc, *view);
+        Wire();
     }
-    void TearDown() override
-    {
-        windows.reset();
-        SetMessageBoxes(nullptr);
-    }
-
     void WriteLog(const QByteArray& lines)
     {
         QFile log(doc.Study().LogFile());
         ASSERT_TRUE(log.open(QIODevice::WriteOnly));
         log.write("time\tword\tgrade\tms\n" + lines);
     }
-
-    QTemporaryDir dir;
-    RecordingBoxes boxes;
-    CZettelkramDoc doc;
-    CMainFrame frame;
-    CZettelkramView* view = nullptr;
-    std::unique_ptr<WindowWiring> windows;
 };
 
 // Patterns answered long ago are due: the menu counts them as it opens, and

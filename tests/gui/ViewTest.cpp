@@ -1,4 +1,4 @@
-#include "RecordingBoxes.h"
+#include "WiredWindows.h"
 #include "app/CMainFrame.h"
 #include "app/WindowWiring.h"
 #include "grammar/GrammarFile.h"
@@ -47,23 +47,14 @@ GrammarStore Fixture()
 
 // The main window with the list as its view, wired to a panel when the test
 // asks for one.
-class ViewTest : public ::testing::Test
+class ViewTest : public WiredWindowsTest
 {
 protected:
     void SetUp() override
     {
-        SetMessageBoxes(&boxes);
         doc.Store() = Fixture();
-        view = new CZettelkramView(&doc, &frame);
-        frame.setCentralWidget(view);
         frame.resize(900, 400);
-        windows = std::make_unique<WindowWiring>(doc, *view);
-    }
-
-    void TearDown() override
-    {
-        windows.reset();
-        SetMessageBoxes(nullptr);
+        Wire();
     }
 
     void UsePanel(int nLevelFilter)
@@ -103,11 +94,6 @@ protected:
         return rows;
     }
 
-    RecordingBoxes boxes;
-    CZettelkramDoc doc;
-    CMainFrame frame;
-    CZettelkramView* view = nullptr;
-    std::unique_ptr<WindowWiring> windows;
     CMenuDlg* panel = nullptr;
 };
 
