@@ -179,7 +179,7 @@ void WindowWiring::OnFitSchedule()
                          });
     }
     const FsrsParameters start = m_doc.Study().Parameters();
-    if (!m_pFit->Start(m_doc.Study().LogFile(), CStudyRecord::LearnerDaysForThread(), start))
+    if (!m_pFit->Start(m_doc.Study().LogFile(), CStudyRecord::LearnerDays(), start))
         return;
     m_pFitProgress = new QProgressDialog(QStringLiteral("Fitting the schedule to your answers..."),
                                          QStringLiteral("Cancel"), 0, 0, MainWindow());

@@ -298,11 +298,6 @@ std::size_t CStudyRecord::AnswersAfterTheFirst()
     return n;
 }
 
-LocalDayOf CStudyRecord::LearnerDaysForThread()
-{
-    return LearnerDays(QTimeZone::systemTimeZone(), DayStartHour());
-}
-
 bool CStudyRecord::HasOwnParameters() const
 {
     return !Settings::Get(Settings::kParameters).isEmpty();

@@ -93,9 +93,6 @@ public:
     // roughly what a fit predicts (same-day repeats are counted too, and the
     // fit tells exactly).
     std::size_t AnswersAfterTheFirst();
-    // The learner's days in the system's zone with the "DayStart" setting, for
-    // a fit in another thread (a copy of the zone each).
-    static LocalDayOf LearnerDaysForThread();
     static int DayStartHour();
 
     // What a review asks now under the level filter, and how many patterns
@@ -105,7 +102,8 @@ public:
     std::optional<std::chrono::sys_seconds> NextDue(LevelFilter nLevelFilter);
 
     // The learner's days in a zone, each starting at the hour given; and
-    // those of the system's zone and the "DayStart" setting.
+    // those of the system's zone and the "DayStart" setting (each with a copy
+    // of the zone, so that a fit may use them in a thread of its own).
     static LocalDayOf LearnerDays(const QTimeZone& zone, int nDayStartHour);
     static LocalDayOf LearnerDays();
     static std::chrono::sys_seconds Now();
