@@ -107,10 +107,16 @@ bool Send(int fd, const char* pszText)
 
 CProgramInstance::CProgramInstance(const QString& strGrammarFile, const QString& strStateFolder,
                                    QObject* parent)
+    : CProgramInstance(strGrammarFile, ResolvedFile(strGrammarFile), strStateFolder, parent)
+{
+}
+
+CProgramInstance::CProgramInstance(const QString& strGrammarFile, const QString& strResolvedFile,
+                                   const QString& strStateFolder, QObject* parent)
     : QObject(parent)
     , m_strGrammarFile(strGrammarFile)
-    , m_strServerName(ServerName(ResolvedFile(strGrammarFile)))
-    , m_strLockFile(LockFileName(ResolvedFile(strGrammarFile), strStateFolder))
+    , m_strServerName(ServerName(strResolvedFile))
+    , m_strLockFile(LockFileName(strResolvedFile, strStateFolder))
     , m_lock(m_strLockFile)
 #ifdef Q_OS_WIN
     , m_server(this)

@@ -69,6 +69,9 @@ signals:
     void ShowRequested();
 
 private:
+    // The file resolved once, for the server's name and the lock file.
+    CProgramInstance(const QString& strGrammarFile, const QString& strResolvedFile,
+                     const QString& strStateFolder, QObject* parent);
     void Listen();
     // Removes the server a program that crashed left under this name.
     void RemoveStaleServer();
