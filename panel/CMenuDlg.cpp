@@ -27,6 +27,13 @@
 
 namespace {
 
+// The translation of the entry's own example sentence; empty when none.
+QString ExampleTranslation(const CZettelkramDoc& doc, const GrammarRecord& record)
+{
+    const std::u16string* pTranslation = doc.GetTranslations().Find(record.strGrammar, record.strExample);
+    return pTranslation ? QString::fromStdU16String(*pTranslation) : QString();
+}
+
 // Template 130 is laid out in dialog units of its font, 423 x 144.
 constexpr int kDialogWidth = 423;
 constexpr int kDialogHeight = 144;
@@ -259,9 +266,7 @@ void CMenuDlg::ShowGrammar(int nIndex)
     m_stcHeading->setAccessibleDescription(strMeaning);
     // The sentence's translation, while the entry's example is the very
     // sentence translated.
-    const std::u16string* pTranslation =
-        pDoc ? pDoc->GetTranslations().Find(record.strGrammar, record.strExample) : nullptr;
-    const QString strTranslation = pTranslation ? QString::fromStdU16String(*pTranslation) : QString();
+    const QString strTranslation = pDoc ? ExampleTranslation(*pDoc, record) : QString();
     m_stcExample->setToolTip(PlainToolTip(strTranslation));
     m_stcExample->setAccessibleDescription(strTranslation);
 }
@@ -385,9 +390,7 @@ bool CMenuDlg::eventFilter(QObject* watched, QEvent* event)
         && static_cast<std::size_t>(m_nShown) < m_links.pDoc->Store().size()) {
         const GrammarRecord& record = m_links.pDoc->Store()[static_cast<std::size_t>(m_nShown)];
         const QString strRead = QString::fromStdU16String(m_links.pDoc->ExampleWithReadings(record));
-        const std::u16string* pTranslation =
-            m_links.pDoc->GetTranslations().Find(record.strGrammar, record.strExample);
-        const QString strTranslation = pTranslation ? QString::fromStdU16String(*pTranslation) : QString();
+        const QString strTranslation = ExampleTranslation(*m_links.pDoc, record);
         m_stcExample->setToolTip(
             PlainToolTip(strRead.isEmpty() ? strTranslation : strRead + QLatin1Char('\n') + strTranslation));
     }
