@@ -1,4 +1,4 @@
-#include "RecordingBoxes.h"
+#include "WiredWindows.h"
 #include "app/CMainFrame.h"
 #include "app/DocumentBoxes.h"
 #include "app/WindowWiring.h"
@@ -57,12 +57,11 @@ QByteArray Bytes(const QString& strPath)
 // The main window, the list and the wiring over a grammar file and its log
 // in a folder of the test's, with a state folder of the test's and a clock
 // the test sets; every box is recorded.
-class BackupTest : public ::testing::Test
+class BackupTest : public WiredWindowsTest
 {
 protected:
     void SetUp() override
     {
-        SetMessageBoxes(&boxes);
         m_strStateBefore = CDataPaths::StateFolder();
         CDataPaths::SetStateFolderForTests(state.path());
         CBackups::SetClockForTests([this] { return Noon(nDay); });
@@ -81,7 +80,6 @@ protected:
                          QString::fromLatin1(Settings::kBackups.pszEntry));
         CBackups::SetClockForTests({});
         CDataPaths::SetStateFolderForTests(m_strStateBefore);
-        SetMessageBoxes(nullptr);
     }
 
     QString File() const { return dir.filePath(QStringLiteral("JLPTGrammar.dat")); }
@@ -94,21 +92,8 @@ protected:
         return doc.SaveGrammarFile();
     }
 
-    void Wire()
-    {
-        view = new CZettelkramView(&doc, &frame);
-        frame.setCentralWidget(view);
-        windows = std::make_unique<WindowWiring>(doc, *view);
-    }
-
-    QTemporaryDir dir;
     QTemporaryDir state;
     int nDay = 0;
-    RecordingBoxes boxes;
-    CZettelkramDoc doc;
-    CMainFrame frame;
-    CZettelkramView* view = nullptr;
-    std::unique_ptr<WindowWiring> windows;
 
 private:
     QString m_strStateBefore;
